@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# ./run.sh       set up, build and start the monitor
+# ./run.sh test  set up, build and run every test (normal and sanitizer builds)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(cmake ninja-build g++ pkg-config
+          qt6-base-dev qt6-svg-dev libqt6svg6 libtelnet-dev libvterm-dev libsnmp-dev
+          libcurl4-openssl-dev snmpd xvfb xauth fonts-dejavu-core)
+
+setup() {
+    local missing=() p
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null; then
+            sudo=(sudo)
+        else
+            echo "run.sh: these Debian packages are missing and neither root nor sudo is available:" >&2
+            echo "  ${missing[*]}" >&2
+            exit 1
+        fi
+    fi
+    echo "run.sh: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" apt-get install -y --no-install-recommends "${PACKAGES[@]}"
+}
+
+# build <dir> [cmake options...]
+build() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+}
+
+run_tests() {
+    local dir=$1
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 300)
+}
+
+setup
+case "${1:-}" in
+test)
+    export QT_QPA_PLATFORM=offscreen
+    status=0
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_tests build || status=1
+    build build-asan -DCMAKE_BUILD_TYPE=Debug -DTARMON_SANITIZE=address
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        run_tests build-asan || status=1
+    build build-tsan -DCMAKE_BUILD_TYPE=Debug -DTARMON_SANITIZE=thread -DTARMON_TSAN_ONLY=ON
+    TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan || status=1
+    exit $status
+    ;;
+"")
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    exec build/tarmon
+    ;;
+*)
+    echo "usage: ./run.sh [test]" >&2
+    exit 2
+    ;;
+esac

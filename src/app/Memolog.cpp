@@ -1,0 +1,65 @@
+#include "Memolog.h"
+
+#include "config/Ansi.h"
+
+#include <QFile>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+TMemoLog::TMemoLog(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setMaximumBlockCount(m_maxLines);
+}
+
+TMemoLog::~TMemoLog()
+{
+    closeFile();
+}
+
+void TMemoLog::SetMaxLines(int maxLines)
+{
+    m_maxLines = maxLines;
+    setMaximumBlockCount(maxLines);
+}
+
+void TMemoLog::closeFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // releases the lock
+    m_fd = -1;
+}
+
+void TMemoLog::SetFileName(const QString &name)
+{
+    if (name == m_fileName)
+        return;
+    closeFile();
+    m_fileName = name;
+    if (name.isEmpty())
+        return;
+    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    // Other programs may still read; an advisory lock keeps cooperating writers out
+    // (Linux cannot stop a program that ignores it).
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
+}
+
+void TMemoLog::AddLine(const QString &text)
+{
+    if (m_fd >= 0) {
+        const QByteArray line = ToAnsi(text) + "\r\n";
+        if (::write(m_fd, line.constData(), size_t(line.size())) < 0) {
+            // the line stays in the control; the file is kept for the next line
+        }
+    }
+    appendPlainText(text); // the oldest lines go beyond MaxLines
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}

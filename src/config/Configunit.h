@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+
+// Every setting of the program; each field is named after its INI key.
+struct SConfig {
+    // [Settings]
+    QString Login, IP, Pass;
+    int Port = 0;
+    bool AutoWin = false, AutoTelnet = false, MinimizeOnStart = false, DialOnStart = false,
+         HangUpOnEnd = false;
+    int TelnetTimeOut = 0, StartupPause = 0, QueryTime = 0;
+    // [DynDNS]
+    bool UseDynDNS = false;
+    int Timeout = 0;
+    QString User, Password, Domain;
+    bool Wildcard = false;
+    QString LastIP;
+    QDateTime LastTime;
+    bool StopDynDNSError = false, LogDynDNS = false, ShowDynDNS = false;
+    QString Server; // update host, "host[:port]" or a URL with scheme
+    // [SyslogD]
+    bool SyslogDON = false, SyslogDShow = false, SyslogDFile = false, SyslogSimple = false;
+    int SyslogDPort = 0;
+    // [SNMP]
+    bool SNMPEnabled = false;
+    int SNMPTimer = 0;
+    QString SNMPIncoming, SNMPOutgoing, SNMPUptime, SNMPCommunity;
+    bool SNMPShow = false, SNMPBits = false, SNMPCommonAxis = false, SNMPCountersVisible = false;
+    int SNMPInColor = 0, SNMPOutColor = 0; // 0x00BBGGRR
+    int SNMPPort = 0;
+    // [EXTRA]
+    bool TarselLog = false, EncryptPass = false, MainOnTop = false;
+    QString TelenetFont;
+    int TelenetFontSize = 0;
+    QString DevDialCMD, PoeDropCMD;
+    bool NoBlinkIcon = false;
+    QString Language;
+    int PPPConnectionTime = 0;
+    bool ShowLQ = false, ShowIpAcc = false;
+    // [Commands]
+    std::array<QString, 5> UCommand, UCommandName;
+    bool ShowCommands = false, LogCommands = false;
+};
+
+extern SConfig Config;
+
+namespace ConfigDefaults {
+inline const QString DevDialCMD = QStringLiteral("echo \"begin;connection0:pppoe:command/start;end\" | cm_cli");
+inline const QString PoeDropCMD = QStringLiteral("echo \"begin;connection0:pppoe:command/stop;end\" | cm_cli");
+inline const QString DynDNSServer = QStringLiteral("members.dyndns.org");
+} // namespace ConfigDefaults
+
+// The INI file that LoadConfig, SaveConfig and StoreDynDNSRegistration use
+// (Paths::IniPath() unless set).
+QString ConfigPath();
+void SetConfigPath(const QString &path);
+
+void LoadConfig();
+void SaveConfig(); // throws FileError, stopping at the key the file system refused
+bool ModemSettingsComplete();
+bool DynDNSSettingsComplete();
+void StoreDynDNSRegistration(const QString &address);

@@ -1,0 +1,93 @@
+#pragma once
+
+// Every numbered message with its built-in text. A number may carry several built-in texts;
+// a language file entry for the number replaces all of them.
+struct MessageText {
+    int number;
+    const char *text; // UTF-8
+};
+
+namespace Msgs {
+inline constexpr MessageText DynDNSNone{100, "НЕТ"};
+inline constexpr MessageText ConnectStart{101, "Начало соединения с Tarsel"};
+inline constexpr MessageText NoConnection{102, "No connection with Kelda"};
+inline constexpr MessageText NoConnectionCommands{102, "No connection with Vantor"};
+inline constexpr MessageText LoginUnrecognized{104, "Непонятный ответ "};
+inline constexpr MessageText Unrecognized{104, "Unrecognized answer "};
+inline constexpr MessageText WrongLogin{105, "Неправильный логин"};
+inline constexpr MessageText WrongPassword{105, "Неправильный пароль"};
+inline constexpr MessageText PasswordAccepted{106, "Пароль принят"};
+inline constexpr MessageText CommandMode{107, "Вход в командный режим"};
+inline constexpr MessageText PollFailed{109, "Коммандный режим ???"};
+inline constexpr MessageText PollResumed{112, "Коммандный режим +"};
+inline constexpr MessageText IPChanged{113, "Смена IP - "};
+inline constexpr MessageText IPLost{114, "Потеря IP - "};
+inline constexpr MessageText IPNew{115, "Новый IP - "};
+inline constexpr MessageText HintNoConnection{118, "Нет соединения с Kelda"};
+inline constexpr MessageText HintNoPPPoE{119, "PPPoE не активно"};
+inline constexpr MessageText SettingsChanged{120, "Изменены настройки"};
+inline constexpr MessageText ButtonTelnetOn{121, "Кнопка <Начать Telnet>"};
+inline constexpr MessageText ButtonTelnetOff{122, "Кнопка <Закончить Telnet>"};
+inline constexpr MessageText PPPoEAlreadyUp{123, "PPPoE сессия уже активна"};
+inline constexpr MessageText ButtonPPPoEOn{124, "Кнопка <Начать PPPoE>"};
+inline constexpr MessageText NoTelnet{125, "Нет TELNET соединения с модемом"};
+inline constexpr MessageText NoTelnetRouter{125, "No TELNET connection to Router"};
+inline constexpr MessageText PPPoENotUp{126, "PPPoE сессия неактивна"};
+inline constexpr MessageText ButtonPPPoEOff{127, "Кнопка <Разорвать PPPoE>"};
+inline constexpr MessageText TelnetClient{128, "Вызов Telnet клиента"};
+inline constexpr MessageText ButtonExit{129, "Кнопка <Завершить работу>"};
+inline constexpr MessageText DynDNSBadSettings{130, "Неправильные настройки!!!"};
+inline constexpr MessageText DynDNSNoAddress{131, "Неопределен IP адрес!!!"};
+inline constexpr MessageText DynDNSRegistrationWith{132, "Регистрация с IP="};
+inline constexpr MessageText DynDNSAlreadyWas{133, " уже была "};
+inline constexpr MessageText DynDNSAbuseWarning{134, "\nПовторные регистрации могут привести к статусу ABUSE\nПродолжить?"};
+inline constexpr MessageText Warning{135, "Предупреждение"};
+inline constexpr MessageText ButtonDynDNS{136, "Кнопка <Регистрация DynDNS>"};
+inline constexpr MessageText DynDNSRequest{137, "Запрос регистрации"};
+inline constexpr MessageText DynDNSStopped{138, "Остановка после 2х ошибок"};
+inline constexpr MessageText DynDNSRequestArrow{139, " Запрос->"};
+inline constexpr MessageText DynDNSError{140, "!!!DynDNS Error "};
+inline constexpr MessageText DynDNSSeeLog{141, "Ошибка см. лог"};
+inline constexpr MessageText DynDNSNoAnswer{142, " Ошибка - нет ответа "};
+inline constexpr MessageText DynDNSAnswer{143, "!!!DynDNS ответ "};
+inline constexpr MessageText DynDNSBadRequest{144, "Неправильный запрос"};
+inline constexpr MessageText DynDNSBadAgent{145, "Неправильный агент"};
+inline constexpr MessageText DynDNSBadAuth{146, "Неправильные имя/пароль"};
+inline constexpr MessageText DynDNSNotDonator{147, "Не Donator"};
+inline constexpr MessageText DynDNSGood{148, "Прошла "};
+inline constexpr MessageText DynDNSNoChange{149, "Прошла NOCHG "};
+inline constexpr MessageText DynDNSBadDomain{150, "Неправильный Домен"};
+inline constexpr MessageText DynDNSAbuse{151, "ABUSE статус"};
+inline constexpr MessageText DynDNSDnsError{152, "Ошибка DNS"};
+inline constexpr MessageText DynDNS911{153, "Ошибка 911"};
+inline constexpr MessageText SnmpStop{154, "Stop"};
+inline constexpr MessageText ProgramStop{155, "Tarsel Monitor стоп"};
+inline constexpr MessageText ProgramStart{156, "Tarsel Monitor старт"};
+inline constexpr MessageText DynDNSAnswerArrow{157, " Oтвет->"};
+inline constexpr MessageText DynDNSErrorArrow{158, " Ошибка->"};
+inline constexpr MessageText SyslogError{160, " Syslog Error "};
+inline constexpr MessageText SyslogStart{161, "SyslogD старт"};
+inline constexpr MessageText SyslogStop{162, " SyslogD стоп"};
+inline constexpr MessageText UndefinedLogin{199, "Undefined Router login"};
+inline constexpr MessageText NoModemIP{200, "Не задан IP Модема"};
+inline constexpr MessageText Error{201, "Ошибка"};
+inline constexpr MessageText ErrorEnglish{201, "Error"};
+inline constexpr MessageText NoModemPassword{202, "Не задан пароль Модема"};
+inline constexpr MessageText SetModemIPFirst{203, "Сначала нужно задать IP модема на закладке <Основные>"};
+inline constexpr MessageText CannotGetIfDescr{206, "Не могу получить значение 1.3.6.1.2.1.2.2.1.2."};
+inline constexpr MessageText CannotGetInterfaces{207, "Cannot get interfaces"};
+inline constexpr MessageText TerminalSession{400, "Telnet сессия ...."};
+inline constexpr MessageText TerminalClosed{401, "Telnet session closed"};
+inline constexpr MessageText TerminalConnected{402, "Соединение успешно"};
+inline constexpr MessageText SnmpValue{500, "Значение "};
+inline constexpr MessageText SnmpNotInteger{501, " , не целое число"};
+inline constexpr MessageText SnmpCannotGet{502, "Не могу получить значение "};
+inline constexpr MessageText SnmpNotIntegerParen{503, " (Не является целым числом)"};
+inline constexpr MessageText SnmpGetError{505, "SNMPGet Error OID = "};
+inline constexpr MessageText WarningEnglish{506, "Warning"};
+inline constexpr MessageText AreYouSure{507, "Are you sure?"};
+inline constexpr MessageText IllegalCommand{508, "Illegal command"};
+inline constexpr MessageText DropPPPRecommended{508, "It is recomended to drop PPP(oE) session."};
+inline constexpr MessageText NoLineCharacteristic{509, "Не найдена частотная характеристика линии!"};
+inline constexpr MessageText NoIpAccountData{601, "Нет данных IP Account"};
+} // namespace Msgs

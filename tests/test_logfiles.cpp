@@ -1,0 +1,116 @@
+#include "app/Logfiles.h"
+#include "config/Configunit.h"
+#include "config/FileError.h"
+#include "platform/Clock.h"
+#include "platform/DateText.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestLogfiles : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QDateTime m_now;
+
+    QByteArray read(const QString &name) const
+    {
+        QFile f(m_dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Clock::SetNowSource([this] { return m_now; });
+        SetLogFolder(m_dir.path() + QLatin1Char('/'));
+    }
+
+    void dateTimeText_data()
+    {
+        QTest::addColumn<QDateTime>("dateTime");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("afternoon") << QDateTime(QDate(2008, 5, 3), QTime(14, 5, 9)) << "5/3/08 2:05:09 PM";
+        QTest::newRow("midnight leaves the time out") << QDateTime(QDate(2008, 5, 3), QTime(0, 0)) << "5/3/08";
+        QTest::newRow("one second after midnight") << QDateTime(QDate(2008, 5, 3), QTime(0, 0, 1)) << "5/3/08 12:00:01 AM";
+    }
+    void dateTimeText()
+    {
+        QFETCH(QDateTime, dateTime);
+        QFETCH(QString, text);
+        QCOMPARE(DateTimeText(dateTime), text);
+        QCOMPARE(ParseDateTimeText(text), std::optional<QDateTime>(dateTime));
+    }
+
+    void monthlyNames()
+    {
+        QCOMPARE(MonthlyLogName(QStringLiteral("Tarmon"), QDate(2008, 5, 1)), QStringLiteral("Tarmon_05_2008.Log"));
+        QCOMPARE(MonthlyLogName(QStringLiteral("Commands"), QDate(2026, 12, 31)), QStringLiteral("Commands_12_2026.Log"));
+    }
+
+    void mainLogRollsOverAtMidnightAndAppends()
+    {
+        Config.TarselLog = true;
+        QFile old(m_dir.filePath(QStringLiteral("Tarmon_12_2025.Log")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier line\r\n");
+        old.close();
+
+        m_now = QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59));
+        WriteMainLog(QStringLiteral("Смена IP - 1.2.3.4->5.6.7.8"));
+        m_now = QDateTime(QDate(2026, 1, 1), QTime(0, 0, 1));
+        WriteMainLog(QStringLiteral("next"));
+        QCOMPARE(read(QStringLiteral("Tarmon_12_2025.Log")),
+                 QByteArray("earlier line\r\n12/31/25 11:59:59 PM \xd1\xec\xe5\xed\xe0 IP - 1.2.3.4->5.6.7.8\r\n"));
+        QCOMPARE(read(QStringLiteral("Tarmon_01_2026.Log")), QByteArray("1/1/26 12:00:01 AM next\r\n"));
+    }
+
+    void switchedOffLogsTouchNothing()
+    {
+        m_now = QDateTime(QDate(2027, 2, 1), QTime(8, 0));
+        Config.TarselLog = false;
+        Config.LogCommands = false;
+        WriteMainLog(QStringLiteral("x"));
+        WriteCommandLog(QStringLiteral("x"));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("Tarmon_02_2027.Log"))));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("Commands_02_2027.Log"))));
+        Config.LogCommands = true;
+        WriteCommandLog(QStringLiteral("ps"));
+        QCOMPARE(read(QStringLiteral("Commands_02_2027.Log")), QByteArray("2/1/27 8:00:00 AM ps\r\n"));
+    }
+
+    void unwritableFolderThrowsWithFileName()
+    {
+        Config.TarselLog = true;
+        SetLogFolder(m_dir.filePath(QStringLiteral("missing/")));
+        try {
+            WriteMainLog(QStringLiteral("x"));
+            QFAIL("no error");
+        } catch (const FileError &e) {
+            QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("missing/Tarmon_")));
+            QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("No such file")));
+        }
+        SetLogFolder(m_dir.path() + QLatin1Char('/'));
+    }
+
+    void blockedLogsFolderFallsBackToHome()
+    {
+        QTemporaryDir home;
+        const QString folder = home.path() + QLatin1Char('/');
+        QCOMPARE(Paths::MakeLogFolder(folder), folder + QLatin1String("Logs/"));
+        QVERIFY(QFileInfo(folder + QLatin1String("Logs")).isDir());
+
+        QTemporaryDir blocked;
+        const QString blockedFolder = blocked.path() + QLatin1Char('/');
+        QFile file(blockedFolder + QLatin1String("Logs"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(Paths::MakeLogFolder(blockedFolder), blockedFolder);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogfiles)
+#include "test_logfiles.moc"

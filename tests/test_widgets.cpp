@@ -1,0 +1,128 @@
+#include "app/Memolog.h"
+#include "i18n/Components.h"
+#include "i18n/Lextranslator.h"
+#include "i18n/WidgetProperties.h"
+#include "platform/Autorun.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+class TestWidgets : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path())); }
+
+    void memoKeepsMaxLinesNewestInView()
+    {
+        TMemoLog memo;
+        memo.resize(200, 100);
+        for (int i = 1; i <= 101; ++i)
+            memo.AddLine(QStringLiteral("line %1").arg(i));
+        QCOMPARE(memo.document()->blockCount(), 100);
+        QCOMPARE(memo.document()->firstBlock().text(), QStringLiteral("line 2"));
+        QCOMPARE(memo.document()->lastBlock().text(), QStringLiteral("line 101"));
+        QCOMPARE(memo.verticalScrollBar()->value(), memo.verticalScrollBar()->maximum());
+    }
+
+    void memoMirrorsIntoItsFile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("SyslogD.Log"));
+        QFile existing(path);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("old\r\n");
+        existing.close();
+        {
+            TMemoLog memo;
+            memo.SetFileName(path);
+            QVERIFY(memo.HasFile());
+            // Another cooperating writer is kept out while the file is open.
+            const int other = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), -1);
+            ::close(other);
+            memo.AddLine(QStringLiteral("Привет"));
+            memo.SetFileName(path); // same name: not reopened
+            QVERIFY(memo.HasFile());
+            memo.AddLine(QStringLiteral("two"));
+            memo.SetFileName(m_dir.filePath(QStringLiteral("no/such/folder.Log")));
+            QVERIFY(!memo.HasFile());
+            memo.AddLine(QStringLiteral("only shown"));
+            QCOMPARE(memo.document()->blockCount(), 3);
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old\r\n\xcf\xf0\xe8\xe2\xe5\xf2\r\ntwo\r\n"));
+    }
+
+    void widgetPropertiesTranslateAForm()
+    {
+        QWidget form;
+        form.setObjectName(QStringLiteral("TestForm"));
+        auto *tabs = new QTabWidget(&form);
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("Page"));
+        tabs->addTab(page, QStringLiteral("Page"));
+        auto *label = new QLabel(QStringLiteral("label"), page);
+        label->setObjectName(QStringLiteral("Label"));
+        auto *button = new QPushButton(QStringLiteral("button"), page);
+        button->setObjectName(QStringLiteral("Button"));
+        auto *edit = new QLineEdit(page);
+        edit->setObjectName(QStringLiteral("Edit"));
+        auto *action = new QAction(QStringLiteral("action"), &form);
+        for (QObject *c : std::initializer_list<QObject *>{tabs, page, label, button, edit, action})
+            RegisterComponent(&form, c);
+
+        QFile lng(m_dir.filePath(QStringLiteral("w.lng")));
+        QVERIFY(lng.open(QIODevice::WriteOnly));
+        lng.write("[TestForm]\n.TestForm.Caption=Window\n.TestForm.Page.Caption=Status\n"
+                  ".TestForm.Label.Caption=Address\n.TestForm.Button.Hint=Press\n"
+                  ".TestForm.Button.Caption=OK\n.TestForm.Edit.Text=1.2.3.4\n.TestForm.[5].Caption=Menu\n"
+                  ".TestForm.Label.Text=labels have no Text\n");
+        lng.close();
+        TLexTranslator translator;
+        translator.SetDirectory(m_dir.path() + QLatin1Char('/'));
+        translator.SetProperties(std::make_unique<WidgetProperties>());
+        translator.SetFileName(QStringLiteral("w.lng"));
+        translator.TranslateForm(&form);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Window"));
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Status"));
+        QCOMPARE(label->text(), QStringLiteral("Address"));
+        QCOMPARE(button->text(), QStringLiteral("OK"));
+        QCOMPARE(button->toolTip(), QStringLiteral("Press"));
+        QCOMPARE(edit->text(), QStringLiteral("1.2.3.4"));
+        QCOMPARE(action->text(), QStringLiteral("Menu"));
+    }
+
+    void autorunEntry()
+    {
+        QCOMPARE(AutorunEntryText(QStringLiteral("/opt/my apps/tarmon"), QStringLiteral("Tarmon")),
+                 QStringLiteral("[Desktop Entry]\nType=Application\nName=Tarmon\n"
+                                "Exec=\"/opt/my apps/tarmon\"\nTerminal=false\nX-GNOME-Autostart-enabled=true\n"));
+        QVERIFY(AutorunEntryText(QStringLiteral("/usr/bin/tarmon"), QStringLiteral("T")).contains(QStringLiteral("\nExec=/usr/bin/tarmon\n")));
+        QVERIFY(AutorunEntryText(QStringLiteral("/a b/$x\\y"), QStringLiteral("T")).contains(QStringLiteral("\nExec=\"/a b/\\\\$x\\\\\\\\y\"\n")));
+        AddAutorun();
+        const QString path = AutorunEntryPath();
+        QVERIFY(path.startsWith(m_dir.path() + QLatin1String("/autostart/")));
+        QVERIFY(path.endsWith(QStringLiteral("/test_widgets.desktop")));
+        QVERIFY(QFile::exists(path));
+        RemoveAutorun();
+        QVERIFY(!QFile::exists(path));
+        RemoveAutorun(); // errors ignored
+    }
+};
+
+QTEST_MAIN(TestWidgets)
+#include "test_widgets.moc"

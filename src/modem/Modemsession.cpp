@@ -1,0 +1,356 @@
+#include "Modemsession.h"
+
+#include "Textutils.h"
+#include "app/Logfiles.h"
+#include "config/Configunit.h"
+#include "i18n/Lextranslator.h"
+#include "platform/Clock.h"
+#include "platform/DateText.h"
+
+#include <QRegularExpression>
+#include <QThread>
+
+namespace {
+const QString BuiltInDial = QStringLiteral("dev dial 1");
+const QString BuiltInDrop = QStringLiteral("poe drop poe0");
+constexpr qint64 FreshBootMs = 300000;
+} // namespace
+
+// Disables the refresh timer and restores its former state when the scope ends.
+class TModemSession::PausedRefreshTimer {
+public:
+    explicit PausedRefreshTimer(SessionHost &host) : m_host(host), m_wasEnabled(host.RefreshTimerEnabled())
+    {
+        m_host.SetRefreshTimerEnabled(false);
+    }
+    ~PausedRefreshTimer() { m_host.SetRefreshTimerEnabled(m_wasEnabled); }
+
+private:
+    SessionHost &m_host;
+    bool m_wasEnabled;
+};
+
+class TModemSession::WaitCursor {
+public:
+    explicit WaitCursor(SessionHost &host) : m_host(host) { m_host.SetWaitCursor(true); }
+    ~WaitCursor() { m_host.SetWaitCursor(false); }
+
+private:
+    SessionHost &m_host;
+};
+
+TModemSession::TModemSession(SessionHost &host)
+    : Sleep([](int ms) { QThread::msleep(ulong(ms)); }), m_host(host)
+{
+    SetCommandsFromConfig(false);
+}
+
+TModemSession::~TModemSession() = default;
+
+void TModemSession::SetCommandsFromConfig(bool afterSettingsDialog)
+{
+    const QString suffix = afterSettingsDialog ? QStringLiteral("\r") : QString();
+    DialCommand = Config.DevDialCMD.isEmpty() ? BuiltInDial : Config.DevDialCMD + suffix;
+    DropCommand = Config.PoeDropCMD.isEmpty() ? BuiltInDrop : Config.PoeDropCMD + suffix;
+}
+
+int TModemSession::timeoutMs() const
+{
+    return Config.TelnetTimeOut * 1000;
+}
+
+void TModemSession::ResetState()
+{
+    TelnetOn = false;
+    PppoeOn = false;
+    CurrentIP = QStringLiteral("?");
+    ErrorCount = 0;
+}
+
+// The modem does not echo the password; should one ever do, it stays out of the log.
+QString TModemSession::withoutPassword(const QString &text) const
+{
+    if (Config.Pass.isEmpty())
+        return text;
+    return QString(text).replace(Config.Pass, QString(Config.Pass.size(), QLatin1Char('*')));
+}
+
+void TModemSession::Login()
+{
+    ResetState();
+    m_host.SetRefreshTimerEnabled(false);
+    if (Config.QueryTime != 0)
+        m_host.SetRefreshInterval(Config.QueryTime * 1000);
+
+    if (Telnet)
+        Telnet->Close();
+    Telnet.reset(); // waits for the old worker's thread
+    Telnet = std::make_unique<TTelnetThread>();
+    Telnet->Open(Config.IP, QString::number(Config.Port), QStringLiteral("login"));
+    Sleep(100);
+
+    if (FirstLogin) {
+        FirstLogin = false;
+        if (Config.AutoWin && Config.AutoTelnet && ModemSettingsComplete() &&
+            Clock::MillisecondsSinceBoot() < FreshBootMs)
+            Sleep(Config.StartupPause * 1000);
+    }
+    m_host.AddLog(Msg(Msgs::ConnectStart));
+    WriteMainLog(Msg(Msgs::ConnectStart));
+
+    if (Telnet->WaitAnswer(timeoutMs()) == 0) {
+        if (Telnet->IsConnected()) {
+            m_host.AddLog(Msg(Msgs::LoginUnrecognized) + withoutPassword(StripEscapes(Telnet->Answer())));
+            Telnet->Close();
+        } else {
+            ErrorCount = 1;
+            LastError = Msg(Msgs::NoConnection);
+            m_host.AddLog(LastError);
+        }
+        ShowStatus();
+        return;
+    }
+
+    Telnet->SendCommand2(Config.Login, QStringLiteral("failed"), QStringLiteral("assword"));
+    if (Telnet->WaitAnswer(timeoutMs()) == 1) {
+        m_host.AddLog(Msg(Msgs::WrongLogin));
+        WriteMainLog(Msg(Msgs::WrongLogin));
+        Telnet->Close();
+        return;
+    }
+
+    Telnet->SendCommand2(Config.Pass, QStringLiteral("BusyBox"), QStringLiteral("assword"));
+    switch (Telnet->WaitAnswer(timeoutMs())) {
+    case 2:
+        m_host.AddLog(Msg(Msgs::WrongPassword));
+        WriteMainLog(Msg(Msgs::WrongPassword));
+        Telnet->Close();
+        return;
+    case 0: {
+        const QString answer = Telnet->Answer();
+        m_host.AddLog(answer.isEmpty() ? QStringLiteral("Timeout")
+                                       : Msg(Msgs::LoginUnrecognized) + withoutPassword(StripEscapes(answer)));
+        Telnet->Close();
+        ShowStatus();
+        return;
+    }
+    default:
+        m_host.AddLog(Msg(Msgs::PasswordAccepted));
+        WriteMainLog(Msg(Msgs::PasswordAccepted));
+        TelnetOn = true;
+        m_host.AddLog(Msg(Msgs::CommandMode));
+        if (Config.QueryTime != 0)
+            m_host.SetRefreshTimerEnabled(true);
+    }
+}
+
+bool TModemSession::ExecCommand(const QString &command, const QString &marker, bool copyToLog)
+{
+    if (!Telnet || !Telnet->IsConnected()) {
+        ++ErrorCount;
+        LastError = Msg(Msgs::NoConnection);
+        TelnetOn = false;
+        PppoeOn = false;
+        ShowStatus();
+        return false;
+    }
+    Telnet->SendCommand(command, marker); // a failed send shows as a time-out below
+    if (Telnet->WaitAnswer(timeoutMs()) != 0) {
+        if (copyToLog)
+            LogAnswer();
+        return true;
+    }
+    m_host.AddLog(Msg(Msgs::Unrecognized) + StripEscapes(Telnet->Answer()));
+    return false;
+}
+
+void TModemSession::LogAnswer()
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+    const QStringList lines = StripEscapes(Telnet ? Telnet->Answer() : QString()).split(lineBreaks, Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        while (!line.isEmpty() && line.front().unicode() <= ' ')
+            line.remove(0, 1);
+        while (!line.isEmpty() && line.back().unicode() <= ' ')
+            line.chop(1);
+        if (line.compare(PromptMarker, Qt::CaseInsensitive) == 0)
+            continue;
+        if (i == 0)
+            m_host.AddLog(line);
+        else
+            m_host.AddLogLine(QStringLiteral("   ") + line);
+    }
+}
+
+void TModemSession::PollStatus()
+{
+    const bool wasTelnetOn = TelnetOn;
+    PppoeOn = false;
+    const QString oldIP = CurrentIP;
+
+    if (!ExecCommand(QStringLiteral("ifconfig ppp0"), PromptMarker, true)) {
+        UpdateButtons();
+        WriteMainLog(Msg(Msgs::PollFailed));
+        return;
+    }
+    const IfconfigAddresses addresses = ParseIfconfig(StripEscapes(Telnet->Answer()));
+    CurrentIP = addresses.address;
+    Gateway = addresses.peer;
+    PppoeOn = !CurrentIP.isEmpty() && CurrentIP.front() >= QLatin1Char('0') && CurrentIP.front() <= QLatin1Char('9');
+
+    if (CurrentIP != QLatin1String("0.0.0.0") && Config.UseDynDNS && DynDNSSettingsComplete() &&
+        CurrentIP != Config.LastIP)
+        m_host.RegisterDynDNS();
+    if (!wasTelnetOn)
+        WriteMainLog(Msg(Msgs::PollResumed));
+    if (CurrentIP != oldIP) {
+        if (IsValidIP(oldIP) && IsValidIP(CurrentIP))
+            WriteMainLog(Msg(Msgs::IPChanged) + oldIP + QStringLiteral("->") + CurrentIP);
+        else if (IsValidIP(oldIP))
+            WriteMainLog(Msg(Msgs::IPLost) + CurrentIP);
+        else
+            WriteMainLog(Msg(Msgs::IPNew) + CurrentIP);
+    }
+    UpdateButtons();
+}
+
+void TModemSession::ShowStatus()
+{
+    m_host.ShowStatus(ComputeStatusLook(*this, Config.NoBlinkIcon));
+    UpdateButtons();
+}
+
+void TModemSession::UpdateButtons()
+{
+    m_host.UpdateButtons(ComputeButtons(TelnetOn, PppoeOn));
+}
+
+void TModemSession::Refresh()
+{
+    if (!ModemSettingsComplete()) {
+        m_host.OpenSettings();
+        return;
+    }
+    if (TelnetOn) {
+        WaitCursor cursor(m_host);
+        PollStatus();
+        ShowStatus();
+        UpdateButtons();
+        return;
+    }
+    m_host.AddLog(Msg(Msgs::NoTelnet));
+    ShowStatus();
+}
+
+void TModemSession::Connect()
+{
+    if (!ModemSettingsComplete()) {
+        m_host.OpenSettings();
+        return;
+    }
+    WriteMainLog(Msg(Msgs::ButtonTelnetOn));
+    m_host.ShowStatusPage();
+    WaitCursor cursor(m_host);
+    Login();
+    PollStatus();
+    ShowStatus();
+    UpdateButtons();
+}
+
+void TModemSession::EndSession()
+{
+    if (!ModemSettingsComplete()) {
+        m_host.OpenSettings();
+        return;
+    }
+    WriteMainLog(Msg(Msgs::ButtonTelnetOff));
+    m_host.ShowStatusPage();
+    ResetState();
+    if (Telnet)
+        Telnet->Close(); // the worker ends on its own; the next login replaces it
+    m_host.SetRefreshTimerEnabled(false);
+    m_host.AddLogLine(DateTimeText(Clock::Now()) + QStringLiteral(" Конец соединения с Kelda"));
+    ShowStatus();
+    UpdateButtons();
+}
+
+void TModemSession::StartPPPoE()
+{
+    PausedRefreshTimer paused(m_host);
+    if (!ModemSettingsComplete()) {
+        m_host.OpenSettings();
+        return;
+    }
+    m_host.ShowStatusPage();
+    WaitCursor cursor(m_host);
+    PollStatus();
+    if (PppoeOn) {
+        m_host.AddLog(Msg(Msgs::PPPoEAlreadyUp));
+        ShowStatus();
+        return;
+    }
+    WriteMainLog(Msg(Msgs::ButtonPPPoEOn));
+    PPPoEExchange(DialCommand, true);
+}
+
+void TModemSession::StopPPPoE()
+{
+    PausedRefreshTimer paused(m_host);
+    if (!ModemSettingsComplete()) {
+        m_host.OpenSettings();
+        return;
+    }
+    if (!TelnetOn) {
+        m_host.AddLog(Msg(Msgs::NoTelnet));
+        return;
+    }
+    WaitCursor cursor(m_host);
+    PollStatus();
+    if (PppoeOn) {
+        m_host.ShowStatusPage();
+        WriteMainLog(Msg(Msgs::ButtonPPPoEOff));
+        PPPoEExchange(DropCommand, false);
+        return;
+    }
+    m_host.AddLog(Msg(Msgs::PPPoENotUp));
+    ShowStatus();
+}
+
+void TModemSession::DialOnStartUp()
+{
+    PausedRefreshTimer paused(m_host);
+    PPPoEExchange(DialCommand, true);
+}
+
+void TModemSession::PPPoEExchange(const QString &command, bool wantUp)
+{
+    ExecCommand(command, PromptMarker, true);
+    Sleep(1000);
+    if (Telnet) { // resynchronise: a lone carriage return, its answer ignored
+        Telnet->SendCommand(QString(), PromptMarker);
+        Telnet->WaitAnswer(timeoutMs());
+    }
+    for (int poll = 0; poll < Config.PPPConnectionTime; ++poll) {
+        if (poll > 0)
+            Sleep(1000);
+        PollStatus();
+        if (PppoeOn == wantUp)
+            break;
+    }
+    ShowStatus();
+    UpdateButtons();
+}
+
+void TModemSession::HangUpAndClose()
+{
+    if (ModemSettingsComplete() && Config.HangUpOnEnd && TelnetOn) {
+        PollStatus();
+        if (PppoeOn)
+            ExecCommand(DropCommand, PromptMarker, true);
+    }
+    ResetState();
+    if (Telnet)
+        Telnet->Close();
+    Telnet.reset();
+}

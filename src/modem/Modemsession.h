@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Statuslook.h"
+#include "Telnetthread.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+// What the modem session needs of the main window.
+class SessionHost {
+public:
+    virtual ~SessionHost() = default;
+    virtual void ShowStatus(const StatusLook &look) = 0;
+    virtual void UpdateButtons(const ButtonStates &buttons) = 0;
+    virtual void AddLog(const QString &text) = 0;     // time-stamped line on the log page
+    virtual void AddLogLine(const QString &line) = 0; // the line as it is
+    virtual void OpenSettings() = 0;                  // the settings dialog, modal
+    virtual void RegisterDynDNS() = 0;
+    virtual void ShowStatusPage() = 0;
+    virtual void SetWaitCursor(bool on) = 0;
+    virtual bool RefreshTimerEnabled() const = 0;
+    virtual void SetRefreshTimerEnabled(bool enabled) = 0;
+    virtual void SetRefreshInterval(int milliseconds) = 0;
+};
+
+// The main window's side of the modem session: login, command exchange, status poll and the
+// PPPoE and session controls. Runs on the user-interface thread and blocks it while it waits.
+class TModemSession final : public SessionState {
+public:
+    explicit TModemSession(SessionHost &host);
+    ~TModemSession();
+    TModemSession(const TModemSession &) = delete;
+    TModemSession &operator=(const TModemSession &) = delete;
+
+    bool FirstLogin = true;
+    QString PromptMarker = QStringLiteral("#");
+    QString DialCommand, DropCommand;
+    std::unique_ptr<TTelnetThread> Telnet;
+
+    // Every pause of the session goes through here; tests shorten it.
+    std::function<void(int milliseconds)> Sleep;
+
+    // DialCommand and DropCommand from the settings; after the settings dialog a set command
+    // gets a carriage return, so the modem also receives an empty line.
+    void SetCommandsFromConfig(bool afterSettingsDialog);
+
+    void Login();
+    bool ExecCommand(const QString &command, const QString &marker, bool copyToLog);
+    void LogAnswer();
+    void PollStatus();
+    void ShowStatus();
+    void UpdateButtons();
+
+    void Refresh();       // refresh button and timer tick
+    void Connect();       // TelnetButOn
+    void EndSession();    // TelnetButOff
+    void StartPPPoE();    // PPPoEButOn, PPPoEMenuStart
+    void StopPPPoE();     // PPPoeButOff, PPPoEMenuEnd
+    void DialOnStartUp(); // the start exchange with the refresh timer paused, no button message
+    void HangUpAndClose(); // shutdown: optional drop, then the worker goes
+
+private:
+    class PausedRefreshTimer;
+    class WaitCursor;
+
+    void ResetState();
+    void PPPoEExchange(const QString &command, bool wantUp);
+    QString withoutPassword(const QString &text) const;
+    int timeoutMs() const;
+
+    SessionHost &m_host;
+};

@@ -1,0 +1,332 @@
+#include "Telnetthread.h"
+
+#include "config/Ansi.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <fcntl.h>
+#include <libtelnet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Agree to the modem's ECHO and SGA, offer the terminal type; libtelnet refuses the rest.
+const telnet_telopt_t TelnetOptions[] = {
+    {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
+    {-1, 0, 0}};
+
+const char *const TerminalType = "VT100";
+
+// Whether text holds marker, knowing that only the bytes from `from` on are new.
+bool containsFrom(const QByteArray &text, const QByteArray &marker, qsizetype from)
+{
+    if (marker.isEmpty())
+        return false;
+    return text.indexOf(marker, std::max<qsizetype>(0, from - marker.size() + 1)) >= 0;
+}
+
+void wake(int fd)
+{
+    const uint64_t one = 1;
+    (void)!::write(fd, &one, sizeof one);
+}
+
+} // namespace
+
+TTelnetThread::TTelnetThread() : m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+TTelnetThread::~TTelnetThread()
+{
+    if (m_thread.joinable()) {
+        Close();
+        m_thread.join();
+    }
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void TTelnetThread::Open(const QString &host, const QString &port, const QString &marker)
+{
+    if (m_connected) {
+        Close();
+        return;
+    }
+    if (m_started)
+        return; // a worker serves one connection
+    m_host = host.toUtf8();
+    m_port = port.toUtf8();
+    arm(1, ToAnsi(marker), QByteArray());
+    m_started = true;
+    m_thread = std::thread(&TTelnetThread::Execute, this);
+}
+
+void TTelnetThread::arm(int mode, const QByteArray &marker1, const QByteArray &marker2)
+{
+    std::lock_guard lock(m_waitLock);
+    m_signalled = false;
+    m_marker1 = marker1;
+    if (mode == 2)
+        m_marker2 = marker2;
+    m_waitMode = mode;
+}
+
+bool TTelnetThread::SendCommand(const QString &command, const QString &marker)
+{
+    return send(command, 1, marker, QString());
+}
+
+bool TTelnetThread::SendCommand2(const QString &command, const QString &marker1, const QString &marker2)
+{
+    return send(command, 2, marker1, marker2);
+}
+
+bool TTelnetThread::send(const QString &command, int mode, const QString &marker1, const QString &marker2)
+{
+    {
+        std::lock_guard lock(m_waitLock);
+        if (m_waitMode != 0)
+            return false;
+    }
+    ClearAnswer();
+    if (!m_connected)
+        return false;
+    arm(mode, ToAnsi(marker1), ToAnsi(marker2));
+    bool queued = false;
+    {
+        // The worker owns the telnet state; it sends the line as soon as it wakes.
+        std::lock_guard lock(m_connectionLock);
+        if (m_hasConnection && !m_quit) {
+            m_outbox += ToAnsi(command) + '\r';
+            wake(m_wakeFd);
+            queued = true;
+        }
+    }
+    if (!queued)
+        FinishWait();
+    return queued;
+}
+
+int TTelnetThread::WaitAnswer(int milliseconds)
+{
+    std::unique_lock lock(m_waitLock);
+    if (!m_waitEvent.wait_for(lock, std::chrono::milliseconds(std::max(0, milliseconds)),
+                              [this] { return m_signalled; })) {
+        if (m_waitMode != 0) { // time-out: disarm, so a late reply is dropped
+            m_waitMode = 0;
+            m_signalled = true;
+        }
+        return 0;
+    }
+    if (!m_connected)
+        return 0;
+    if (containsFrom(m_answer, m_marker1, 0))
+        return 1;
+    if (containsFrom(m_answer, m_marker2, 0))
+        return 2;
+    return 0;
+}
+
+void TTelnetThread::ClearAnswer()
+{
+    std::lock_guard lock(m_waitLock);
+    m_answer.clear();
+}
+
+void TTelnetThread::FinishWait()
+{
+    std::lock_guard lock(m_waitLock);
+    if (m_waitMode == 0)
+        return;
+    m_waitMode = 0;
+    m_signalled = true;
+    m_waitEvent.notify_all();
+}
+
+void TTelnetThread::Close()
+{
+    std::lock_guard lock(m_connectionLock);
+    if (!m_started)
+        return;
+    m_quit = true;
+    wake(m_wakeFd);
+}
+
+QString TTelnetThread::Answer() const
+{
+    std::lock_guard lock(const_cast<std::mutex &>(m_waitLock));
+    return FromAnsi(m_answer);
+}
+
+void TTelnetThread::TTnSessionConnected(int error)
+{
+    if (error == 0)
+        m_connected = true;
+}
+
+void TTelnetThread::TTnSessionClosed(int)
+{
+    m_connected = false;
+}
+
+void TTelnetThread::TTnDataAvailable(const char *data, std::size_t length)
+{
+    std::lock_guard lock(m_waitLock);
+    if (m_waitMode == 0)
+        return; // nobody waits: dropped
+    const qsizetype before = m_answer.size();
+    m_answer.append(data, qsizetype(length));
+    if (m_marker1.isEmpty() || containsFrom(m_answer, m_marker1, before) ||
+        (m_waitMode == 2 && containsFrom(m_answer, m_marker2, before))) {
+        m_waitMode = 0;
+        m_signalled = true;
+        m_waitEvent.notify_all();
+    }
+}
+
+void TTelnetThread::Execute()
+{
+    if (connectSocket()) {
+        m_telnet = telnet_init(TelnetOptions, &TTelnetThread::telnetEvent, 0, this);
+        {
+            std::lock_guard lock(m_connectionLock);
+            m_hasConnection = true;
+        }
+        if (m_telnet)
+            runLoop();
+    }
+    {
+        std::lock_guard lock(m_connectionLock);
+        m_connected = false;
+        m_hasConnection = false;
+        m_outbox.clear();
+        if (m_telnet)
+            telnet_free(m_telnet);
+        m_telnet = nullptr;
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = -1;
+    }
+    FinishWait();
+}
+
+bool TTelnetThread::connectSocket()
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(m_host.constData(), m_port.constData(), &hints, &found) != 0 || !found)
+        return false;
+    m_socket = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const bool started = m_socket >= 0 &&
+                         (::connect(m_socket, found->ai_addr, found->ai_addrlen) == 0 || errno == EINPROGRESS);
+    ::freeaddrinfo(found);
+    if (started) {
+        const int one = 1;
+        ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    return started;
+}
+
+void TTelnetThread::runLoop()
+{
+    bool connecting = true;
+    for (;;) {
+        const short socketEvents = POLLIN | (connecting || !m_pendingOutput.isEmpty() ? POLLOUT : 0);
+        pollfd fds[2] = {{m_socket, socketEvents, 0}, {m_wakeFd, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents & POLLIN) {
+            uint64_t count;
+            (void)!::read(m_wakeFd, &count, sizeof count);
+            QByteArray lines;
+            {
+                std::lock_guard lock(m_connectionLock);
+                if (m_quit)
+                    return; // the quit message
+                lines.swap(m_outbox);
+            }
+            if (!lines.isEmpty() && !connecting)
+                telnet_send(m_telnet, lines.constData(), size_t(lines.size()));
+        }
+        const short ready = fds[0].revents;
+        if (connecting && ready) {
+            int error = 0;
+            socklen_t length = sizeof error;
+            ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &length);
+            TTnSessionConnected(error);
+            if (error != 0) {
+                TTnSessionClosed(error);
+                return;
+            }
+            connecting = false;
+        }
+        if (ready & (POLLIN | POLLHUP | POLLERR)) {
+            char buffer[16384];
+            const ssize_t n = ::recv(m_socket, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                telnet_recv(m_telnet, buffer, size_t(n));
+            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                TTnSessionClosed(n == 0 ? 0 : errno);
+                return;
+            }
+        }
+        if ((ready & POLLOUT) && !m_pendingOutput.isEmpty())
+            flushOutput();
+        if (m_socketFailed) {
+            TTnSessionClosed(errno);
+            return;
+        }
+    }
+}
+
+bool TTelnetThread::flushOutput()
+{
+    while (!m_pendingOutput.isEmpty()) {
+        const ssize_t n = ::send(m_socket, m_pendingOutput.constData(), size_t(m_pendingOutput.size()),
+                                 MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                return true; // the loop waits for POLLOUT
+            m_socketFailed = true;
+            return false;
+        }
+        m_pendingOutput.remove(0, n);
+    }
+    return true;
+}
+
+void TTelnetThread::telnetEvent(telnet_t *telnet, telnet_event_t *event, void *self)
+{
+    auto *worker = static_cast<TTelnetThread *>(self);
+    switch (event->type) {
+    case TELNET_EV_DATA:
+        worker->TTnDataAvailable(event->data.buffer, event->data.size);
+        break;
+    case TELNET_EV_SEND:
+        worker->m_pendingOutput.append(event->data.buffer, qsizetype(event->data.size));
+        worker->flushOutput();
+        break;
+    case TELNET_EV_TTYPE:
+        if (event->ttype.cmd == TELNET_TTYPE_SEND)
+            telnet_ttype_is(telnet, TerminalType);
+        break;
+    case TELNET_EV_ERROR:
+        if (event->error.errcode != TELNET_EOK)
+            worker->m_socketFailed = true; // a protocol error libtelnet cannot recover from
+        break;
+    default:
+        break;
+    }
+}

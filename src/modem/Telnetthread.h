@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+struct telnet_t;
+union telnet_event_t;
+
+// One telnet connection to the modem in a thread of its own, with a strict request/answer
+// dialogue: arm a wait for one or two marker texts, send a line, block until the text received
+// since then holds a marker or a time-out passes. Created unstarted; serves one connection.
+class TTelnetThread final {
+public:
+    TTelnetThread();
+    ~TTelnetThread(); // closes and waits for the thread when it runs
+    TTelnetThread(const TTelnetThread &) = delete;
+    TTelnetThread &operator=(const TTelnetThread &) = delete;
+
+    void Open(const QString &host, const QString &port, const QString &marker);
+    bool SendCommand(const QString &command, const QString &marker);
+    bool SendCommand2(const QString &command, const QString &marker1, const QString &marker2);
+    int WaitAnswer(int milliseconds); // 0 time-out or no session, 1 first marker, 2 second
+    void ClearAnswer();
+    void FinishWait();
+    void Close();
+    bool IsConnected() const { return m_connected; }
+    // Read only while no wait is armed (after WaitAnswer).
+    QString Answer() const;
+
+private:
+    // Connection events, run in the worker thread.
+    void TTnSessionConnected(int error);
+    void TTnSessionClosed(int error);
+    void TTnDataAvailable(const char *data, std::size_t length);
+
+    void Execute();
+    bool connectSocket();
+    void runLoop();
+    bool flushOutput();
+    void arm(int mode, const QByteArray &marker1, const QByteArray &marker2);
+    bool send(const QString &command, int mode, const QString &marker1, const QString &marker2);
+    static void telnetEvent(telnet_t *telnet, telnet_event_t *event, void *self);
+
+    std::thread m_thread;
+    bool m_started = false;
+    QByteArray m_host, m_port;
+    std::atomic<bool> m_connected{false};
+
+    // Guarded by m_waitLock: the wait, the answer and the wait event.
+    std::mutex m_waitLock;
+    std::condition_variable m_waitEvent;
+    bool m_signalled = false;
+    int m_waitMode = 0;
+    QByteArray m_marker1, m_marker2, m_answer;
+
+    // Guarded by m_connectionLock: whether a connection exists, lines to send, the stop request.
+    std::mutex m_connectionLock;
+    bool m_hasConnection = false;
+    bool m_quit = false;
+    QByteArray m_outbox;
+    int m_wakeFd = -1; // wakes the worker's loop: a line to send or the quit message
+
+    // Owned by the worker thread.
+    int m_socket = -1;
+    telnet_t *m_telnet = nullptr;
+    QByteArray m_pendingOutput;
+    bool m_socketFailed = false;
+};

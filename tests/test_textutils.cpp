@@ -1,0 +1,141 @@
+#include "config/Configunit.h"
+#include "modem/Statuslook.h"
+#include "modem/Textutils.h"
+
+#include <QFile>
+#include <QtTest>
+
+static QString fixture(const char *name)
+{
+    QFile f(QStringLiteral(FIXTURES_DIR "/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).replace(QLatin1String("\n"), QLatin1String("\r\n")) : QString();
+}
+
+class TestTextutils : public QObject {
+    Q_OBJECT
+private slots:
+    void parseIfconfig_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("peer");
+        QTest::newRow("fixture up") << fixture("ifconfig_ppp0_up.txt") << "93.180.12.77" << "93.180.0.1";
+        QTest::newRow("fixture no address") << fixture("ifconfig_ppp0_noaddr.txt") << "?" << "?";
+        QTest::newRow("fixture missing") << fixture("ifconfig_ppp0_missing.txt") << "?" << "?";
+        QTest::newRow("not found") << "sh: ifconfig: not found\r\n# " << "?" << "?";
+        QTest::newRow("no addr word") << "ppp0 Link encap:Point-Point Protocol" << "?" << "?";
+        QTest::newRow("keyword at the end") << "inet addr:" << "?" << "?";
+        QTest::newRow("peer without address") << "P-t-P:1.2.3.4" << "?" << "1.2.3.4";
+        QTest::newRow("later occurrence wins") << "addr:1.1.1.1 addr:2.2.2.2 P-t-P:3.3.3.3 P-t-P:" << "2.2.2.2" << "";
+        QTest::newRow("case-sensitive") << "Addr:1.1.1.1" << "?" << "?";
+        QTest::newRow("tab is no separator") << "addr:\t1.1.1.1" << "\t1.1.1.1" << "?";
+    }
+    void parseIfconfig()
+    {
+        QFETCH(QString, text);
+        const IfconfigAddresses a = ParseIfconfig(text);
+        QTEST(a.address, "address");
+        QTEST(a.peer, "peer");
+    }
+
+    void isValidIP_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("address") << "1.2.3.4" << true;
+        QTest::newRow("zero") << "0.0.0.0" << false;
+        QTest::newRow("question mark") << "?" << false;
+        QTest::newRow("six characters") << "1.2.34" << false;
+    }
+    void isValidIP()
+    {
+        QFETCH(QString, text);
+        QTEST(IsValidIP(text), "valid");
+    }
+
+    void stripEscapes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stripped");
+        QTest::newRow("no ESC") << "plain # text" << "plain # text";
+        QTest::newRow("ESC 7 pairs") << "a\x1b" "7b\x1b" "7" << "ab";
+        QTest::newRow("sequence keeps its tail") << "\x1b[0mok" << "[0mok";
+        QTest::newRow("ESC ESC 7") << "\x1b\x1b" "7x" << "x";
+    }
+    void stripEscapes()
+    {
+        QFETCH(QString, text);
+        QTEST(StripEscapes(text), "stripped");
+    }
+
+    void stripPriority_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stripped");
+        QTest::newRow("priority") << "<30>Jan  1 pppd: up\n" << "Jan  1 pppd: up ";
+        QTest::newRow("no bracket") << "a\nb\r" << "a b\r";
+        QTest::newRow("only the first") << "<1>x>y" << "x>y";
+    }
+    void stripPriority()
+    {
+        QFETCH(QString, text);
+        StripPriority(text);
+        QTEST(text, "stripped");
+    }
+
+    void statusLook()
+    {
+        SessionState s;
+        StatusLook down = ComputeStatusLook(s, false);
+        QCOMPARE(down.telnetCircle, StatusLook::Red);
+        QCOMPARE(down.pppoeCircle, StatusLook::Red);
+        QCOMPARE(down.trayImage, int(StatusLook::RedLight));
+        QCOMPARE(down.trayHint, QStringLiteral("Нет соединения с Kelda"));
+        QVERIFY(!down.cycling && !down.menuStartVisible && !down.menuEndVisible);
+
+        s.TelnetOn = true;
+        s.CurrentIP = QStringLiteral("1.2.3.4");
+        StatusLook noPPPoE = ComputeStatusLook(s, false);
+        QCOMPARE(noPPPoE.telnetCircle, StatusLook::Green);
+        QCOMPARE(noPPPoE.trayImage, int(StatusLook::Yellow));
+        QCOMPARE(noPPPoE.currentIPText, QStringLiteral("?"));
+        QCOMPARE(noPPPoE.trayHint, QStringLiteral("PPPoE не активно"));
+        QVERIFY(noPPPoE.menuStartVisible && !noPPPoE.menuEndVisible);
+
+        s.PppoeOn = true;
+        s.Gateway = QStringLiteral("5.6.7.8");
+        s.ErrorCount = 3;
+        StatusLook up = ComputeStatusLook(s, false);
+        QCOMPARE(up.pppoeCircle, StatusLook::Green);
+        QCOMPARE(up.currentIPText, QStringLiteral("1.2.3.4"));
+        QCOMPARE(up.gatewayText, QStringLiteral("5.6.7.8"));
+        QCOMPARE(up.trayHint, QStringLiteral("IP = 1.2.3.4"));
+        QCOMPARE(up.errorCountText, QStringLiteral("3"));
+        QVERIFY(up.cycling && up.menuEndVisible && !up.menuStartVisible);
+        StatusLook steady = ComputeStatusLook(s, true);
+        QVERIFY(!steady.cycling);
+        QCOMPARE(steady.trayImage, int(StatusLook::GreenLight));
+    }
+
+    void buttons_data()
+    {
+        QTest::addColumn<bool>("telnetOn");
+        QTest::addColumn<bool>("pppoeOn");
+        QTest::addColumn<QString>("enabled"); // TelnetButOn TelnetButOff PPPoEButOn PPPoeButOff DynDNSButton
+        QTest::newRow("not logged in") << false << false << "10000";
+        QTest::newRow("no PPPoE") << true << false << "01100";
+        QTest::newRow("PPPoE up") << true << true << "01011";
+    }
+    void buttons()
+    {
+        QFETCH(bool, telnetOn);
+        QFETCH(bool, pppoeOn);
+        const ButtonStates b = ComputeButtons(telnetOn, pppoeOn);
+        const QString enabled = QString::number(b.telnetOn) + QString::number(b.telnetOff) +
+                                QString::number(b.pppoeOn) + QString::number(b.pppoeOff) + QString::number(b.dynDNS);
+        QTEST(enabled, "enabled");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextutils)
+#include "test_textutils.moc"

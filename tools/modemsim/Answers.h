@@ -1,0 +1,11 @@
+#pragma once
+
+// The modem's own output of a few commands, with LF line ends.
+namespace modemsim::answers {
+extern const char *const avsar_bit_allocation_table;
+extern const char *const avsar_modem_stats;
+extern const char *const ifconfig_ppp0_missing;
+extern const char *const ifconfig_ppp0_noaddr;
+extern const char *const ifconfig_ppp0_up;
+extern const char *const ipaccount_status;
+} // namespace modemsim::answers

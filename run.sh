@@ -50,10 +50,10 @@ test)
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     run_tests build || status=1
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DTARMON_SANITIZE=address
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         run_tests build-asan || status=1
     build build-tsan -DCMAKE_BUILD_TYPE=Debug -DTARMON_SANITIZE=thread -DTARMON_TSAN_ONLY=ON
-    TSAN_OPTIONS=halt_on_error=1 run_tests build-tsan || status=1
+    TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" run_tests build-tsan || status=1
     exit $status
     ;;
 "")

@@ -99,19 +99,18 @@ bool TTelnetThread::send(const QString &command, int mode, const QString &marker
     if (!m_connected)
         return false;
     arm(mode, ToAnsi(marker1), ToAnsi(marker2));
-    bool queued = false;
+    bool sent = false;
     {
-        // The worker owns the telnet state; it sends the line as soon as it wakes.
         std::lock_guard lock(m_connectionLock);
         if (m_hasConnection && !m_quit) {
-            m_outbox += ToAnsi(command) + '\r';
-            wake(m_wakeFd);
-            queued = true;
+            const QByteArray line = ToAnsi(command) + '\r';
+            telnet_send(m_encoder, line.constData(), size_t(line.size()));
+            sent = !m_socketFailed;
         }
     }
-    if (!queued)
-        FinishWait();
-    return queued;
+    if (!sent)
+        FinishWait(); // the following WaitAnswer returns at once
+    return sent;
 }
 
 int TTelnetThread::WaitAnswer(int milliseconds)
@@ -195,24 +194,24 @@ void TTelnetThread::Execute()
 {
     if (connectSocket()) {
         m_telnet = telnet_init(TelnetOptions, &TTelnetThread::telnetEvent, 0, this);
-        {
-            std::lock_guard lock(m_connectionLock);
-            m_hasConnection = true;
-        }
-        if (m_telnet)
-            runLoop();
+        std::lock_guard lock(m_connectionLock);
+        m_encoder = telnet_init(nullptr, &TTelnetThread::encoderEvent, 0, this);
+        m_hasConnection = m_telnet && m_encoder;
     }
+    if (m_hasConnection)
+        runLoop();
     {
         std::lock_guard lock(m_connectionLock);
         m_connected = false;
         m_hasConnection = false;
-        m_outbox.clear();
-        if (m_telnet)
-            telnet_free(m_telnet);
-        m_telnet = nullptr;
+        for (telnet_t *t : {m_telnet, m_encoder})
+            if (t)
+                telnet_free(t);
+        m_telnet = m_encoder = nullptr;
         if (m_socket >= 0)
             ::close(m_socket);
         m_socket = -1;
+        m_pendingOutput.clear();
     }
     FinishWait();
 }
@@ -225,14 +224,16 @@ bool TTelnetThread::connectSocket()
     addrinfo *found = nullptr;
     if (::getaddrinfo(m_host.constData(), m_port.constData(), &hints, &found) != 0 || !found)
         return false;
-    m_socket = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const bool started = m_socket >= 0 &&
-                         (::connect(m_socket, found->ai_addr, found->ai_addrlen) == 0 || errno == EINPROGRESS);
+    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const bool started =
+        fd >= 0 && (::connect(fd, found->ai_addr, found->ai_addrlen) == 0 || errno == EINPROGRESS);
     ::freeaddrinfo(found);
-    if (started) {
+    if (fd >= 0) {
         const int one = 1;
-        ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     }
+    std::lock_guard lock(m_connectionLock);
+    m_socket = fd;
     return started;
 }
 
@@ -240,7 +241,12 @@ void TTelnetThread::runLoop()
 {
     bool connecting = true;
     for (;;) {
-        const short socketEvents = POLLIN | (connecting || !m_pendingOutput.isEmpty() ? POLLOUT : 0);
+        bool waitingOutput;
+        {
+            std::lock_guard lock(m_connectionLock);
+            waitingOutput = !m_pendingOutput.isEmpty();
+        }
+        const short socketEvents = POLLIN | (connecting || waitingOutput ? POLLOUT : 0);
         pollfd fds[2] = {{m_socket, socketEvents, 0}, {m_wakeFd, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
@@ -248,17 +254,10 @@ void TTelnetThread::runLoop()
             return;
         }
         if (fds[1].revents & POLLIN) {
-            uint64_t count;
-            (void)!::read(m_wakeFd, &count, sizeof count);
-            QByteArray lines;
-            {
-                std::lock_guard lock(m_connectionLock);
-                if (m_quit)
-                    return; // the quit message
-                lines.swap(m_outbox);
-            }
-            if (!lines.isEmpty() && !connecting)
-                telnet_send(m_telnet, lines.constData(), size_t(lines.size()));
+            bool quit = false;
+            takeWakeUp(quit);
+            if (quit)
+                return; // the quit message
         }
         const short ready = fds[0].revents;
         if (connecting && ready) {
@@ -276,35 +275,55 @@ void TTelnetThread::runLoop()
             char buffer[16384];
             const ssize_t n = ::recv(m_socket, buffer, sizeof buffer, 0);
             if (n > 0) {
-                telnet_recv(m_telnet, buffer, size_t(n));
+                telnet_recv(m_telnet, buffer, size_t(n)); // no lock held: answers re-enter the send path
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                 TTnSessionClosed(n == 0 ? 0 : errno);
                 return;
             }
         }
-        if ((ready & POLLOUT) && !m_pendingOutput.isEmpty())
-            flushOutput();
+        std::lock_guard lock(m_connectionLock);
+        if (ready & POLLOUT)
+            flushOutputLocked();
         if (m_socketFailed) {
-            TTnSessionClosed(errno);
+            TTnSessionClosed(EPIPE);
             return;
         }
     }
 }
 
-bool TTelnetThread::flushOutput()
+void TTelnetThread::takeWakeUp(bool &quit)
 {
-    while (!m_pendingOutput.isEmpty()) {
+    uint64_t count;
+    (void)!::read(m_wakeFd, &count, sizeof count);
+    std::lock_guard lock(m_connectionLock);
+    quit = m_quit;
+}
+
+// Writes what the socket takes now; the rest waits for the worker's next POLLOUT.
+bool TTelnetThread::queueOutputLocked(const char *data, std::size_t size)
+{
+    const bool wasEmpty = m_pendingOutput.isEmpty();
+    m_pendingOutput.append(data, qsizetype(size));
+    flushOutputLocked();
+    if (wasEmpty && !m_pendingOutput.isEmpty())
+        wake(m_wakeFd);
+    return !m_socketFailed;
+}
+
+void TTelnetThread::flushOutputLocked()
+{
+    while (!m_pendingOutput.isEmpty() && !m_socketFailed) {
         const ssize_t n = ::send(m_socket, m_pendingOutput.constData(), size_t(m_pendingOutput.size()),
                                  MSG_NOSIGNAL);
         if (n < 0) {
-            if (errno == EAGAIN || errno == EINTR)
-                return true; // the loop waits for POLLOUT
-            m_socketFailed = true;
-            return false;
+            if (errno != EAGAIN && errno != EINTR)
+                m_socketFailed = true;
+            if (errno != EINTR)
+                return;
+            continue;
         }
         m_pendingOutput.remove(0, n);
     }
-    return true;
 }
 
 void TTelnetThread::telnetEvent(telnet_t *telnet, telnet_event_t *event, void *self)
@@ -314,19 +333,28 @@ void TTelnetThread::telnetEvent(telnet_t *telnet, telnet_event_t *event, void *s
     case TELNET_EV_DATA:
         worker->TTnDataAvailable(event->data.buffer, event->data.size);
         break;
-    case TELNET_EV_SEND:
-        worker->m_pendingOutput.append(event->data.buffer, qsizetype(event->data.size));
-        worker->flushOutput();
+    case TELNET_EV_SEND: {
+        std::lock_guard lock(worker->m_connectionLock);
+        worker->queueOutputLocked(event->data.buffer, event->data.size);
         break;
+    }
     case TELNET_EV_TTYPE:
         if (event->ttype.cmd == TELNET_TTYPE_SEND)
             telnet_ttype_is(telnet, TerminalType);
         break;
-    case TELNET_EV_ERROR:
-        if (event->error.errcode != TELNET_EOK)
-            worker->m_socketFailed = true; // a protocol error libtelnet cannot recover from
+    case TELNET_EV_ERROR: { // a protocol error libtelnet cannot recover from
+        std::lock_guard lock(worker->m_connectionLock);
+        worker->m_socketFailed = true;
         break;
+    }
     default:
         break;
     }
+}
+
+// The user-interface thread's lines, encoded while it holds the connection lock.
+void TTelnetThread::encoderEvent(telnet_t *, telnet_event_t *event, void *self)
+{
+    if (event->type == TELNET_EV_SEND)
+        static_cast<TTelnetThread *>(self)->queueOutputLocked(event->data.buffer, event->data.size);
 }

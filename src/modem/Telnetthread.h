@@ -40,10 +40,13 @@ private:
     void Execute();
     bool connectSocket();
     void runLoop();
-    bool flushOutput();
+    void takeWakeUp(bool &quit);
+    bool queueOutputLocked(const char *data, std::size_t size);
+    void flushOutputLocked();
     void arm(int mode, const QByteArray &marker1, const QByteArray &marker2);
     bool send(const QString &command, int mode, const QString &marker1, const QString &marker2);
     static void telnetEvent(telnet_t *telnet, telnet_event_t *event, void *self);
+    static void encoderEvent(telnet_t *telnet, telnet_event_t *event, void *self);
 
     std::thread m_thread;
     bool m_started = false;
@@ -57,16 +60,16 @@ private:
     int m_waitMode = 0;
     QByteArray m_marker1, m_marker2, m_answer;
 
-    // Guarded by m_connectionLock: whether a connection exists, lines to send, the stop request.
+    // Guarded by m_connectionLock: the socket and everything written to it, the stop request.
     std::mutex m_connectionLock;
     bool m_hasConnection = false;
     bool m_quit = false;
-    QByteArray m_outbox;
-    int m_wakeFd = -1; // wakes the worker's loop: a line to send or the quit message
-
-    // Owned by the worker thread.
     int m_socket = -1;
-    telnet_t *m_telnet = nullptr;
-    QByteArray m_pendingOutput;
+    telnet_t *m_encoder = nullptr; // encodes the user-interface thread's lines
+    QByteArray m_pendingOutput;    // what the socket did not take yet
     bool m_socketFailed = false;
+    int m_wakeFd = -1; // wakes the worker's loop: output waiting, or the quit message
+
+    // Owned by the worker thread: the protocol state of the received data.
+    telnet_t *m_telnet = nullptr;
 };

@@ -58,7 +58,7 @@ test)
     ;;
 "")
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    exec build/tarmon
+    exec tools/demo/demo.sh build
     ;;
 *)
     echo "usage: ./run.sh [test]" >&2

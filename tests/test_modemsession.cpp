@@ -453,8 +453,10 @@ private slots:
         startSim();
         Config.HangUpOnEnd = true;
         login();
-        m_session->HangUpAndClose();
+        m_session->HangUpOnEnd();
         QCOMPARE(simLines(), QStringList({"ifconfig ppp0", Config.PoeDropCMD}));
+        QVERIFY(!m_session->TelnetOn);
+        m_session->CloseWorker();
         QVERIFY(!m_session->Telnet);
     }
 };

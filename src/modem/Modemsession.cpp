@@ -82,9 +82,7 @@ void TModemSession::Login()
     if (Config.QueryTime != 0)
         m_host.SetRefreshInterval(Config.QueryTime * 1000);
 
-    if (Telnet)
-        Telnet->Close();
-    Telnet.reset(); // waits for the old worker's thread
+    CloseWorker();
     Telnet = std::make_unique<TTelnetThread>();
     Telnet->Open(Config.IP, QString::number(Config.Port), QStringLiteral("login"));
     Sleep(100);
@@ -342,7 +340,7 @@ void TModemSession::PPPoEExchange(const QString &command, bool wantUp)
     UpdateButtons();
 }
 
-void TModemSession::HangUpAndClose()
+void TModemSession::HangUpOnEnd()
 {
     if (ModemSettingsComplete() && Config.HangUpOnEnd && TelnetOn) {
         PollStatus();
@@ -350,6 +348,10 @@ void TModemSession::HangUpAndClose()
             ExecCommand(DropCommand, PromptMarker, true);
     }
     ResetState();
+}
+
+void TModemSession::CloseWorker()
+{
     if (Telnet)
         Telnet->Close();
     Telnet.reset();

@@ -58,7 +58,8 @@ public:
     void StartPPPoE();    // PPPoEButOn, PPPoEMenuStart
     void StopPPPoE();     // PPPoeButOff, PPPoEMenuEnd
     void DialOnStartUp(); // the start exchange with the refresh timer paused, no button message
-    void HangUpAndClose(); // shutdown: optional drop, then the worker goes
+    void HangUpOnEnd();   // shutdown: the optional drop, then the state is cleared
+    void CloseWorker();   // closes the worker and waits for its thread
 
 private:
     class PausedRefreshTimer;

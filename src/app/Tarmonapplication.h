@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object: an exception escaping an event handler ends that event and is shown
+// in one standard error box; the program goes on.
+class TarmonApplication final : public QApplication {
+    Q_OBJECT
+public:
+    TarmonApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    static void ShowException(const QString &text);
+};

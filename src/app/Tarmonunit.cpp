@@ -1,0 +1,476 @@
+#include "Tarmonunit.h"
+
+#include "Logfiles.h"
+#include "Memolog.h"
+#include "Product.h"
+#include "Shape.h"
+#include "config/Configunit.h"
+#include "i18n/Components.h"
+#include "i18n/Lextranslator.h"
+#include "platform/Clock.h"
+#include "platform/DateText.h"
+#include "platform/Paths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// The pictures live in the static library: make sure they are linked and registered.
+static void initResources()
+{
+    Q_INIT_RESOURCE(tarmon);
+}
+
+namespace {
+constexpr int ClientWidth = 492, ClientHeight = 226, ToolPanelHeight = 42;
+constexpr int CycleIntervalMs = 250;
+
+QIcon icon(const char *name)
+{
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
+}
+
+QColor rgb(unsigned value)
+{
+    return QColor::fromRgb(QRgb(0xFF000000u | value));
+}
+} // namespace
+
+template <typename T> T *TTarmonForm::own(T *component, const char *name)
+{
+    component->setObjectName(QLatin1String(name));
+    RegisterComponent(this, component);
+    return component;
+}
+
+TTarmonForm::TTarmonForm(QWidget *parent) : QWidget(parent)
+{
+    initResources();
+    setObjectName(QStringLiteral("TarmonForm"));
+    setWindowTitle(QString::fromUtf8(Product::Name));
+    setWindowIcon(icon("modem_green"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(ClientWidth, ClientHeight);
+    if (const QScreen *desktop = screen())
+        move(desktop->availableGeometry().center() - rect().center());
+
+    buildToolbar();
+    buildPages();
+    buildTray();
+    RefreshTimer = own(new QTimer(this), "RefreshTimer");
+    connect(RefreshTimer, &QTimer::timeout, this, &TTarmonForm::ReloadClick);
+
+    SetLogFolder(Paths::LogFolder());
+    DynDNSStatusText = Msg(Msgs::DynDNSNone);
+    DynDNSLastText = Config.LastIP.isEmpty()
+                         ? QStringLiteral("?")
+                         : DateTimeText(Config.LastTime) + QStringLiteral(" (") + Config.LastIP + QLatin1Char(')');
+    showDynDNSTexts();
+    CurrentIPEdit->setText(m_session.CurrentIP);
+    m_session.UpdateButtons();
+    ApplyViewSettings();
+}
+
+TTarmonForm::~TTarmonForm()
+{
+    if (TrayIcon)
+        TrayIcon->hide();
+}
+
+void TTarmonForm::SetDialogs(QDialog *settingsForm, QDialog *aboutForm, QDialog *telnetForm)
+{
+    m_settingsForm = settingsForm;
+    m_aboutForm = aboutForm;
+    m_telnetForm = telnetForm;
+}
+
+QToolButton *TTarmonForm::toolButton(const char *name, int left, const char *iconName, const QString &hint,
+                                     void (TTarmonForm::*action)())
+{
+    auto *button = own(new QToolButton(findChild<QFrame *>(QStringLiteral("ToolPanel"))), name);
+    button->setGeometry(left, 1, 40, 40);
+    button->setIcon(icon(iconName));
+    button->setIconSize(QSize(28, 28));
+    button->setAutoRaise(true);
+    button->setToolTip(hint);
+    connect(button, &QToolButton::clicked, this, action);
+    return button;
+}
+
+void TTarmonForm::buildToolbar()
+{
+    auto *panel = own(new QFrame(this), "ToolPanel");
+    panel->setGeometry(0, 0, ClientWidth, ToolPanelHeight);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    TelnetButOn = toolButton("TelnetButOn", 3, "tool_telnet_on", QStringLiteral("Telnet соединение c модемом"), &TTarmonForm::TelnetButOnClick);
+    TelnetButOff = toolButton("TelnetButOff", 49, "tool_telnet_off", QStringLiteral("Разорвать Telnet соединение c модемом"), &TTarmonForm::TelnetButOffClick);
+    PPPoEButOn = toolButton("PPPoEButOn", 95, "tool_pppoe_on", QStringLiteral("Стартовать PPPoE сессию"), &TTarmonForm::PPPoEButOnClick);
+    PPPoeButOff = toolButton("PPPoeButOff", 141, "tool_pppoe_off", QStringLiteral("Разорвать PPPoE сессию"), &TTarmonForm::PPPoeButOffClick);
+    toolButton("Reload", 187, "tool_reload", QStringLiteral("Обновить информацию"), &TTarmonForm::ReloadClick);
+    toolButton("SettingsButton", 234, "tool_settings", QStringLiteral("Настройки"), &TTarmonForm::SettingsButtonClick);
+    toolButton("TelnetClientButton", 280, "tool_terminal", QStringLiteral("Telnet Клиент"), &TTarmonForm::TelnetClientButtonClick);
+    toolButton("ExitButton", 326, "tool_exit", QStringLiteral("Выход"), &TTarmonForm::ExitButtonClick);
+    toolButton("AboutButton", 372, "tool_about", QStringLiteral("О программе"), &TTarmonForm::AboutButtonClick);
+    DynDNSButton = toolButton("DynDNSButton", 419, "tool_dyndns",
+                              QStringLiteral("Зарегистрировать IP в DynDNS (") + Config.Server +
+                                  QStringLiteral(") в ручном режиме"),
+                              &TTarmonForm::DynDNSButtonClick);
+}
+
+QWidget *TTarmonForm::page(const char *name, const QString &caption, const char *iconName)
+{
+    auto *sheet = own(new QWidget, name);
+    PageControl->addTab(sheet, icon(iconName), caption);
+    return sheet;
+}
+
+QLabel *TTarmonForm::label(QWidget *parent, const char *name, const QString &text, int left, int top)
+{
+    auto *l = own(new QLabel(text, parent), name);
+    l->move(left, top);
+    l->adjustSize();
+    return l;
+}
+
+void TTarmonForm::buildPages()
+{
+    PageControl = own(new QTabWidget(this), "PageControl");
+    PageControl->setGeometry(0, ToolPanelHeight, ClientWidth, ClientHeight - ToolPanelHeight);
+    PageControl->setIconSize(QSize(16, 16));
+
+    TelnetTab = page("TelnetTab", QStringLiteral("Телнет"), "tab_status");
+    buildStatusPage();
+
+    const auto memoPage = [this](QWidget *sheet, const char *name, bool readOnly, bool wrap) {
+        auto *memo = own(new TMemoLog(sheet), name);
+        memo->setReadOnly(readOnly);
+        memo->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        QPalette palette = memo->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Inactive, QPalette::Window));
+        memo->setPalette(palette);
+        auto *layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(memo);
+        return memo;
+    };
+    LogTab = page("LogTab", QStringLiteral("Log"), "tab_log");
+    LogMemo = memoPage(LogTab, "LogMemo", true, true);
+    SyslogDPage = page("SyslogDPage", QStringLiteral("SyslogD"), "tab_syslog");
+    SyslogDMemo = memoPage(SyslogDPage, "SyslogDMemo", true, false);
+    SNMPSheet = page("SNMPSheet", QStringLiteral("SNMP"), "tab_snmp");
+    DynDNSTab = page("DynDNSTab", QStringLiteral("DynDNS"), "tab_dyndns");
+    label(DynDNSTab, "LabelDynDNSCurrentCaption", QStringLiteral("DynDNS - регистрация в текущем сеансе -"), 16, 16);
+    LabelDynDNSCurrent = label(DynDNSTab, "LabelDynDNSCurrent", QString(), 260, 16);
+    label(DynDNSTab, "LabelDynDNSLastCaption", QStringLiteral("DynDNS - последняя регистрация -"), 16, 44);
+    LabelDynDNSLast = label(DynDNSTab, "LabelDynDNSLast", QString(), 260, 44);
+    label(DynDNSTab, "LabelCurIP1", QStringLiteral("Текущий IP"), 16, 76);
+    CurrentIPEdit1 = own(new QLineEdit(DynDNSTab), "CurrentIPEdit1");
+    CurrentIPEdit1->setGeometry(102, 72, 121, 21);
+    CurrentIPEdit1->setReadOnly(true);
+    LineQ = page("LineQ", QStringLiteral("Line"), "tab_line");
+    Commands = page("Commands", QStringLiteral("Commands"), "tab_commands");
+    MemoLogCommands = memoPage(Commands, "MemoLogCommands", false, true);
+    IpAcc = page("IpAcc", QStringLiteral("IP Account"), "tab_ipacc");
+    PageControl->setCurrentWidget(TelnetTab);
+}
+
+void TTarmonForm::buildStatusPage()
+{
+    auto *bevel = own(new QFrame(TelnetTab), "Bevel1");
+    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    auto *layout = new QVBoxLayout(TelnetTab);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(bevel);
+
+    label(bevel, "LabelTelnetVantor", QStringLiteral("Telnet соединение с Tarsel"), 24, 21);
+    ShapeTelnet = own(new TShape(bevel), "ShapeTelnet");
+    ShapeTelnet->setGeometry(216, 17, 20, 20);
+    label(bevel, "LabelPPPoESession", QStringLiteral("PPPoe Сессия"), 24, 53);
+    ShapePPPoe = own(new TShape(bevel), "ShapePPPoe");
+    ShapePPPoe->setGeometry(216, 49, 20, 20);
+    for (TShape *shape : {ShapeTelnet, ShapePPPoe})
+        shape->SetBrushColor(rgb(StatusLook::Red));
+
+    label(bevel, "LabelCurIP", QStringLiteral("Текущий IP"), 24, 85);
+    CurrentIPEdit = own(new QLineEdit(bevel), "CurrentIPEdit");
+    CurrentIPEdit->setGeometry(102, 81, 121, 21);
+    CurrentIPEdit->setReadOnly(true);
+    label(bevel, "LabelGate", QStringLiteral("Шлюз"), 261, 85);
+    EditGate = own(new QLineEdit(QStringLiteral("?"), bevel), "EditGate");
+    EditGate->setGeometry(333, 81, 121, 21);
+    EditGate->setReadOnly(true);
+
+    label(bevel, "LabelErrors", QStringLiteral("Ошибок:"), 24, 118);
+    LabelErrorCount = label(bevel, "LabelErrorCount", QStringLiteral("0"), 85, 118);
+    label(bevel, "LabelLastErrMain", QStringLiteral("Последняя ошибка:"), 127, 118);
+    LabelLastError = label(bevel, "LabelLastError", QString(), 241, 118);
+    LabelLastError->setFixedWidth(230);
+}
+
+void TTarmonForm::buildTray()
+{
+    static const char *const trayNames[] = {"modem_grey", "modem_red", "modem_yellow", "modem_green"};
+    for (int i = 0; i < 4; ++i)
+        m_trayImages[i] = icon(trayNames[i]);
+    m_cycleImages[0] = icon("modem_blue");
+    m_cycleImages[1] = icon("modem_green");
+
+    PopupMenu = own(new QMenu(this), "PopupMenu");
+    const auto item = [this](const char *name, const QString &caption, void (TTarmonForm::*action)()) {
+        QAction *a = own(new QAction(caption, PopupMenu), name);
+        PopupMenu->addAction(a);
+        connect(a, &QAction::triggered, this, action);
+        return a;
+    };
+    const auto separator = [this](const char *name) { own(PopupMenu->addSeparator(), name); };
+    item("ShowForm", QStringLiteral("Показать"), &TTarmonForm::ShowForm);
+    separator("N1");
+    PPPoEMenuEnd = item("PPPoEMenuEnd", QStringLiteral("Разорвать PPPoE сеесию"), &TTarmonForm::PPPoeButOffClick);
+    PPPoEMenuStart = item("PPPoEMenuStart", QStringLiteral("Начать PPPoE сеесию"), &TTarmonForm::PPPoEButOnClick);
+    separator("N2");
+    item("ExitMenu", QStringLiteral("Выход"), &TTarmonForm::ExitButtonClick);
+    PPPoEMenuEnd->setVisible(false);
+    PPPoEMenuStart->setVisible(false);
+
+    TrayIcon = own(new QSystemTrayIcon(m_cycleImages[0], this), "TrayIcon");
+    TrayIcon->setContextMenu(PopupMenu);
+    connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
+            ShowForm();
+    });
+    m_cycleTimer = new QTimer(this);
+    m_cycleTimer->setInterval(CycleIntervalMs);
+    connect(m_cycleTimer, &QTimer::timeout, this, [this] {
+        m_cycleIndex = 1 - m_cycleIndex;
+        setTrayImage(m_cycleImages[m_cycleIndex]);
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        TrayIcon->show();
+}
+
+void TTarmonForm::setTrayImage(const QIcon &image)
+{
+    TrayIcon->setIcon(image);
+}
+
+void TTarmonForm::showDynDNSTexts()
+{
+    LabelDynDNSCurrent->setText(DynDNSStatusText);
+    LabelDynDNSCurrent->adjustSize();
+    LabelDynDNSLast->setText(DynDNSLastText);
+    LabelDynDNSLast->adjustSize();
+}
+
+void TTarmonForm::ApplyViewSettings()
+{
+    m_session.PromptMarker = QStringLiteral("#");
+    const std::pair<QWidget *, bool> pages[] = {
+        {SyslogDPage, Config.SyslogDShow}, {SNMPSheet, Config.SNMPShow}, {DynDNSTab, Config.ShowDynDNS},
+        {LineQ, Config.ShowLQ},           {Commands, Config.ShowCommands}, {IpAcc, Config.ShowIpAcc}};
+    for (const auto &[sheet, visible] : pages)
+        PageControl->setTabVisible(PageControl->indexOf(sheet), visible);
+    DynDNSButton->setVisible(Config.ShowDynDNS);
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != Config.MainOnTop) {
+        const bool wasVisible = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, Config.MainOnTop);
+        if (wasVisible)
+            show();
+    }
+}
+
+void TTarmonForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_startupDone)
+        QMetaObject::invokeMethod(this, &TTarmonForm::StartUp, Qt::QueuedConnection);
+}
+
+bool TTarmonForm::TrayStartUp()
+{
+    if (!Config.MinimizeOnStart || !QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
+    TrayIcon->show();
+    if (!m_startupDone)
+        QMetaObject::invokeMethod(this, &TTarmonForm::StartUp, Qt::QueuedConnection);
+    return true;
+}
+
+void TTarmonForm::StartUp()
+{
+    if (m_startupDone)
+        return;
+    WriteMainLog(Msg(Msgs::ProgramStart));
+    m_startupDone = true;
+    if (!m_session.Telnet)
+        m_session.Telnet = std::make_unique<TTelnetThread>();
+    if (ModemSettingsComplete() && Config.AutoTelnet) {
+        m_session.Login();
+        m_session.PollStatus();
+        m_session.ShowStatus();
+        if (Config.DialOnStart && m_session.TelnetOn && !m_session.PppoeOn)
+            m_session.DialOnStartUp();
+    }
+    if (Config.SyslogDON)
+        StartSyslog();
+    if (Config.SNMPEnabled && !Config.IP.isEmpty())
+        StartSnmp();
+}
+
+void TTarmonForm::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (m_closing)
+        return;
+    m_closing = true;
+    const auto quit = qScopeGuard([] { QCoreApplication::quit(); }); // even when a step throws
+    shutdown();
+}
+
+void TTarmonForm::shutdown()
+{
+    RefreshTimer->stop();
+    m_session.HangUpOnEnd();
+    StopSyslog();
+    StopSnmp();
+    m_session.CloseWorker();
+    WriteMainLog(Msg(Msgs::ProgramStop));
+}
+
+void TTarmonForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && QSystemTrayIcon::isSystemTrayAvailable())
+        QTimer::singleShot(0, this, [this] { hide(); }); // minimise to the tray
+}
+
+void TTarmonForm::ShowForm()
+{
+    showNormal();
+    showDynDNSTexts();
+    m_session.UpdateButtons();
+}
+
+void TTarmonForm::ShowFromTray()
+{
+    ShowForm();
+    raise();
+    activateWindow();
+}
+
+void TTarmonForm::SettingsButtonClick()
+{
+    OpenSettings();
+}
+
+void TTarmonForm::TelnetClientButtonClick()
+{
+    if (!ModemSettingsComplete())
+        OpenSettings();
+    else if (m_telnetForm)
+        m_telnetForm->exec();
+}
+
+void TTarmonForm::AboutButtonClick()
+{
+    if (m_aboutForm)
+        m_aboutForm->exec();
+}
+
+void TTarmonForm::ExitButtonClick()
+{
+    WriteMainLog(Msg(Msgs::ButtonExit));
+    close();
+}
+
+void TTarmonForm::ShowStatus(const StatusLook &look)
+{
+    LabelErrorCount->setText(look.errorCountText);
+    LabelErrorCount->adjustSize();
+    LabelLastError->setText(look.lastError);
+    ShapeTelnet->SetBrushColor(rgb(look.telnetCircle));
+    ShapePPPoe->SetBrushColor(rgb(look.pppoeCircle));
+    CurrentIPEdit->setText(look.currentIPText);
+    CurrentIPEdit1->setText(look.currentIPText);
+    EditGate->setText(look.gatewayText);
+    PPPoEMenuStart->setVisible(look.menuStartVisible);
+    PPPoEMenuEnd->setVisible(look.menuEndVisible);
+    TrayIcon->setToolTip(look.trayHint);
+    if (look.cycling) {
+        if (!m_cycleTimer->isActive()) {
+            m_cycleIndex = 0;
+            setTrayImage(m_cycleImages[0]);
+            m_cycleTimer->start();
+        }
+    } else {
+        m_cycleTimer->stop();
+        setTrayImage(m_trayImages[look.trayImage]);
+    }
+}
+
+void TTarmonForm::UpdateButtons(const ButtonStates &buttons)
+{
+    TelnetButOn->setEnabled(buttons.telnetOn);
+    TelnetButOff->setEnabled(buttons.telnetOff);
+    PPPoEButOn->setEnabled(buttons.pppoeOn);
+    PPPoeButOff->setEnabled(buttons.pppoeOff);
+    DynDNSButton->setEnabled(buttons.dynDNS);
+}
+
+void TTarmonForm::AddLog(const QString &text)
+{
+    LogMemo->AddLine(DateTimeText(Clock::Now()) + QLatin1Char(' ') + text);
+}
+
+void TTarmonForm::AddLogLine(const QString &line)
+{
+    LogMemo->AddLine(line);
+}
+
+void TTarmonForm::OpenSettings()
+{
+    if (m_settingsForm)
+        m_settingsForm->exec();
+}
+
+void TTarmonForm::ShowStatusPage()
+{
+    PageControl->setCurrentWidget(TelnetTab);
+}
+
+void TTarmonForm::SetWaitCursor(bool on)
+{
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+bool TTarmonForm::RefreshTimerEnabled() const
+{
+    return RefreshTimer->isActive();
+}
+
+void TTarmonForm::SetRefreshTimerEnabled(bool enabled)
+{
+    if (enabled)
+        RefreshTimer->start();
+    else
+        RefreshTimer->stop();
+}
+
+void TTarmonForm::SetRefreshInterval(int milliseconds)
+{
+    RefreshTimer->setInterval(milliseconds);
+}

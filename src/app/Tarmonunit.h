@@ -1,0 +1,116 @@
+#pragma once
+
+#include "modem/Modemsession.h"
+
+#include <QIcon>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class TMemoLog;
+class TShape;
+
+// The main window: toolbar, pages, tray icon; owner of the modem session.
+class TTarmonForm final : public QWidget, public SessionHost {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TTarmonForm)
+public:
+    explicit TTarmonForm(QWidget *parent = nullptr);
+    ~TTarmonForm() override;
+
+    void SetDialogs(QDialog *settingsForm, QDialog *aboutForm, QDialog *telnetForm);
+    TModemSession &Session() { return m_session; }
+    bool StartupDone() const { return m_startupDone; }
+
+    void StartUp();
+    // The tray's start-up event: true when the window stays hidden in the tray.
+    bool TrayStartUp();
+    void ApplyViewSettings();
+    void ShowFromTray();
+    void ShowForm();
+
+    // The receivers of the syslog and SNMP features.
+    void StartSyslog() {}
+    void StopSyslog() {}
+    void StartSnmp() {}
+    void StopSnmp() {}
+
+    // Toolbar and tray menu actions.
+    void TelnetButOnClick() { m_session.Connect(); }
+    void TelnetButOffClick() { m_session.EndSession(); }
+    void PPPoEButOnClick() { m_session.StartPPPoE(); }
+    void PPPoeButOffClick() { m_session.StopPPPoE(); }
+    void ReloadClick() { m_session.Refresh(); }
+    void SettingsButtonClick();
+    void TelnetClientButtonClick();
+    void DynDNSButtonClick() {}
+    void AboutButtonClick();
+    void ExitButtonClick();
+
+    // SessionHost
+    void ShowStatus(const StatusLook &look) override;
+    void UpdateButtons(const ButtonStates &buttons) override;
+    void AddLog(const QString &text) override;
+    void AddLogLine(const QString &line) override;
+    void OpenSettings() override;
+    void RegisterDynDNS() override {}
+    void ShowStatusPage() override;
+    void SetWaitCursor(bool on) override;
+    bool RefreshTimerEnabled() const override;
+    void SetRefreshTimerEnabled(bool enabled) override;
+    void SetRefreshInterval(int milliseconds) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    template <typename T> T *own(T *component, const char *name);
+    QToolButton *toolButton(const char *name, int left, const char *icon, const QString &hint,
+                            void (TTarmonForm::*action)());
+    QWidget *page(const char *name, const QString &caption, const char *icon);
+    QLabel *label(QWidget *parent, const char *name, const QString &text, int left, int top);
+    void buildToolbar();
+    void buildStatusPage();
+    void buildPages();
+    void buildTray();
+    void showDynDNSTexts();
+    void setTrayImage(const QIcon &icon);
+    void shutdown();
+
+    TModemSession m_session{*this};
+    bool m_startupDone = false;
+    bool m_closing = false;
+    QPointer<QDialog> m_settingsForm, m_aboutForm, m_telnetForm;
+
+    QString DynDNSStatusText, DynDNSLastText;
+    int DynDNSErrors = 0;
+
+    QToolButton *TelnetButOn = nullptr, *TelnetButOff = nullptr, *PPPoEButOn = nullptr,
+                *PPPoeButOff = nullptr, *DynDNSButton = nullptr;
+    QTabWidget *PageControl = nullptr;
+    QWidget *TelnetTab = nullptr, *LogTab = nullptr, *SyslogDPage = nullptr, *SNMPSheet = nullptr,
+            *DynDNSTab = nullptr, *LineQ = nullptr, *Commands = nullptr, *IpAcc = nullptr;
+    TShape *ShapeTelnet = nullptr, *ShapePPPoe = nullptr;
+    QLineEdit *CurrentIPEdit = nullptr, *EditGate = nullptr, *CurrentIPEdit1 = nullptr;
+    QLabel *LabelErrorCount = nullptr, *LabelLastError = nullptr;
+    QLabel *LabelDynDNSCurrent = nullptr, *LabelDynDNSLast = nullptr;
+    TMemoLog *LogMemo = nullptr, *SyslogDMemo = nullptr, *MemoLogCommands = nullptr;
+    QTimer *RefreshTimer = nullptr;
+    QSystemTrayIcon *TrayIcon = nullptr;
+    QMenu *PopupMenu = nullptr;
+    QAction *PPPoEMenuStart = nullptr, *PPPoEMenuEnd = nullptr;
+    QTimer *m_cycleTimer = nullptr;
+    QIcon m_trayImages[4]; // ImageListIcons: grey, red, yellow, green light
+    QIcon m_cycleImages[2]; // ImageListPPPoe: blue, green light
+    int m_cycleIndex = 0;
+};

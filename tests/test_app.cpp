@@ -1,0 +1,258 @@
+#include "ModemSim.h"
+#include "app/Aboutunit.h"
+#include "app/Logfiles.h"
+#include "app/Shape.h"
+#include "app/Tarmonunit.h"
+#include "config/Ansi.h"
+#include "config/Configunit.h"
+#include "platform/Clock.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <csignal>
+
+using modemsim::ModemSim;
+using modemsim::PppState;
+
+class TestApp : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<ModemSim> m_sim;
+
+    QStringList mainLog(const QString &folder) const
+    {
+        QStringList lines;
+        for (const QString &name : QDir(folder).entryList({QStringLiteral("Tarmon_*.Log")})) {
+            QFile f(folder + QLatin1Char('/') + name);
+            if (f.open(QIODevice::ReadOnly))
+                lines += FromAnsi(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        }
+        return lines;
+    }
+    QStringList simLines() const
+    {
+        QStringList lines;
+        for (const std::string &line : m_sim->receivedLines())
+            lines << QString::fromStdString(line);
+        return lines.mid(2);
+    }
+    void configure()
+    {
+        SetConfigPath(m_dir.filePath(QStringLiteral("none.INI")));
+        LoadConfig();
+        Config.IP = QStringLiteral("127.0.0.1");
+        Config.Pass = QStringLiteral("admin");
+        Config.Port = m_sim->port();
+        Config.TarselLog = true;
+        Config.TelnetTimeOut = 2;
+    }
+    std::unique_ptr<TTarmonForm> form()
+    {
+        auto f = std::make_unique<TTarmonForm>();
+        SetLogFolder(m_dir.path() + QLatin1Char('/'));
+        return f;
+    }
+    template <typename T> T *child(QWidget *form, const char *name) const
+    {
+        return form->findChild<T *>(QLatin1String(name));
+    }
+    QString artifact(const QString &name) const
+    {
+        QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
+        return QStringLiteral(ARTIFACT_DIR "/") + name;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Clock::SetNowSource([] { return QDateTime(QDate(2026, 5, 4), QTime(10, 20, 30)); });
+    }
+    void init()
+    {
+        m_sim = std::make_unique<ModemSim>();
+        QVERIFY(m_sim->start());
+        configure();
+        for (const QString &name : QDir(m_dir.path()).entryList({QStringLiteral("*.Log")}))
+            QFile::remove(m_dir.filePath(name));
+    }
+    void cleanup() { m_sim.reset(); }
+
+    void statusFollowsTheSession_data()
+    {
+        QTest::addColumn<QString>("modem");
+        QTest::addColumn<QColor>("telnetCircle");
+        QTest::addColumn<QColor>("pppoeCircle");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("menu"); // PPPoEMenuStart, PPPoEMenuEnd visible
+        QTest::addColumn<QString>("buttons"); // TelnetButOn TelnetButOff PPPoEButOn PPPoeButOff DynDNSButton
+        const QColor red(255, 0, 0), green(0, 128, 0);
+        QTest::newRow("no connection") << "down" << red << red << "?" << "Нет соединения с Kelda" << "00" << "10000";
+        QTest::newRow("logged in, no PPPoE") << "missing" << green << red << "?" << "PPPoE не активно" << "10" << "01100";
+        QTest::newRow("PPPoE up") << "up" << green << green << "93.180.12.77" << "IP = 93.180.12.77" << "01" << "01011";
+    }
+    void statusFollowsTheSession()
+    {
+        QFETCH(QString, modem);
+        if (modem == QLatin1String("down"))
+            m_sim->stop();
+        if (modem == QLatin1String("missing"))
+            m_sim->setPppState(PppState::Missing);
+        auto f = form();
+        f->TelnetButOnClick();
+        QTEST(child<TShape>(f.get(), "ShapeTelnet")->BrushColor(), "telnetCircle");
+        QTEST(child<TShape>(f.get(), "ShapePPPoe")->BrushColor(), "pppoeCircle");
+        QTEST(child<QLineEdit>(f.get(), "CurrentIPEdit")->text(), "address");
+        QTEST(child<QLineEdit>(f.get(), "CurrentIPEdit1")->text(), "address");
+        QTEST(f->findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon"))->toolTip(), "hint");
+        const auto visible = [&](const char *name) {
+            return QString::number(f->findChild<QAction *>(QLatin1String(name))->isVisible());
+        };
+        QTEST(visible("PPPoEMenuStart") + visible("PPPoEMenuEnd"), "menu");
+        QString enabled;
+        for (const char *name : {"TelnetButOn", "TelnetButOff", "PPPoEButOn", "PPPoeButOff", "DynDNSButton"})
+            enabled += QString::number(child<QToolButton>(f.get(), name)->isEnabled());
+        QTEST(enabled, "buttons");
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->grab().save(artifact(QStringLiteral("main-%1.png").arg(modem)));
+        f->close();
+    }
+
+    void viewSettingsHideOptionalPages()
+    {
+        Config.SyslogDShow = Config.SNMPShow = Config.ShowDynDNS = Config.ShowLQ = Config.ShowCommands =
+            Config.ShowIpAcc = false;
+        auto f = form();
+        auto *pages = child<QTabWidget>(f.get(), "PageControl");
+        QStringList shown;
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->isTabVisible(i))
+                shown << pages->tabText(i);
+        QCOMPARE(shown, QStringList({"Телнет", "Log"}));
+        QCOMPARE(pages->count(), 8);
+        QVERIFY(child<QToolButton>(f.get(), "DynDNSButton")->isHidden());
+        Config.ShowLQ = true;
+        Config.MainOnTop = true;
+        f->ApplyViewSettings();
+        QVERIFY(pages->isTabVisible(pages->indexOf(child<QWidget>(f.get(), "LineQ"))));
+        QVERIFY(f->windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+
+    void startUpRunsOnce_data()
+    {
+        QTest::addColumn<bool>("minimizeOnStart");
+        QTest::newRow("shown") << false;
+        QTest::newRow("minimise on start without a tray") << true;
+    }
+    void startUpRunsOnce()
+    {
+        QFETCH(bool, minimizeOnStart);
+        Config.MinimizeOnStart = minimizeOnStart;
+        auto f = form();
+        QVERIFY(!f->TrayStartUp()); // no tray here: the window is shown
+        f->show();
+        QTRY_VERIFY(f->StartupDone());
+        QVERIFY(f->Session().TelnetOn);
+        f->hide();
+        f->show();
+        QTest::qWait(50);
+        QCOMPARE(mainLog(m_dir.path()).filter(QStringLiteral("старт")).size(), 1);
+        QCOMPARE(m_sim->connectionCount(), 1);
+    }
+
+    void shutdownHangsUp()
+    {
+        Config.HangUpOnEnd = true;
+        auto f = form();
+        f->StartUp();
+        QVERIFY(f->Session().PppoeOn);
+        f->close();
+        QCOMPARE(simLines(), QStringList({"ifconfig ppp0", "ifconfig ppp0", Config.PoeDropCMD}));
+        QVERIFY(!f->Session().Telnet);
+        QVERIFY(mainLog(m_dir.path()).last().endsWith(QStringLiteral(" Tarsel Monitor стоп")));
+    }
+
+    void closingBeforeLoginSendsNothing()
+    {
+        Config.AutoTelnet = false;
+        Config.HangUpOnEnd = true;
+        auto f = form();
+        f->StartUp();
+        f->close();
+        QCOMPARE(m_sim->connectionCount(), 0);
+        const QStringList log = mainLog(m_dir.path());
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log[0].endsWith(QStringLiteral(" Tarsel Monitor старт")));
+        QVERIFY(log[1].endsWith(QStringLiteral(" Tarsel Monitor стоп")));
+        QCOMPARE(child<TShape>(f.get(), "ShapeTelnet")->BrushColor(), QColor(255, 0, 0));
+    }
+
+    void aboutBox()
+    {
+        TAboutForm about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        auto *number = about.findChild<QLabel *>(QStringLiteral("RxLabelVerNum"));
+        auto *version = about.findChild<QLabel *>(QStringLiteral("VersionLabel"));
+        QCOMPARE(number->text(), QStringLiteral("0.02"));
+        QVERIFY(version->toolTip().startsWith(QStringLiteral("https://")));
+        for (int i = 0; i < 2; ++i) {
+            about.VersionLabelMouseEnter();
+            QVERIFY(version->font().underline());
+            about.VersionLabelMouseLeave();
+            QVERIFY(!version->font().underline());
+        }
+        about.grab().save(artifact(QStringLiteral("about.png")));
+    }
+
+    // The real program: a second start hands over and ends; SIGTERM runs the shutdown sequence.
+    void programLifeCycle()
+    {
+        QTemporaryDir home;
+        const QString exe = home.filePath(QStringLiteral("tarmon"));
+        QVERIFY(QFile::copy(QStringLiteral(TARMON_EXE), exe));
+        Config.HangUpOnEnd = true;
+        SetConfigPath(home.filePath(QStringLiteral("tarmon.INI")));
+        SaveConfig();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TMPDIR"), home.path()); // a single-instance name of its own
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(exe, {});
+        QVERIFY(first.waitForStarted());
+        const QString logs = home.filePath(QStringLiteral("Logs"));
+        QTRY_VERIFY_WITH_TIMEOUT(mainLog(logs).filter(QStringLiteral("Новый IP")).size() == 1, 10000);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(exe, {});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(m_sim->connectionCount(), 1);
+
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(10000));
+        QCOMPARE(first.exitCode(), 0);
+        const QStringList log = mainLog(logs);
+        QCOMPARE(log.filter(QStringLiteral("старт")).size(), 1);
+        QVERIFY(log.last().endsWith(QStringLiteral(" Tarsel Monitor стоп")));
+        QCOMPARE(simLines().last(), Config.PoeDropCMD);
+    }
+};
+
+QTEST_MAIN(TestApp)
+#include "test_app.moc"

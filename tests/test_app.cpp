@@ -1,3 +1,4 @@
+#include "ClosedPort.h"
 #include "ModemSim.h"
 #include "app/Aboutunit.h"
 #include "app/Logfiles.h"
@@ -105,8 +106,9 @@ private slots:
     void statusFollowsTheSession()
     {
         QFETCH(QString, modem);
+        ClosedPort closed;
         if (modem == QLatin1String("down"))
-            m_sim->stop();
+            Config.Port = closed.port();
         if (modem == QLatin1String("missing"))
             m_sim->setPppState(PppState::Missing);
         auto f = form();

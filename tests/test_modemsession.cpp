@@ -1,3 +1,4 @@
+#include "ClosedPort.h"
 #include "ModemSim.h"
 #include "app/Logfiles.h"
 #include "config/Ansi.h"
@@ -176,8 +177,9 @@ private slots:
         faults.answerDelayMs = failure == QLatin1String("slowPassword") ? 1500 : 0;
         Config.TelnetTimeOut = 1;
         startSim(faults);
+        ClosedPort closed;
         if (failure == QLatin1String("refused"))
-            m_sim->stop();
+            Config.Port = closed.port();
         m_session->Login();
         QVERIFY(!m_session->TelnetOn);
         QVERIFY(!m_host.timerEnabled);

@@ -1,4 +1,5 @@
 #include "ModemSim.h"
+#include "ClosedPort.h"
 #include "modem/Telnetthread.h"
 
 #include <QElapsedTimer>
@@ -33,20 +34,6 @@ std::unique_ptr<TTelnetThread> loggedIn(const ModemSim &sim)
     if (worker->WaitAnswer(5000) != 1)
         return nullptr;
     return worker;
-}
-
-// A port on 127.0.0.1 that nobody listens on.
-quint16 closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
 }
 
 } // namespace
@@ -169,10 +156,11 @@ private slots:
 
     void refusedConnection()
     {
+        ClosedPort closed;
         TTelnetThread worker;
         QElapsedTimer timer;
         timer.start();
-        worker.Open(QStringLiteral("127.0.0.1"), QString::number(closedPort()), QStringLiteral("login"));
+        worker.Open(QStringLiteral("127.0.0.1"), QString::number(closed.port()), QStringLiteral("login"));
         QCOMPARE(worker.WaitAnswer(10000), 0);
         QVERIFY(timer.elapsed() < 5000);
         QVERIFY(!worker.IsConnected());

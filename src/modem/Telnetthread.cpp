@@ -275,7 +275,8 @@ void TTelnetThread::runLoop()
             char buffer[16384];
             const ssize_t n = ::recv(m_socket, buffer, sizeof buffer, 0);
             if (n > 0) {
-                telnet_recv(m_telnet, buffer, size_t(n)); // no lock held: answers re-enter the send path
+                telnet_recv(m_telnet, buffer, size_t(n));
+                sendProtocolReplies();
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                 TTnSessionClosed(n == 0 ? 0 : errno);
                 return;
@@ -289,6 +290,15 @@ void TTelnetThread::runLoop()
             return;
         }
     }
+}
+
+void TTelnetThread::sendProtocolReplies()
+{
+    if (m_protocolReplies.isEmpty())
+        return;
+    std::lock_guard lock(m_connectionLock);
+    queueOutputLocked(m_protocolReplies.constData(), size_t(m_protocolReplies.size()));
+    m_protocolReplies.clear();
 }
 
 void TTelnetThread::takeWakeUp(bool &quit)
@@ -333,11 +343,11 @@ void TTelnetThread::telnetEvent(telnet_t *telnet, telnet_event_t *event, void *s
     case TELNET_EV_DATA:
         worker->TTnDataAvailable(event->data.buffer, event->data.size);
         break;
-    case TELNET_EV_SEND: {
-        std::lock_guard lock(worker->m_connectionLock);
-        worker->queueOutputLocked(event->data.buffer, event->data.size);
+    case TELNET_EV_SEND:
+        // A reply comes in several parts; a line of the user-interface thread must not
+        // land between them.
+        worker->m_protocolReplies.append(event->data.buffer, qsizetype(event->data.size));
         break;
-    }
     case TELNET_EV_TTYPE:
         if (event->ttype.cmd == TELNET_TTYPE_SEND)
             telnet_ttype_is(telnet, TerminalType);

@@ -41,6 +41,7 @@ private:
     bool connectSocket();
     void runLoop();
     void takeWakeUp(bool &quit);
+    void sendProtocolReplies();
     bool queueOutputLocked(const char *data, std::size_t size);
     void flushOutputLocked();
     void arm(int mode, const QByteArray &marker1, const QByteArray &marker2);
@@ -70,6 +71,8 @@ private:
     bool m_socketFailed = false;
     int m_wakeFd = -1; // wakes the worker's loop: output waiting, or the quit message
 
-    // Owned by the worker thread: the protocol state of the received data.
+    // Owned by the worker thread: the protocol state of the received data, and the answers
+    // to the modem's negotiation, sent as one piece after each received chunk.
     telnet_t *m_telnet = nullptr;
+    QByteArray m_protocolReplies;
 };

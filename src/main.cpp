@@ -3,6 +3,7 @@
 #include "app/Tarmonapplication.h"
 #include "app/Tarmonunit.h"
 #include "config/Configunit.h"
+#include "config/Settingsunit.h"
 #include "i18n/Lextranslator.h"
 #include "i18n/WidgetProperties.h"
 #include "platform/SingleInstance.h"
@@ -24,7 +25,7 @@ int run(TarmonApplication &app)
     Translator->SetFileName(Config.Language);
 
     TTarmonForm mainForm;
-    TPlaceholderForm settingsForm(QStringLiteral("SettingsForm"), QStringLiteral("Настройки"), &mainForm);
+    TSettingsForm settingsForm(&mainForm);
     TAboutForm aboutForm(&mainForm);
     TPlaceholderForm telnetForm(QStringLiteral("TelnetForm"), QStringLiteral("Telnet"), &mainForm);
     TPlaceholderForm selectIfaceForm(QStringLiteral("SelectIfaceForm"), QStringLiteral("Interfaces"), &mainForm);

@@ -357,6 +357,7 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("no polls") << 0 << false << "" << QStringList({"ifconfig ppp0", "dev dial 1", ""});
         QTest::newRow("built-in command") << 1 << false << "" << QStringList({"ifconfig ppp0", "dev dial 1", "", "ifconfig ppp0"});
+        QTest::newRow("emptied in the dialog: unchanged") << 1 << true << "" << QStringList({"ifconfig ppp0", ConfigDefaults::DevDialCMD, "", "ifconfig ppp0"});
         QTest::newRow("after the settings dialog") << 1 << true << "dial it" << QStringList({"ifconfig ppp0", "dial it", "", "", "ifconfig ppp0"});
     }
     void startPPPoEVariants()
@@ -366,10 +367,15 @@ private slots:
         QFETCH(QString, devDial);
         startSim();
         m_sim->setPppState(PppState::Missing);
-        login();
         Config.PPPConnectionTime = connectionTime;
         Config.DevDialCMD = devDial;
-        m_session->SetCommandsFromConfig(afterDialog);
+        if (!afterDialog) { // the commands as the main window starts with them
+            m_session = std::make_unique<TModemSession>(m_host);
+            m_session->Sleep = [this](int ms) { m_sleeps << ms; };
+        }
+        login();
+        if (afterDialog)
+            m_session->SetCommandsFromConfig(true);
         m_session->StartPPPoE();
         QTEST(simLines(), "lines");
     }

@@ -371,7 +371,20 @@ void TTarmonForm::ShowFromTray()
 
 void TTarmonForm::SettingsButtonClick()
 {
-    OpenSettings();
+    if (!m_settingsForm || m_settingsForm->exec() != QDialog::Accepted)
+        return;
+    WriteMainLog(Msg(Msgs::SettingsChanged));
+    m_session.SetCommandsFromConfig(true);
+    DynDNSErrors = 0;
+    ApplyViewSettings();
+    if (Config.SyslogDON)
+        StartSyslog();
+    else
+        StopSyslog();
+    if (Config.SNMPEnabled && !Config.IP.isEmpty())
+        StartSnmp();
+    else
+        StopSnmp();
 }
 
 void TTarmonForm::TelnetClientButtonClick()

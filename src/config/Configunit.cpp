@@ -19,17 +19,6 @@ const QString SNMP = QStringLiteral("SNMP");
 const QString Extra = QStringLiteral("EXTRA");
 const QString Commands = QStringLiteral("Commands");
 
-// Leading and trailing blanks and control characters removed.
-QString trimmed(const QString &text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text[begin].unicode() <= ' ')
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= ' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString commandKey(int index)
 {
     return QStringLiteral("UCommand%1").arg(index + 1);
@@ -52,6 +41,16 @@ void writeDateTime(IniFile &ini, const QString &section, const QString &key, con
 
 } // namespace
 
+QString TrimmedSetting(const QString &text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin].unicode() <= ' ')
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= ' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 QString ConfigPath()
 {
     return configPath.isEmpty() ? Paths::IniPath() : configPath;
@@ -72,7 +71,7 @@ void LoadConfig()
         return c.EncryptPass ? Unscramble(value) : value;
     };
     const auto str = [&](const QString &section, const QString &key, const QString &def) {
-        return trimmed(ini.ReadString(section, key, def));
+        return TrimmedSetting(ini.ReadString(section, key, def));
     };
 
     c.IP = str(Settings, QStringLiteral("IP"), QString());
@@ -197,12 +196,12 @@ void SaveConfig()
 
     ini.WriteBool(Extra, QStringLiteral("TarselLog"), c.TarselLog);
     ini.WriteBool(Extra, QStringLiteral("EncryptPass"), true);
-    ini.WriteString(Extra, QStringLiteral("TelenetFont"), trimmed(c.TelenetFont));
+    ini.WriteString(Extra, QStringLiteral("TelenetFont"), TrimmedSetting(c.TelenetFont));
     ini.WriteInteger(Extra, QStringLiteral("TelenetFontSize"), c.TelenetFontSize);
-    ini.WriteString(Extra, QStringLiteral("DevDialCMD"), trimmed(c.DevDialCMD));
-    ini.WriteString(Extra, QStringLiteral("PoeDropCMD"), trimmed(c.PoeDropCMD));
+    ini.WriteString(Extra, QStringLiteral("DevDialCMD"), TrimmedSetting(c.DevDialCMD));
+    ini.WriteString(Extra, QStringLiteral("PoeDropCMD"), TrimmedSetting(c.PoeDropCMD));
     ini.WriteBool(Extra, QStringLiteral("NoBlinkIcon"), c.NoBlinkIcon);
-    ini.WriteString(Extra, QStringLiteral("Language"), trimmed(c.Language));
+    ini.WriteString(Extra, QStringLiteral("Language"), TrimmedSetting(c.Language));
     ini.WriteBool(Extra, QStringLiteral("MainOnTop"), c.MainOnTop);
     ini.WriteInteger(Extra, QStringLiteral("PPPConnectionTime"), c.PPPConnectionTime);
     ini.WriteBool(Extra, QStringLiteral("ShowLQ"), c.ShowLQ);

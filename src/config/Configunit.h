@@ -58,6 +58,9 @@ inline const QString DynDNSServer = QStringLiteral("members.dyndns.org");
 QString ConfigPath();
 void SetConfigPath(const QString &path);
 
+// Leading and trailing blanks and control characters removed.
+QString TrimmedSetting(const QString &text);
+
 void LoadConfig();
 void SaveConfig(); // throws FileError, stopping at the key the file system refused
 bool ModemSettingsComplete();

@@ -1,7 +1,11 @@
 #include "Lextranslator.h"
 
 #include "Components.h"
+#include "BuildConfig.h"
 #include "platform/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 TLexTranslator *Translator = nullptr;
 
@@ -38,7 +42,26 @@ void TLexTranslator::SetFileName(const QString &name)
     m_fileName = name;
     m_file.reset();
     if (!name.isEmpty())
-        m_file = std::make_unique<IniFile>(m_directory + name);
+        m_file = std::make_unique<IniFile>(languageFilePath(name));
+}
+
+QString TLexTranslator::languageFilePath(const QString &name) const
+{
+    const QString own = m_directory + name;
+    const QString installed = QString::fromUtf8(BuildConfig::InstalledDataDir) + QLatin1Char('/') + name;
+    return !QFileInfo::exists(own) && QFileInfo::exists(installed) ? installed : own;
+}
+
+QStringList TLexTranslator::LanguageFiles() const
+{
+    QStringList names;
+    for (const QString &folder : {m_directory, QString::fromUtf8(BuildConfig::InstalledDataDir)}) {
+        QDir dir(folder, QStringLiteral("*.lng"), QDir::Unsorted, QDir::Files);
+        for (const QString &name : dir.entryList())
+            if (!names.contains(name, Qt::CaseInsensitive))
+                names << name;
+    }
+    return names;
 }
 
 void TLexTranslator::SetProperties(std::unique_ptr<ComponentProperties> properties)

@@ -23,6 +23,8 @@ public:
     void SetDirectory(const QString &directory); // with a trailing separator
     QString FileName() const { return m_fileName; }
     void SetFileName(const QString &name);
+    // The "*.lng" files of Directory, then those only the installed data folder has.
+    QStringList LanguageFiles() const;
 
     // How component texts are read and written; ObjectProperties unless set.
     void SetProperties(std::unique_ptr<ComponentProperties> properties);
@@ -36,6 +38,7 @@ public:
     void ChangeLanguage(const QString &name);
 
 private:
+    QString languageFilePath(const QString &name) const;
     using Visitor = std::function<void(QObject *component, const QString &keyPrefix)>;
     void walk(QObject *form, const Visitor &visit) const;
 

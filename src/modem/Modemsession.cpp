@@ -11,8 +11,6 @@
 #include <QThread>
 
 namespace {
-const QString BuiltInDial = QStringLiteral("dev dial 1");
-const QString BuiltInDrop = QStringLiteral("poe drop poe0");
 constexpr qint64 FreshBootMs = 300000;
 } // namespace
 
@@ -50,8 +48,10 @@ TModemSession::~TModemSession() = default;
 void TModemSession::SetCommandsFromConfig(bool afterSettingsDialog)
 {
     const QString suffix = afterSettingsDialog ? QStringLiteral("\r") : QString();
-    DialCommand = Config.DevDialCMD.isEmpty() ? BuiltInDial : Config.DevDialCMD + suffix;
-    DropCommand = Config.PoeDropCMD.isEmpty() ? BuiltInDrop : Config.PoeDropCMD + suffix;
+    if (!Config.DevDialCMD.isEmpty())
+        DialCommand = Config.DevDialCMD + suffix;
+    if (!Config.PoeDropCMD.isEmpty())
+        DropCommand = Config.PoeDropCMD + suffix;
 }
 
 int TModemSession::timeoutMs() const

@@ -35,14 +35,15 @@ public:
 
     bool FirstLogin = true;
     QString PromptMarker = QStringLiteral("#");
-    QString DialCommand, DropCommand;
+    QString DialCommand = QStringLiteral("dev dial 1");
+    QString DropCommand = QStringLiteral("poe drop poe0");
     std::unique_ptr<TTelnetThread> Telnet;
 
     // Every pause of the session goes through here; tests shorten it.
     std::function<void(int milliseconds)> Sleep;
 
-    // DialCommand and DropCommand from the settings; after the settings dialog a set command
-    // gets a carriage return, so the modem also receives an empty line.
+    // DialCommand and DropCommand take the settings that are not empty; after the settings
+    // dialog with a carriage return, so the modem also receives an empty line.
     void SetCommandsFromConfig(bool afterSettingsDialog);
 
     void Login();

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <functional>
+
+class CEditIPAddr;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFontComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class TColorButton;
+
+// The settings dialog: filled from Config each time it is shown; OK validates, updates the
+// autorun entry, copies the values back and saves them.
+class TSettingsForm final : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TSettingsForm)
+public:
+    explicit TSettingsForm(QWidget *parent = nullptr);
+
+    // How a validation error is shown (caption, text); a message box unless replaced.
+    std::function<void(const QString &caption, const QString &text)> ShowError;
+
+    void OkBtnClick();
+    void DefaultButtonExtraClick();
+    void DefaultsButtonClick();
+    void LanguageComboBoxChange(int index);
+
+protected:
+    void showEvent(QShowEvent *event) override; // FormShow
+
+private:
+    template <typename T> T *own(T *component, const char *name);
+    QWidget *page(const char *name, const QString &caption);
+    QLabel *heading(QWidget *parent, const char *name, const QString &text);
+    QLabel *label(QWidget *parent, const char *name, const QString &text);
+    QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption);
+    QSpinBox *spinBox(QWidget *parent, const char *name, int minimum, int maximum, int step);
+    QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &hint = {});
+    void buildMainPage();
+    void buildExtraPage();
+    void buildSyslogPage();
+    void buildSnmpPage();
+    void buildDynDNSPage();
+    void buildCommandsPage();
+    void FormShow();
+    void MainTabSheetShow();
+    void fillLanguages();
+    void fillFontSize(int size);
+    // When `master` becomes checked, `follower` is checked and disabled; unchecked: enabled again.
+    void linkCheckBoxes(QCheckBox *master, QCheckBox *follower);
+
+    QTabWidget *m_pages = nullptr;
+    QWidget *MainTabSheet = nullptr, *DynDNSTabSheet = nullptr;
+    QList<QLabel *> m_mainHeadings;
+
+    CEditIPAddr *IPEdit = nullptr;
+    QLineEdit *EditLogin = nullptr, *EditPass = nullptr;
+    QSpinBox *EditPort = nullptr, *QueryState = nullptr, *TimeOutEdit = nullptr, *StartupPause = nullptr;
+    QCheckBox *CheckBoxAutoWin = nullptr, *CheckBoxMinimize = nullptr, *CheckBoxAutoTelnet = nullptr,
+              *CheckBoxPPPoEStart = nullptr, *CheckBoxPPPoEEnd = nullptr;
+
+    QCheckBox *CheckBoxKeldaLog = nullptr, *MainOnToCheckBox = nullptr, *CheckBoxBlinkIcon = nullptr,
+              *CheckBoxShowLQ = nullptr, *CheckBoxIpAcc = nullptr;
+    QComboBox *LanguageComboBox = nullptr, *TelenetSizeComboBox = nullptr;
+    QFontComboBox *TelentFontComboBox = nullptr;
+    QLineEdit *EditStartPoe = nullptr, *EditDropPoe = nullptr;
+    QSpinBox *PPPTimeEdit = nullptr;
+
+    QCheckBox *CheckBoxEnableSyslog = nullptr, *CheckBoxSaveSyslogD = nullptr, *CheckBoxSysLogShow = nullptr,
+              *CheckBoxSimple = nullptr;
+
+    QCheckBox *CheckBoxEnableSNMP = nullptr, *CheckBoxCommonAxis = nullptr, *CheckBoxShowCounters = nullptr,
+              *CheckBoxShowSNMP = nullptr;
+    QLineEdit *EditCommunity = nullptr, *EditIncoming = nullptr, *EditOutgoing = nullptr, *EditUptime = nullptr;
+    TColorButton *ColorButtonIn = nullptr, *ColorButtonOut = nullptr;
+    QButtonGroup *BitsRadioGroup = nullptr;
+    QRadioButton *m_bytesChoice = nullptr, *m_bitsChoice = nullptr;
+    QSpinBox *RxSpinEditSNMP = nullptr;
+
+    QCheckBox *CheckBoxDynDNS = nullptr, *CheckBoxDNSWild = nullptr, *CheckBoxDisableDynDNSError = nullptr,
+              *CheckBoxLogDynDNS = nullptr, *CheckBoxShowDynDNS = nullptr;
+    QSpinBox *DynDNSTimeout = nullptr;
+    QLineEdit *EditDNSName = nullptr, *EditDNSPass = nullptr, *EditDNSDomen = nullptr;
+
+    std::array<QLineEdit *, 5> EditCommand{}, EditCommandName{};
+    QCheckBox *CheckBoxShowCommands = nullptr, *SaveCommandLogCheckBox = nullptr;
+};

@@ -1,0 +1,389 @@
+#include "app/Logfiles.h"
+#include "app/Tarmonunit.h"
+#include "config/Colorbutton.h"
+#include "config/Configunit.h"
+#include "config/IniFile.h"
+#include "config/Ipaddressedit.h"
+#include "config/Settingsunit.h"
+#include "i18n/Lextranslator.h"
+#include "i18n/WidgetProperties.h"
+#include "platform/Autorun.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class TestSettings : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_langDir;
+    std::unique_ptr<TLexTranslator> m_translator;
+    std::unique_ptr<TSettingsForm> m_form;
+    QStringList m_errors;
+
+    template <typename T> T *child(const char *name) const
+    {
+        T *found = m_form->findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("no %s", name);
+        return found;
+    }
+    void writeFile(const QString &path, const QByteArray &content)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    void completeModemSettings()
+    {
+        Config.IP = QStringLiteral("192.168.1.1");
+        Config.Pass = QStringLiteral("secret");
+        Config.Login = QStringLiteral("root");
+    }
+    void showForm()
+    {
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("xdg"))));
+        SetLogFolder(m_dir.path() + QLatin1Char('/'));
+    }
+    void init()
+    {
+        m_langDir = m_dir.filePath(QStringLiteral("lang%1/").arg(QTest::currentDataTag()).remove(QLatin1Char(' ')));
+        QDir().mkpath(m_langDir);
+        SetConfigPath(m_dir.filePath(QStringLiteral("tarmon.INI")));
+        QFile::remove(ConfigPath());
+        LoadConfig();
+        completeModemSettings();
+        m_translator = std::make_unique<TLexTranslator>();
+        m_translator->SetDirectory(m_langDir);
+        m_translator->SetProperties(std::make_unique<WidgetProperties>());
+        Translator = m_translator.get();
+        m_form = std::make_unique<TSettingsForm>();
+        m_errors.clear();
+        m_form->ShowError = [this](const QString &caption, const QString &text) { m_errors << caption + QLatin1Char('|') + text; };
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        Translator = nullptr;
+        m_translator.reset();
+    }
+
+    void formShowClampsAndKeepsSizes()
+    {
+        Config.QueryTime = 900;
+        Config.TelnetTimeOut = -3;
+        Config.TelenetFontSize = 13;
+        Config.SNMPBits = true;
+        showForm();
+        QCOMPARE(child<QSpinBox>("QueryState")->value(), 600);
+        QCOMPARE(child<QSpinBox>("TimeOutEdit")->value(), 0);
+        auto *size = child<QComboBox>("TelenetSizeComboBox");
+        QCOMPARE(size->currentIndex(), -1);
+        QCOMPARE(size->currentText(), QStringLiteral("13"));
+        QVERIFY(child<QRadioButton>("BitsRadioChoice1")->isChecked());
+        QVERIFY(!m_form->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->isTabVisible(4));
+        m_form->OkBtnClick();
+        QCOMPARE(m_form->result(), int(QDialog::Accepted));
+        QCOMPARE(Config.QueryTime, 600);
+        QCOMPARE(Config.TelnetTimeOut, 0);
+        QCOMPARE(Config.TelenetFontSize, 13);
+        QVERIFY(Config.SNMPBits);
+    }
+
+    void sizeThatIsNoNumberKeepsTheSize()
+    {
+        Config.TelenetFontSize = 14;
+        showForm();
+        child<QComboBox>("TelenetSizeComboBox")->setEditText(QStringLiteral("big"));
+        m_form->OkBtnClick();
+        QCOMPARE(Config.TelenetFontSize, 14);
+    }
+
+    void clickRulesWhileFilling_data()
+    {
+        QTest::addColumn<QByteArray>("master");
+        QTest::addColumn<QByteArray>("follower");
+        QTest::newRow("syslog") << QByteArray("CheckBoxEnableSyslog") << QByteArray("CheckBoxSysLogShow");
+        QTest::newRow("DynDNS") << QByteArray("CheckBoxDynDNS") << QByteArray("CheckBoxShowDynDNS");
+        QTest::newRow("SNMP") << QByteArray("CheckBoxEnableSNMP") << QByteArray("CheckBoxShowSNMP");
+    }
+    void clickRulesWhileFilling()
+    {
+        QFETCH(QByteArray, master);
+        QFETCH(QByteArray, follower);
+        Config.SyslogDON = Config.UseDynDNS = true;
+        Config.SyslogDShow = Config.ShowDynDNS = false;
+        showForm();
+        auto *m = child<QCheckBox>(master.constData());
+        auto *f = child<QCheckBox>(follower.constData());
+        if (master != "CheckBoxEnableSNMP") { // filled before the switch it rules
+            QVERIFY(m->isChecked());
+            QVERIFY(!f->isChecked());
+            QVERIFY(!f->isEnabled());
+        }
+        m->setChecked(false);
+        QVERIFY(f->isEnabled());
+        m->setChecked(true);
+        QVERIFY(f->isChecked() && !f->isEnabled());
+        m->setChecked(false);
+        QVERIFY(f->isChecked() && f->isEnabled()); // keeps its state
+    }
+
+    void syslogShownSwitchSavedFalse()
+    {
+        Config.SyslogDON = true;
+        Config.SyslogDShow = false;
+        showForm();
+        m_form->OkBtnClick();
+        QVERIFY(Config.SyslogDON);
+        QVERIFY(!Config.SyslogDShow);
+    }
+
+    void languageList_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("case differs") << QStringList({"English.lng", "german.LNG", ".hidden.lng", "notes.txt"})
+                                      << "ENGLISH.LNG" << QStringList({"English.lng", "german.LNG"}) << "English.lng";
+        QTest::newRow("no files") << QStringList() << "Russian.lng" << QStringList() << "";
+    }
+    void languageList()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, language);
+        for (const QString &name : files)
+            writeFile(m_langDir + name, "[Messages]\r\n");
+        QDir().mkpath(m_langDir + QLatin1String("folder.lng"));
+        Config.Language = language;
+        showForm();
+        auto *box = child<QComboBox>("LanguageComboBox");
+        QStringList listed;
+        for (int i = 0; i < box->count(); ++i)
+            listed << box->itemText(i);
+        listed.sort(Qt::CaseInsensitive);
+        QTEST(listed, "listed");
+        QTEST(box->currentIndex() >= 0 ? box->itemText(box->currentIndex()) : QString(), "selected");
+        m_form->OkBtnClick();
+        QFETCH(QString, selected);
+        QCOMPARE(Config.Language, selected.isEmpty() ? language : selected);
+    }
+
+    void validation_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty address and password") << "" << "" << "root" << "Ошибка|Не задан IP Модема";
+        QTest::newRow("empty password") << "10.0.0.138" << "" << "root" << "Ошибка|Не задан пароль Модема";
+        QTest::newRow("empty login") << "10.0.0.138" << "pw" << "" << "Ошибка|Undefined Router login";
+        QTest::newRow("all zeros pass") << "0.0.0.0" << "pw" << "root" << "";
+    }
+    void validation()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QString, pass);
+        QFETCH(QString, login);
+        QFETCH(QString, error);
+        Config.IP = ip;
+        Config.Pass = pass;
+        Config.Login = login;
+        Config.QueryTime = 30;
+        showForm();
+        child<QSpinBox>("QueryState")->setValue(40);
+        m_form->OkBtnClick();
+        QCOMPARE(m_errors, error.isEmpty() ? QStringList() : QStringList(error));
+        QCOMPARE(m_form->isVisible(), !error.isEmpty());
+        QCOMPARE(Config.QueryTime, error.isEmpty() ? 40 : 30);
+        QCOMPARE(QFile::exists(ConfigPath()), error.isEmpty());
+    }
+
+    void okWritesEveryKeyAndCancelChangesNothing()
+    {
+        showForm();
+        child<QLineEdit>("EditPass")->setText(QStringLiteral("new secret"));
+        child<QLineEdit>("EditStartPoe")->setText(QStringLiteral("  dev dial 1 \t"));
+        child<QLineEdit>("EditCommand3")->setText(QStringLiteral(" ps; uptime "));
+        child<QLineEdit>("EditDNSPass")->setText(QStringLiteral(" dyn "));
+        child<TColorButton>("ColorButtonIn")->SetColor(QColor(1, 2, 3));
+        child<QSpinBox>("EditPort")->setValue(2323);
+        m_form->OkBtnClick();
+        const IniFile ini(ConfigPath());
+        QCOMPARE(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("IP"), {}), QStringLiteral("192.168.1.1"));
+        QCOMPARE(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("Port"), {}), QStringLiteral("2323"));
+        QCOMPARE(ini.ReadString(QStringLiteral("EXTRA"), QStringLiteral("EncryptPass"), {}), QStringLiteral("1"));
+        QCOMPARE(ini.ReadString(QStringLiteral("EXTRA"), QStringLiteral("DevDialCMD"), {}), QStringLiteral("dev dial 1"));
+        QCOMPARE(ini.ReadString(QStringLiteral("Commands"), QStringLiteral("UCommand3"), {}), QStringLiteral("ps; uptime"));
+        QCOMPARE(ini.ReadString(QStringLiteral("SNMP"), QStringLiteral("SNMPInColor"), {}), QString::number(0x030201));
+        QFile file(ConfigPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(!text.contains("secret") && !text.contains("dyn\r") && !text.contains("=root"));
+        for (const char *key : {"IP", "Pass", "Login", "Port", "AutoWin", "AutoTelnet", "MinimizeOnStart", "DialOnStart",
+                                "HangUpOnEnd", "TelnetTimeOut", "StartupPause", "QueryTime", "UseDynDNS", "Timeout", "User",
+                                "Password", "Domain", "Wildcard", "LastIP", "LastTime", "StopDynDNSError", "LogDynDNS",
+                                "ShowDynDNS", "SyslogDON", "SyslogDShow", "SyslogDFile", "SyslogSimple", "SNMPEnabled",
+                                "SNMPTimer", "SNMPIncoming", "SNMPOutgoing", "SNMPUptime", "SNMPShow", "SNMPCommunity",
+                                "SNMPBits", "SNMPCommonAxis", "SNMPCountersVisible", "SNMPInColor", "SNMPOutColor",
+                                "TarselLog", "EncryptPass", "TelenetFont", "TelenetFontSize", "DevDialCMD", "PoeDropCMD",
+                                "NoBlinkIcon", "Language", "MainOnTop", "PPPConnectionTime", "ShowLQ", "ShowIpAcc",
+                                "UCommand1", "UCommand5Name", "ShowCommands", "LogCommands"})
+            QVERIFY2(text.contains("\r\n" + QByteArray(key) + "="), key);
+        const SConfig saved = Config;
+        Config = SConfig();
+        LoadConfig();
+        QCOMPARE(Config.Pass, QStringLiteral("new secret"));
+        QCOMPARE(Config.Password, QStringLiteral("dyn"));
+        QCOMPARE(Config.Login, QStringLiteral("root"));
+
+        showForm();
+        child<QLineEdit>("EditPass")->setText(QStringLiteral("abandoned"));
+        child<QSpinBox>("QueryState")->setValue(0);
+        QTest::keyClick(m_form.get(), Qt::Key_Escape);
+        QCOMPARE(m_form->result(), int(QDialog::Rejected));
+        QCOMPARE(Config.Pass, saved.Pass);
+        QCOMPARE(Config.QueryTime, saved.QueryTime);
+        showForm(); // refilled from Config
+        QCOMPARE(child<QLineEdit>("EditPass")->text(), QStringLiteral("new secret"));
+    }
+
+    void defaultButtons()
+    {
+        Config.DevDialCMD = QStringLiteral("x");
+        Config.TelenetFontSize = 20;
+        Config.SNMPCommunity = QStringLiteral("private");
+        showForm();
+        m_form->DefaultButtonExtraClick();
+        QCOMPARE(child<QLineEdit>("EditStartPoe")->text(), ConfigDefaults::DevDialCMD);
+        QCOMPARE(child<QLineEdit>("EditDropPoe")->text(), ConfigDefaults::PoeDropCMD);
+        QCOMPARE(child<QComboBox>("TelenetSizeComboBox")->currentText(), QStringLiteral("12"));
+        QCOMPARE(child<QFontComboBox>("TelentFontComboBox")->currentText(), QStringLiteral("Terminal"));
+        m_form->DefaultsButtonClick();
+        QCOMPARE(child<QLineEdit>("EditCommunity")->text(), QStringLiteral("public"));
+        QCOMPARE(child<QLineEdit>("EditUptime")->text(), QStringLiteral("1.3.6.1.2.1.1.3"));
+        m_form->OkBtnClick();
+        QCOMPARE(Config.SNMPInColor, 0x008000);
+        QCOMPARE(Config.SNMPOutColor, 0xFF0000);
+        QCOMPARE(Config.TelenetFontSize, 12);
+    }
+
+    void addressBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing") << "" << "";
+        QTest::newRow("dots move on") << "10.0.0.138" << "10.0.0.138";
+        QTest::newRow("empty parts are 0") << "192..1" << "192.0.1.0";
+    }
+    void addressBox()
+    {
+        QFETCH(QString, typed);
+        CEditIPAddr box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.setFocus();
+        for (QChar c : typed)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        QTEST(box.text(), "text");
+        box.setText(QStringLiteral("1.2.3.4"));
+        QCOMPARE(box.text(), QStringLiteral("1.2.3.4"));
+    }
+
+    void languagePickRetranslatesAtOnce()
+    {
+        writeFile(m_langDir + QLatin1String("English.lng"),
+                  "[SettingsForm]\r\n.SettingsForm.Caption=Settings\r\n.SettingsForm.CancelBtn.Caption=Cancel\r\n"
+                  "[TarmonForm]\r\n.TarmonForm.TelnetTab.Caption=Status\r\n");
+        TTarmonForm main;
+        m_translator->SetForms({m_form.get(), &main});
+        showForm();
+        auto *box = child<QComboBox>("LanguageComboBox");
+        QCOMPARE(box->count(), 1);
+        box->setCurrentIndex(0);
+        emit box->activated(0);
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Settings"));
+        QCOMPARE(child<QPushButton>("CancelBtn")->text(), QStringLiteral("Cancel"));
+        auto *pages = main.findChild<QTabWidget *>(QStringLiteral("PageControl"));
+        QCOMPARE(pages->tabText(0), QStringLiteral("Status"));
+        QCOMPARE(Config.Language, QStringLiteral("Russian.lng"));
+        m_form->reject();
+        QCOMPARE(Config.Language, QStringLiteral("Russian.lng"));
+        QCOMPARE(pages->tabText(0), QStringLiteral("Status")); // stays until the next start
+    }
+
+    void settingsButtonAppliesTheSettings()
+    {
+        Config.TarselLog = true;
+        TTarmonForm main;
+        SetLogFolder(m_dir.path() + QLatin1Char('/'));
+        main.SetDialogs(m_form.get(), nullptr, nullptr);
+        auto *pages = main.findChild<QTabWidget *>(QStringLiteral("PageControl"));
+        auto *line = main.findChild<QWidget *>(QStringLiteral("LineQ"));
+        QVERIFY(pages->isTabVisible(pages->indexOf(line)));
+        QTimer::singleShot(0, this, [this] {
+            child<QCheckBox>("CheckBoxShowLQ")->setChecked(false);
+            child<QCheckBox>("MainOnToCheckBox")->setChecked(true);
+            child<QCheckBox>("CheckBoxAutoWin")->setChecked(true);
+            child<QLineEdit>("EditStartPoe")->setText(QStringLiteral("dial now"));
+            child<QPushButton>("OkBtn")->click();
+        });
+        main.SettingsButtonClick();
+        QVERIFY(!pages->isTabVisible(pages->indexOf(line)));
+        QVERIFY(main.windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(main.Session().DialCommand, QStringLiteral("dial now\r"));
+        QVERIFY(QFile::exists(AutorunEntryPath()));
+        QDir logs(m_dir.path());
+        QVERIFY(!logs.entryList({QStringLiteral("Tarmon_*.Log")}).isEmpty());
+
+        QTimer::singleShot(0, this, [this] {
+            child<QCheckBox>("CheckBoxAutoWin")->setChecked(false);
+            child<QPushButton>("OkBtn")->click();
+        });
+        main.SettingsButtonClick();
+        QVERIFY(!QFile::exists(AutorunEntryPath()));
+    }
+
+    void grabPages()
+    {
+        showForm();
+        auto *pages = m_form->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
+        for (int i = 0; i < pages->count(); ++i) {
+            if (!pages->isTabVisible(i))
+                continue;
+            pages->setCurrentIndex(i);
+            QTest::qWait(20);
+            m_form->grab().save(QStringLiteral(ARTIFACT_DIR "/settings-%1.png").arg(pages->widget(i)->objectName()));
+        }
+        pages->setCurrentIndex(0);
+        for (const char *name : {"LabelRequired", "LabelStart", "LabelPPPoE", "LabelExtra"}) {
+            const QLabel *heading = child<QLabel>(name);
+            const int page = heading->parentWidget()->width();
+            QVERIFY2(qAbs(heading->x() - (page - heading->width()) / 2) <= 1, name);
+        }
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "test_settings.moc"

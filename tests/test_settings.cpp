@@ -1,3 +1,4 @@
+#include "ModemSim.h"
 #include "app/Logfiles.h"
 #include "app/Tarmonunit.h"
 #include "config/Colorbutton.h"
@@ -362,6 +363,27 @@ private slots:
         });
         main.SettingsButtonClick();
         QVERIFY(!QFile::exists(AutorunEntryPath()));
+    }
+
+    void newUserConfiguresAndConnects()
+    {
+        modemsim::ModemSim sim;
+        QVERIFY(sim.start());
+        LoadConfig(); // no INI file: every default
+        TTarmonForm main;
+        main.SetDialogs(m_form.get(), nullptr, nullptr);
+        QTimer::singleShot(0, this, [this, &sim] {
+            child<CEditIPAddr>("IPEdit")->setText(QStringLiteral("127.0.0.1"));
+            child<QSpinBox>("EditPort")->setValue(sim.port());
+            child<QLineEdit>("EditPass")->setText(QStringLiteral("admin"));
+            child<QPushButton>("OkBtn")->click();
+        });
+        main.ReloadClick(); // settings incomplete: the dialog opens
+        QVERIFY(ModemSettingsComplete());
+        QVERIFY(QFile::exists(ConfigPath()));
+        main.TelnetButOnClick();
+        QVERIFY(main.Session().TelnetOn);
+        QVERIFY(main.Session().PppoeOn);
     }
 
     void grabPages()

@@ -1,4 +1,4 @@
-#include "ClosedPort.h"
+#include "SimSupport.h"
 #include "ModemSim.h"
 #include "app/Aboutunit.h"
 #include "app/Logfiles.h"

@@ -1,4 +1,4 @@
-#include "ClosedPort.h"
+#include "SimSupport.h"
 #include "ModemSim.h"
 #include "app/Logfiles.h"
 #include "config/Ansi.h"
@@ -16,12 +16,6 @@
 using modemsim::Faults;
 using modemsim::ModemSim;
 
-static Faults faultsWith(void (*set)(Faults &))
-{
-    Faults faults;
-    set(faults);
-    return faults;
-}
 using modemsim::PppState;
 
 // Records what the session asks of the window.

@@ -1,5 +1,5 @@
 #include "ModemSim.h"
-#include "ClosedPort.h"
+#include "SimSupport.h"
 #include "modem/Telnetthread.h"
 
 #include <QElapsedTimer>
@@ -12,12 +12,6 @@
 using modemsim::Faults;
 using modemsim::ModemSim;
 
-static Faults faultsWith(void (*set)(Faults &))
-{
-    Faults faults;
-    set(faults);
-    return faults;
-}
 
 namespace {
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// What the tests that talk to the modem simulator share.
+#include "ModemSim.h"
+
 #include <arpa/inet.h>
 #include <cstdint>
 #include <netinet/in.h>
@@ -30,3 +33,11 @@ private:
     int m_fd;
     std::uint16_t m_port = 0;
 };
+
+// Simulator faults set by one small function: faultsWith([](Faults &f) { f.chunkSize = 1; }).
+inline modemsim::Faults faultsWith(void (*set)(modemsim::Faults &))
+{
+    modemsim::Faults faults;
+    set(faults);
+    return faults;
+}

@@ -21,6 +21,9 @@
 #include <QToolButton>
 #include <QtTest>
 #include <csignal>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using modemsim::ModemSim;
 using modemsim::PppState;
@@ -231,6 +234,16 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("TMPDIR"), home.path()); // a single-instance name of its own
+        // A socket left behind by a crashed copy must not block the start.
+        const QByteArray stale = QFile::encodeName(home.filePath(QStringLiteral("tarmon-%1").arg(::getuid())));
+        const int staleFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, stale.constData(), sizeof address.sun_path);
+        QCOMPARE(::bind(staleFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(staleFd);
+        QVERIFY(QFile::exists(QFile::decodeName(stale)));
+
         QProcess first;
         first.setProcessEnvironment(env);
         first.start(exe, {});

@@ -453,7 +453,7 @@ void TTarmonForm::AddLogLine(const QString &line)
 
 void TTarmonForm::OpenSettings()
 {
-    if (m_settingsForm)
+    if (m_settingsForm && !m_settingsForm->isVisible()) // a timer tick while it is open
         m_settingsForm->exec();
 }
 

@@ -1,11 +1,13 @@
 #include "ModemSim.h"
 #include "app/Logfiles.h"
+#include "app/Aboutunit.h"
 #include "app/Tarmonunit.h"
 #include "config/Colorbutton.h"
 #include "config/Configunit.h"
 #include "config/IniFile.h"
 #include "config/Ipaddressedit.h"
 #include "config/Settingsunit.h"
+#include "i18n/Components.h"
 #include "i18n/Lextranslator.h"
 #include "i18n/WidgetProperties.h"
 #include "platform/Autorun.h"
@@ -48,7 +50,7 @@ class TestSettings : public QObject {
     }
     void completeModemSettings()
     {
-        Config.IP = QStringLiteral("192.168.1.1");
+        Config.IP = QStringLiteral("127.0.0.1");
         Config.Pass = QStringLiteral("secret");
         Config.Login = QStringLiteral("root");
     }
@@ -231,7 +233,7 @@ private slots:
         child<QSpinBox>("EditPort")->setValue(2323);
         m_form->OkBtnClick();
         const IniFile ini(ConfigPath());
-        QCOMPARE(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("IP"), {}), QStringLiteral("192.168.1.1"));
+        QCOMPARE(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("IP"), {}), QStringLiteral("127.0.0.1"));
         QCOMPARE(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("Port"), {}), QStringLiteral("2323"));
         QCOMPARE(ini.ReadString(QStringLiteral("EXTRA"), QStringLiteral("EncryptPass"), {}), QStringLiteral("1"));
         QCOMPARE(ini.ReadString(QStringLiteral("EXTRA"), QStringLiteral("DevDialCMD"), {}), QStringLiteral("dev dial 1"));
@@ -384,6 +386,60 @@ private slots:
         main.TelnetButOnClick();
         QVERIFY(main.Session().TelnetOn);
         QVERIFY(main.Session().PppoeOn);
+    }
+
+    // Every key of the shipped language file names a component and a text it has.
+    void shippedLanguageFileFitsTheWindows()
+    {
+        Config.AutoTelnet = false; // shown without connecting
+        TTarmonForm main;
+        TAboutForm about;
+        const QList<QObject *> forms = {&main, m_form.get(), &about};
+        const WidgetProperties properties;
+        QFile file(QStringLiteral(LANGUAGE_DIR "/English.lng"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QObject *form = nullptr;
+        int keys = 0;
+        for (const QByteArray &raw : file.readAll().split('\n')) {
+            const QString line = QString::fromLatin1(raw).trimmed();
+            if (line.startsWith(QLatin1Char('['))) {
+                const QString section = line.mid(1, line.size() - 2);
+                form = nullptr;
+                for (QObject *f : forms)
+                    if (f->objectName() == section)
+                        form = f;
+                QVERIFY2(form || section == QLatin1String("Messages"), qPrintable(section));
+                continue;
+            }
+            if (!form || !line.startsWith(QLatin1Char('.')))
+                continue;
+            QStringList path = line.section(QLatin1Char('='), 0, 0).split(QLatin1Char('.')).mid(1);
+            const QString property = path.takeLast();
+            QCOMPARE(path.takeFirst(), form->objectName());
+            QObject *component = form;
+            for (const QString &name : path) {
+                QObject *next = nullptr;
+                for (QObject *owned : OwnedComponents(component))
+                    if (owned->objectName() == name)
+                        next = owned;
+                QVERIFY2(next, qPrintable(line));
+                component = next;
+            }
+            QVERIFY2(properties.Get(component, property).has_value(), qPrintable(line));
+            ++keys;
+        }
+        QVERIFY(keys > 50);
+
+        m_translator->SetDirectory(QStringLiteral(LANGUAGE_DIR "/"));
+        m_translator->SetForms(forms);
+        m_translator->ChangeLanguage(QStringLiteral("English.lng"));
+        QCOMPARE(Msg(Msgs::IPChanged), QStringLiteral("IP changed - "));
+        for (QWidget *w : {static_cast<QWidget *>(&main), static_cast<QWidget *>(m_form.get())}) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
+            w->grab().save(QStringLiteral(ARTIFACT_DIR "/english-%1.png").arg(w->objectName()));
+        }
     }
 
     void grabPages()

@@ -39,8 +39,11 @@ std::optional<Accessor> caption(QObject *c)
         return std::nullopt;
     if (w->isWindow())
         return Accessor{[w] { return w->windowTitle(); }, [w](const QString &v) { w->setWindowTitle(v); }};
-    if (auto *l = qobject_cast<QLabel *>(w))
-        return Accessor{[l] { return l->text(); }, [l](const QString &v) { l->setText(v); }};
+    if (auto *l = qobject_cast<QLabel *>(w)) // sized to its text, as placed labels are
+        return Accessor{[l] { return l->text(); }, [l](const QString &v) {
+                            l->setText(v);
+                            l->adjustSize();
+                        }};
     if (auto *b = qobject_cast<QAbstractButton *>(w))
         return Accessor{[b] { return b->text(); }, [b](const QString &v) { b->setText(v); }};
     if (auto *g = qobject_cast<QGroupBox *>(w))

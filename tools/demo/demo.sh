@@ -11,7 +11,7 @@ fi
 
 demo="$build/demo"
 mkdir -p "$demo"
-cp "$program" "$demo/tarmon"
+cp "$program" "$build"/src/*.lng "$demo/"
 log="$demo/modemsim.out"
 "$build/tools/modemsim/modemsim" --port 0 >"$log" 2>&1 &
 sim=$!

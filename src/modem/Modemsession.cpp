@@ -224,12 +224,19 @@ void TModemSession::UpdateButtons()
     m_host.UpdateButtons(ComputeButtons(TelnetOn, PppoeOn));
 }
 
+// Actions that need the modem open the settings dialog instead while the settings are incomplete.
+bool TModemSession::settingsReady()
+{
+    if (ModemSettingsComplete())
+        return true;
+    m_host.OpenSettings();
+    return false;
+}
+
 void TModemSession::Refresh()
 {
-    if (!ModemSettingsComplete()) {
-        m_host.OpenSettings();
+    if (!settingsReady())
         return;
-    }
     if (TelnetOn) {
         WaitCursor cursor(m_host);
         PollStatus();
@@ -243,10 +250,8 @@ void TModemSession::Refresh()
 
 void TModemSession::Connect()
 {
-    if (!ModemSettingsComplete()) {
-        m_host.OpenSettings();
+    if (!settingsReady())
         return;
-    }
     WriteMainLog(Msg(Msgs::ButtonTelnetOn));
     m_host.ShowStatusPage();
     WaitCursor cursor(m_host);
@@ -258,10 +263,8 @@ void TModemSession::Connect()
 
 void TModemSession::EndSession()
 {
-    if (!ModemSettingsComplete()) {
-        m_host.OpenSettings();
+    if (!settingsReady())
         return;
-    }
     WriteMainLog(Msg(Msgs::ButtonTelnetOff));
     m_host.ShowStatusPage();
     ResetState();
@@ -276,10 +279,8 @@ void TModemSession::EndSession()
 void TModemSession::StartPPPoE()
 {
     PausedRefreshTimer paused(m_host);
-    if (!ModemSettingsComplete()) {
-        m_host.OpenSettings();
+    if (!settingsReady())
         return;
-    }
     m_host.ShowStatusPage();
     WaitCursor cursor(m_host);
     PollStatus();
@@ -295,10 +296,8 @@ void TModemSession::StartPPPoE()
 void TModemSession::StopPPPoE()
 {
     PausedRefreshTimer paused(m_host);
-    if (!ModemSettingsComplete()) {
-        m_host.OpenSettings();
+    if (!settingsReady())
         return;
-    }
     if (!TelnetOn) {
         m_host.AddLog(Msg(Msgs::NoTelnet));
         return;

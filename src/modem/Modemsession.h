@@ -66,6 +66,7 @@ private:
     class PausedRefreshTimer;
     class WaitCursor;
 
+    bool settingsReady();
     void ResetState();
     void PPPoEExchange(const QString &command, bool wantUp);
     QString withoutPassword(const QString &text) const;

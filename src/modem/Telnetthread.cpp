@@ -160,7 +160,7 @@ void TTelnetThread::Close()
 
 QString TTelnetThread::Answer() const
 {
-    std::lock_guard lock(const_cast<std::mutex &>(m_waitLock));
+    std::lock_guard lock(m_waitLock);
     return FromAnsi(m_answer);
 }
 

@@ -55,7 +55,7 @@ private:
     std::atomic<bool> m_connected{false};
 
     // Guarded by m_waitLock: the wait, the answer and the wait event.
-    std::mutex m_waitLock;
+    mutable std::mutex m_waitLock;
     std::condition_variable m_waitEvent;
     bool m_signalled = false;
     int m_waitMode = 0;

@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-svg-dev libqt6svg6 libtelnet-dev libvterm-dev libsnmp-dev
-          libcurl4-openssl-dev snmpd xvfb xauth fonts-dejavu-core)
+          libcurl4-openssl-dev snmpd snmp ccache xvfb xauth fonts-dejavu-core)
 
 setup() {
     local missing=() p

@@ -1,8 +1,8 @@
 #include "SimSupport.h"
 #include "ModemSim.h"
 #include "app/Aboutunit.h"
-#include "app/Logfiles.h"
-#include "app/Shape.h"
+#include "log/Logfiles.h"
+#include "widgets/Shape.h"
 #include "app/Tarmonunit.h"
 #include "config/Ansi.h"
 #include "config/Configunit.h"
@@ -169,7 +169,7 @@ private slots:
         QVERIFY(!f->TrayStartUp()); // no tray here: the window is shown
         f->show();
         QTRY_VERIFY(f->StartupDone());
-        QVERIFY(f->Session().TelnetOn);
+        QVERIFY(f->Session().State().TelnetOn);
         f->hide();
         f->show();
         QTest::qWait(50);
@@ -182,10 +182,10 @@ private slots:
         Config.HangUpOnEnd = true;
         auto f = form();
         f->StartUp();
-        QVERIFY(f->Session().PppoeOn);
+        QVERIFY(f->Session().State().PppoeOn);
         f->close();
         QCOMPARE(simLines(), QStringList({"ifconfig ppp0", "ifconfig ppp0", Config.PoeDropCMD}));
-        QVERIFY(!f->Session().Telnet);
+        QVERIFY(!f->Session().HasWorker());
         QVERIFY(mainLog(m_dir.path()).last().endsWith(QStringLiteral(" Tarsel Monitor стоп")));
     }
 

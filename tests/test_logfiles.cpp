@@ -1,4 +1,4 @@
-#include "app/Logfiles.h"
+#include "log/Logfiles.h"
 #include "config/Configunit.h"
 #include "config/FileError.h"
 #include "platform/Clock.h"

@@ -1,6 +1,6 @@
 #include "SimSupport.h"
 #include "ModemSim.h"
-#include "app/Logfiles.h"
+#include "log/Logfiles.h"
 #include "config/Ansi.h"
 #include "config/Configunit.h"
 #include "i18n/Lextranslator.h"
@@ -86,7 +86,7 @@ class TestModemSession : public QObject {
     void login()
     {
         m_session->Login();
-        QVERIFY(m_session->TelnetOn);
+        QVERIFY(m_session->State().TelnetOn);
         m_host.events.clear();
         QFile::remove(m_dir.filePath(QStringLiteral("Tarmon_05_2026.Log")));
     }
@@ -111,8 +111,7 @@ private slots:
         QFile::remove(m_dir.filePath(QStringLiteral("Tarmon_05_2026.Log")));
         m_host = FakeHost();
         m_sleeps.clear();
-        m_session = std::make_unique<TModemSession>(m_host);
-        m_session->Sleep = [this](int ms) { m_sleeps << ms; };
+        m_session = std::make_unique<TModemSession>(m_host, [this](int ms) { m_sleeps << ms; });
     }
     void cleanup()
     {
@@ -126,7 +125,7 @@ private slots:
         m_session->Login();
         QCOMPARE(m_host.logs(), QStringList({"log:Начало соединения с Tarsel", "log:Пароль принят", "log:Вход в командный режим"}));
         QCOMPARE(mainLog(), QStringList({"Начало соединения с Tarsel", "Пароль принят"}));
-        QVERIFY(m_session->TelnetOn);
+        QVERIFY(m_session->State().TelnetOn);
         QVERIFY(!m_session->FirstLogin);
         QVERIFY(m_host.timerEnabled);
         QCOMPARE(m_host.interval, 30000);
@@ -140,7 +139,7 @@ private slots:
         Config.QueryTime = 0;
         m_host.timerEnabled = true;
         m_session->Login();
-        QVERIFY(m_session->TelnetOn);
+        QVERIFY(m_session->State().TelnetOn);
         QVERIFY(!m_host.timerEnabled);
         QCOMPARE(m_host.interval, 0);
     }
@@ -175,18 +174,18 @@ private slots:
         if (failure == QLatin1String("refused"))
             Config.Port = closed.port();
         m_session->Login();
-        QVERIFY(!m_session->TelnetOn);
+        QVERIFY(!m_session->State().TelnetOn);
         QVERIFY(!m_host.timerEnabled);
         const QStringList logs = m_host.logs();
         QCOMPARE(logs.first(), QStringLiteral("log:Начало соединения с Tarsel"));
         QCOMPARE(logs.last(), log);
         QCOMPARE(mainLog().last(), expectedMain.isEmpty() ? QStringLiteral("Начало соединения с Tarsel") : expectedMain);
-        QTEST(m_session->ErrorCount, "errorCount");
-        if (m_session->ErrorCount)
-            QCOMPARE(m_session->LastError, QStringLiteral("No connection with Kelda"));
+        QTEST(m_session->State().ErrorCount, "errorCount");
+        if (m_session->State().ErrorCount)
+            QCOMPARE(m_session->State().LastError, QStringLiteral("No connection with Kelda"));
         for (const QString &line : logs + mainLog())
             QVERIFY(!line.contains(Config.Pass));
-        QTRY_VERIFY(!m_session->Telnet->IsConnected());
+        QTRY_VERIFY(!m_session->WorkerConnected());
     }
 
     void startupPause_data()
@@ -237,7 +236,7 @@ private slots:
         login();
         m_sim->setFaults(faultsWith([](Faults &f) { f.chunkSize = 1; f.chunkDelayMs = 2; }));
         QVERIFY(m_session->ExecCommand(QStringLiteral("echo a#b"), QStringLiteral("#"), false));
-        QCOMPARE(m_session->Telnet->Answer(), QStringLiteral("echo a#"));
+        QCOMPARE(m_session->RawAnswer(), QStringLiteral("echo a#"));
     }
 
     void execCommandFailures()
@@ -248,7 +247,7 @@ private slots:
         m_sim->setFaults(faultsWith([](Faults &f) { f.noPromptAfter = "ps"; }));
         QVERIFY(!m_session->ExecCommand(QStringLiteral("ps"), QStringLiteral("#"), true));
         QVERIFY(m_host.logs().last().startsWith(QStringLiteral("log:Unrecognized answer ps\r\n  PID")));
-        QVERIFY(m_session->TelnetOn);
+        QVERIFY(m_session->State().TelnetOn);
 
         m_sim->setFaults(faultsWith([](Faults &f) { f.closeMidAnswer = "uptime"; }));
         QVERIFY(!m_session->ExecCommand(QStringLiteral("uptime"), QStringLiteral("#"), true));
@@ -258,14 +257,14 @@ private slots:
         m_host.events.clear();
         QVERIFY(!m_session->ExecCommand(QStringLiteral("ps"), QStringLiteral("#"), true));
         QVERIFY(!m_session->ExecCommand(QStringLiteral("ps"), QStringLiteral("#"), true));
-        QCOMPARE(m_session->ErrorCount, 2);
-        QCOMPARE(m_session->LastError, QStringLiteral("No connection with Kelda"));
-        QVERIFY(!m_session->TelnetOn);
+        QCOMPARE(m_session->State().ErrorCount, 2);
+        QCOMPARE(m_session->State().LastError, QStringLiteral("No connection with Kelda"));
+        QVERIFY(!m_session->State().TelnetOn);
         QCOMPARE(m_host.events, QStringList({"status", "status"}));
         QCOMPARE(m_host.look.telnetCircle, StatusLook::Red);
         m_sim->setFaults({});
         m_session->Login();
-        QCOMPARE(m_session->ErrorCount, 0);
+        QCOMPARE(m_session->State().ErrorCount, 0);
     }
 
     void pollStatusTracksTheAddress()
@@ -273,25 +272,25 @@ private slots:
         startSim();
         login();
         m_session->PollStatus();
-        QVERIFY(m_session->PppoeOn);
-        QCOMPARE(m_session->CurrentIP, QStringLiteral("93.180.12.77"));
-        QCOMPARE(m_session->Gateway, QStringLiteral("93.180.0.1"));
+        QVERIFY(m_session->State().PppoeOn);
+        QCOMPARE(m_session->State().CurrentIP, QStringLiteral("93.180.12.77"));
+        QCOMPARE(m_session->State().Gateway, QStringLiteral("93.180.0.1"));
         QCOMPARE(m_host.buttons, ComputeButtons(true, true));
         m_session->PollStatus(); // unchanged: no line
         m_sim->renewAddress();
         m_session->PollStatus();
         m_sim->setPppState(PppState::Missing);
         m_session->PollStatus();
-        QVERIFY(!m_session->PppoeOn);
+        QVERIFY(!m_session->State().PppoeOn);
         m_sim->setPppState(PppState::NoAddress);
         m_session->PollStatus(); // "?" again: no line
         m_sim->setPppState(PppState::Up);
-        m_session->TelnetOn = false; // a poll that succeeds while not logged in
+        m_session->CountLostConnection(QStringLiteral("lost")); // a poll that succeeds while not logged in
         m_session->PollStatus();
         m_sim->setFaults(faultsWith([](Faults &f) { f.closeMidAnswer = "ifconfig ppp0"; }));
         m_session->PollStatus();
-        QVERIFY(!m_session->PppoeOn);
-        QCOMPARE(m_session->CurrentIP, QStringLiteral("93.180.12.78"));
+        QVERIFY(!m_session->State().PppoeOn);
+        QCOMPARE(m_session->State().CurrentIP, QStringLiteral("93.180.12.78"));
         QCOMPARE(mainLog(), QStringList({"Новый IP - 93.180.12.77", "Смена IP - 93.180.12.77->93.180.12.78",
                                          "Потеря IP - ?", "Коммандный режим +", "Новый IP - 93.180.12.78",
                                          "Коммандный режим ???"}));
@@ -333,7 +332,7 @@ private slots:
         m_host.timerEnabled = true;
         m_sleeps.clear();
         m_session->StartPPPoE();
-        QVERIFY(m_session->PppoeOn);
+        QVERIFY(m_session->State().PppoeOn);
         QCOMPARE(simLines(), QStringList({"ifconfig ppp0", Config.DevDialCMD, "", "ifconfig ppp0", "ifconfig ppp0", "ifconfig ppp0"}));
         QCOMPARE(m_sleeps, QList<int>({1000, 1000, 1000}));
         QCOMPARE(m_host.look.pppoeCircle, StatusLook::Green);
@@ -364,8 +363,7 @@ private slots:
         Config.PPPConnectionTime = connectionTime;
         Config.DevDialCMD = devDial;
         if (!afterDialog) { // the commands as the main window starts with them
-            m_session = std::make_unique<TModemSession>(m_host);
-            m_session->Sleep = [this](int ms) { m_sleeps << ms; };
+            m_session = std::make_unique<TModemSession>(m_host, [this](int ms) { m_sleeps << ms; });
         }
         login();
         if (afterDialog)
@@ -399,12 +397,12 @@ private slots:
         startSim();
         login();
         m_session->StopPPPoE();
-        QVERIFY(!m_session->PppoeOn);
+        QVERIFY(!m_session->State().PppoeOn);
         QCOMPARE(simLines(), QStringList({"ifconfig ppp0", Config.PoeDropCMD, "", "ifconfig ppp0"}));
         QCOMPARE(mainLog(), QStringList({"Новый IP - 93.180.12.77", "Кнопка <Разорвать PPPoE>", "Потеря IP - ?"}));
         QCOMPARE(m_host.look.trayImage, int(StatusLook::Yellow));
 
-        m_session->TelnetOn = false;
+        m_session->CountLostConnection(QStringLiteral("lost"));
         m_session->StopPPPoE();
         QCOMPARE(m_host.logs().last(), QStringLiteral("log:Нет TELNET соединения с модемом"));
     }
@@ -415,13 +413,13 @@ private slots:
         login();
         m_session->PollStatus();
         m_session->EndSession();
-        QVERIFY(!m_session->TelnetOn && !m_session->PppoeOn);
-        QCOMPARE(m_session->CurrentIP, QStringLiteral("?"));
+        QVERIFY(!m_session->State().TelnetOn && !m_session->State().PppoeOn);
+        QCOMPARE(m_session->State().CurrentIP, QStringLiteral("?"));
         QVERIFY(m_host.logs().contains(QStringLiteral("line:") + DateTimeText(m_now) + QStringLiteral(" Конец соединения с Kelda")));
         QCOMPARE(m_host.look.telnetCircle, StatusLook::Red);
         QCOMPARE(m_host.look.currentIPText, QStringLiteral("?"));
         QVERIFY(!m_host.timerEnabled);
-        QTRY_VERIFY(!m_session->Telnet->IsConnected());
+        QTRY_VERIFY(!m_session->WorkerConnected());
         QCOMPARE(mainLog().last(), QStringLiteral("Кнопка <Закончить Telnet>"));
     }
 
@@ -443,7 +441,7 @@ private slots:
     {
         startSim();
         m_session->Connect();
-        QVERIFY(m_session->TelnetOn && m_session->PppoeOn);
+        QVERIFY(m_session->State().TelnetOn && m_session->State().PppoeOn);
         QCOMPARE(mainLog(), QStringList({"Кнопка <Начать Telnet>", "Начало соединения с Tarsel", "Пароль принят",
                                          "Новый IP - 93.180.12.77"}));
         QCOMPARE(m_host.cursorDepth, 0);
@@ -457,9 +455,9 @@ private slots:
         login();
         m_session->HangUpOnEnd();
         QCOMPARE(simLines(), QStringList({"ifconfig ppp0", Config.PoeDropCMD}));
-        QVERIFY(!m_session->TelnetOn);
+        QVERIFY(!m_session->State().TelnetOn);
         m_session->CloseWorker();
-        QVERIFY(!m_session->Telnet);
+        QVERIFY(!m_session->HasWorker());
     }
 };
 

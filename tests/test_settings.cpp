@@ -1,11 +1,11 @@
 #include "ModemSim.h"
-#include "app/Logfiles.h"
+#include "log/Logfiles.h"
 #include "app/Aboutunit.h"
 #include "app/Tarmonunit.h"
-#include "config/Colorbutton.h"
+#include "widgets/Colorbutton.h"
 #include "config/Configunit.h"
 #include "config/IniFile.h"
-#include "config/Ipaddressedit.h"
+#include "widgets/Ipaddressedit.h"
 #include "config/Settingsunit.h"
 #include "i18n/Components.h"
 #include "i18n/Lextranslator.h"
@@ -384,8 +384,8 @@ private slots:
         QVERIFY(ModemSettingsComplete());
         QVERIFY(QFile::exists(ConfigPath()));
         main.TelnetButOnClick();
-        QVERIFY(main.Session().TelnetOn);
-        QVERIFY(main.Session().PppoeOn);
+        QVERIFY(main.Session().State().TelnetOn);
+        QVERIFY(main.Session().State().PppoeOn);
     }
 
     // Every key of the shipped language file names a component and a text it has.

@@ -1,4 +1,4 @@
-#include "app/Memolog.h"
+#include "widgets/Memolog.h"
 #include "i18n/Components.h"
 #include "i18n/Lextranslator.h"
 #include "i18n/WidgetProperties.h"

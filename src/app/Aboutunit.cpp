@@ -1,7 +1,7 @@
 #include "Aboutunit.h"
 
 #include "Product.h"
-#include "Shadowlabel.h"
+#include "widgets/Shadowlabel.h"
 #include "i18n/Components.h"
 
 #include <QDesktopServices>

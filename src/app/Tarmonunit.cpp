@@ -1,9 +1,9 @@
 #include "Tarmonunit.h"
 
-#include "Logfiles.h"
-#include "Memolog.h"
+#include "log/Logfiles.h"
+#include "widgets/Memolog.h"
 #include "Product.h"
-#include "Shape.h"
+#include "widgets/Shape.h"
 #include "config/Configunit.h"
 #include "i18n/Components.h"
 #include "i18n/Lextranslator.h"
@@ -78,8 +78,8 @@ TTarmonForm::TTarmonForm(QWidget *parent) : QWidget(parent)
                          ? QStringLiteral("?")
                          : DateTimeText(Config.LastTime) + QStringLiteral(" (") + Config.LastIP + QLatin1Char(')');
     showDynDNSTexts();
-    CurrentIPEdit->setText(m_session.CurrentIP);
-    m_session.UpdateButtons();
+    CurrentIPEdit->setText(Session().State().CurrentIP);
+    Session().UpdateButtons();
     ApplyViewSettings();
 }
 
@@ -275,7 +275,7 @@ void TTarmonForm::showDynDNSTexts()
 
 void TTarmonForm::ApplyViewSettings()
 {
-    m_session.PromptMarker = QStringLiteral("#");
+    Session().PromptMarker = QStringLiteral("#");
     const std::pair<QWidget *, bool> pages[] = {
         {SyslogDPage, Config.SyslogDShow}, {SNMPSheet, Config.SNMPShow}, {DynDNSTab, Config.ShowDynDNS},
         {LineQ, Config.ShowLQ},           {Commands, Config.ShowCommands}, {IpAcc, Config.ShowIpAcc}};
@@ -290,11 +290,19 @@ void TTarmonForm::ApplyViewSettings()
     }
 }
 
-void TTarmonForm::showEvent(QShowEvent *event)
+// The start-up exchange blocks the window: it runs once the window has been painted and shown.
+void TTarmonForm::paintEvent(QPaintEvent *event)
 {
-    QWidget::showEvent(event);
-    if (!m_startupDone)
-        QMetaObject::invokeMethod(this, &TTarmonForm::StartUp, Qt::QueuedConnection);
+    QWidget::paintEvent(event);
+    queueStartUp();
+}
+
+void TTarmonForm::queueStartUp()
+{
+    if (m_startupQueued)
+        return;
+    m_startupQueued = true;
+    QMetaObject::invokeMethod(this, &TTarmonForm::StartUp, Qt::QueuedConnection);
 }
 
 bool TTarmonForm::TrayStartUp()
@@ -302,30 +310,8 @@ bool TTarmonForm::TrayStartUp()
     if (!Config.MinimizeOnStart || !QSystemTrayIcon::isSystemTrayAvailable())
         return false;
     TrayIcon->show();
-    if (!m_startupDone)
-        QMetaObject::invokeMethod(this, &TTarmonForm::StartUp, Qt::QueuedConnection);
+    queueStartUp();
     return true;
-}
-
-void TTarmonForm::StartUp()
-{
-    if (m_startupDone)
-        return;
-    WriteMainLog(Msg(Msgs::ProgramStart));
-    m_startupDone = true;
-    if (!m_session.Telnet)
-        m_session.Telnet = std::make_unique<TTelnetThread>();
-    if (ModemSettingsComplete() && Config.AutoTelnet) {
-        m_session.Login();
-        m_session.PollStatus();
-        m_session.ShowStatus();
-        if (Config.DialOnStart && m_session.TelnetOn && !m_session.PppoeOn)
-            m_session.DialOnStartUp();
-    }
-    if (Config.SyslogDON)
-        StartSyslog();
-    if (Config.SNMPEnabled && !Config.IP.isEmpty())
-        StartSnmp();
 }
 
 void TTarmonForm::closeEvent(QCloseEvent *event)
@@ -335,17 +321,7 @@ void TTarmonForm::closeEvent(QCloseEvent *event)
         return;
     m_closing = true;
     const auto quit = qScopeGuard([] { QCoreApplication::quit(); }); // even when a step throws
-    shutdown();
-}
-
-void TTarmonForm::shutdown()
-{
-    RefreshTimer->stop();
-    m_session.HangUpOnEnd();
-    StopSyslog();
-    StopSnmp();
-    m_session.CloseWorker();
-    WriteMainLog(Msg(Msgs::ProgramStop));
+    m_controller.Shutdown();
 }
 
 void TTarmonForm::changeEvent(QEvent *event)
@@ -359,7 +335,7 @@ void TTarmonForm::ShowForm()
 {
     showNormal();
     showDynDNSTexts();
-    m_session.UpdateButtons();
+    Session().UpdateButtons();
 }
 
 void TTarmonForm::ShowFromTray()
@@ -373,18 +349,8 @@ void TTarmonForm::SettingsButtonClick()
 {
     if (!m_settingsForm || m_settingsForm->exec() != QDialog::Accepted)
         return;
-    WriteMainLog(Msg(Msgs::SettingsChanged));
-    m_session.SetCommandsFromConfig(true);
     DynDNSErrors = 0;
-    ApplyViewSettings();
-    if (Config.SyslogDON)
-        StartSyslog();
-    else
-        StopSyslog();
-    if (Config.SNMPEnabled && !Config.IP.isEmpty())
-        StartSnmp();
-    else
-        StopSnmp();
+    m_controller.SettingsConfirmed();
 }
 
 void TTarmonForm::TelnetClientButtonClick()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modem/Modemsession.h"
+#include "Controller.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -19,7 +19,7 @@ class TMemoLog;
 class TShape;
 
 // The main window: toolbar, pages, tray icon; owner of the modem session.
-class TTarmonForm final : public QWidget, public SessionHost {
+class TTarmonForm final : public QWidget, public ControllerHost {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TTarmonForm)
 public:
@@ -27,28 +27,29 @@ public:
     ~TTarmonForm() override;
 
     void SetDialogs(QDialog *settingsForm, QDialog *aboutForm, QDialog *telnetForm);
-    TModemSession &Session() { return m_session; }
-    bool StartupDone() const { return m_startupDone; }
+    TarmonController &Controller() { return m_controller; }
+    TModemSession &Session() { return m_controller.Session(); }
+    bool StartupDone() const { return m_controller.StartupDone(); }
 
-    void StartUp();
+    void StartUp() { m_controller.StartUp(); }
     // The tray's start-up event: true when the window stays hidden in the tray.
     bool TrayStartUp();
-    void ApplyViewSettings();
     void ShowFromTray();
     void ShowForm();
 
-    // The receivers of the syslog and SNMP features.
-    void StartSyslog() {}
-    void StopSyslog() {}
-    void StartSnmp() {}
-    void StopSnmp() {}
+    // ControllerHost
+    void ApplyViewSettings() override;
+    void StartSyslog() override {}
+    void StopSyslog() override {}
+    void StartSnmp() override {}
+    void StopSnmp() override {}
 
     // Toolbar and tray menu actions.
-    void TelnetButOnClick() { m_session.Connect(); }
-    void TelnetButOffClick() { m_session.EndSession(); }
-    void PPPoEButOnClick() { m_session.StartPPPoE(); }
-    void PPPoeButOffClick() { m_session.StopPPPoE(); }
-    void ReloadClick() { m_session.Refresh(); }
+    void TelnetButOnClick() { Session().Connect(); }
+    void TelnetButOffClick() { Session().EndSession(); }
+    void PPPoEButOnClick() { Session().StartPPPoE(); }
+    void PPPoeButOffClick() { Session().StopPPPoE(); }
+    void ReloadClick() { Session().Refresh(); }
     void SettingsButtonClick();
     void TelnetClientButtonClick();
     void DynDNSButtonClick() {}
@@ -69,7 +70,7 @@ public:
     void SetRefreshInterval(int milliseconds) override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -85,11 +86,11 @@ private:
     void buildTray();
     void showDynDNSTexts();
     void setTrayImage(const QIcon &icon);
-    void shutdown();
+    void queueStartUp();
 
-    TModemSession m_session{*this};
-    bool m_startupDone = false;
+    TarmonController m_controller{*this};
     bool m_closing = false;
+    bool m_startupQueued = false;
     QPointer<QDialog> m_settingsForm, m_aboutForm, m_telnetForm;
 
     QString DynDNSStatusText, DynDNSLastText;

@@ -107,6 +107,7 @@ void LoadConfig()
     c.SyslogDFile = ini.ReadBool(SyslogD, QStringLiteral("SyslogDFile"), true);
     c.SyslogSimple = ini.ReadBool(SyslogD, QStringLiteral("SyslogSimple"), false);
     c.SyslogDPort = ini.ReadInteger(SyslogD, QStringLiteral("SyslogDPort"), 514);
+    c.SyslogDAnySender = ini.ReadBool(SyslogD, QStringLiteral("SyslogDAnySender"), false);
 
     c.SNMPEnabled = ini.ReadBool(SNMP, QStringLiteral("SNMPEnabled"), false);
     c.SNMPTimer = ini.ReadInteger(SNMP, QStringLiteral("SNMPTimer"), 1);
@@ -179,6 +180,7 @@ void SaveConfig()
     ini.WriteBool(SyslogD, QStringLiteral("SyslogDFile"), c.SyslogDFile);
     ini.WriteBool(SyslogD, QStringLiteral("SyslogSimple"), c.SyslogSimple);
     ini.WriteInteger(SyslogD, QStringLiteral("SyslogDPort"), c.SyslogDPort);
+    ini.WriteBool(SyslogD, QStringLiteral("SyslogDAnySender"), c.SyslogDAnySender);
 
     ini.WriteBool(SNMP, QStringLiteral("SNMPEnabled"), c.SNMPEnabled);
     ini.WriteInteger(SNMP, QStringLiteral("SNMPTimer"), c.SNMPTimer);

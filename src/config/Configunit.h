@@ -24,6 +24,7 @@ struct SConfig {
     // [SyslogD]
     bool SyslogDON = false, SyslogDShow = false, SyslogDFile = false, SyslogSimple = false;
     int SyslogDPort = 0;
+    bool SyslogDAnySender = false; // datagrams from any address, not only the modem's
     // [SNMP]
     bool SNMPEnabled = false;
     int SNMPTimer = 0;

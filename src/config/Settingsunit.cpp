@@ -1,8 +1,8 @@
 #include "Settingsunit.h"
 
-#include "Colorbutton.h"
+#include "widgets/Colorbutton.h"
 #include "Configunit.h"
-#include "Ipaddressedit.h"
+#include "widgets/Ipaddressedit.h"
 #include "i18n/Components.h"
 #include "i18n/Lextranslator.h"
 #include "platform/Autorun.h"

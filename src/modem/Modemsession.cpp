@@ -1,7 +1,8 @@
 #include "Modemsession.h"
 
+#include "Telnetthread.h"
 #include "Textutils.h"
-#include "app/Logfiles.h"
+#include "log/Logfiles.h"
 #include "config/Configunit.h"
 #include "i18n/Lextranslator.h"
 #include "platform/Clock.h"
@@ -37,8 +38,12 @@ private:
     SessionHost &m_host;
 };
 
-TModemSession::TModemSession(SessionHost &host)
-    : Sleep([](int ms) { QThread::msleep(ulong(ms)); }), m_host(host)
+void TModemSession::defaultSleep(int milliseconds)
+{
+    QThread::msleep(ulong(milliseconds));
+}
+
+TModemSession::TModemSession(SessionHost &host, SleepFunction sleep) : m_host(host), Sleep(std::move(sleep))
 {
     SetCommandsFromConfig(false);
 }
@@ -98,7 +103,7 @@ void TModemSession::Login()
 
     if (Telnet->WaitAnswer(timeoutMs()) == 0) {
         if (Telnet->IsConnected()) {
-            m_host.AddLog(Msg(Msgs::LoginUnrecognized) + withoutPassword(StripEscapes(Telnet->Answer())));
+            m_host.AddLog(Msg(Msgs::LoginUnrecognized) + withoutPassword(StrippedAnswer()));
             Telnet->Close();
         } else {
             ErrorCount = 1;
@@ -142,14 +147,19 @@ void TModemSession::Login()
     }
 }
 
+void TModemSession::CountLostConnection(const QString &message)
+{
+    ++ErrorCount;
+    LastError = message;
+    TelnetOn = false;
+    PppoeOn = false;
+    ShowStatus();
+}
+
 bool TModemSession::ExecCommand(const QString &command, const QString &marker, bool copyToLog)
 {
-    if (!Telnet || !Telnet->IsConnected()) {
-        ++ErrorCount;
-        LastError = Msg(Msgs::NoConnection);
-        TelnetOn = false;
-        PppoeOn = false;
-        ShowStatus();
+    if (!WorkerConnected()) {
+        CountLostConnection(Msg(Msgs::NoConnection));
         return false;
     }
     Telnet->SendCommand(command, marker); // a failed send shows as a time-out below
@@ -158,14 +168,14 @@ bool TModemSession::ExecCommand(const QString &command, const QString &marker, b
             LogAnswer();
         return true;
     }
-    m_host.AddLog(Msg(Msgs::Unrecognized) + StripEscapes(Telnet->Answer()));
+    m_host.AddLog(Msg(Msgs::Unrecognized) + StrippedAnswer());
     return false;
 }
 
 void TModemSession::LogAnswer()
 {
     static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
-    const QStringList lines = StripEscapes(Telnet ? Telnet->Answer() : QString()).split(lineBreaks, Qt::SkipEmptyParts);
+    const QStringList lines = StrippedAnswer().split(lineBreaks, Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         while (!line.isEmpty() && line.front().unicode() <= ' ')
@@ -192,7 +202,7 @@ void TModemSession::PollStatus()
         WriteMainLog(Msg(Msgs::PollFailed));
         return;
     }
-    const IfconfigAddresses addresses = ParseIfconfig(StripEscapes(Telnet->Answer()));
+    const IfconfigAddresses addresses = ParseIfconfig(StrippedAnswer());
     CurrentIP = addresses.address;
     Gateway = addresses.peer;
     PppoeOn = !CurrentIP.isEmpty() && CurrentIP.front() >= QLatin1Char('0') && CurrentIP.front() <= QLatin1Char('9');
@@ -354,4 +364,54 @@ void TModemSession::CloseWorker()
     if (Telnet)
         Telnet->Close();
     Telnet.reset();
+}
+
+QString TModemSession::RawAnswer() const
+{
+    return Telnet ? Telnet->Answer() : QString();
+}
+
+bool TModemSession::RunCommand(const QString &command, bool copyToLog)
+{
+    return ExecCommand(command, PromptMarker, copyToLog);
+}
+
+QString TModemSession::StrippedAnswer() const
+{
+    return StripEscapes(RawAnswer());
+}
+
+bool TModemSession::WorkerConnected() const
+{
+    return Telnet && Telnet->IsConnected();
+}
+
+void TModemSession::SendLine(const QString &command)
+{
+    if (Telnet)
+        Telnet->SendCommand(command, PromptMarker);
+}
+
+int TModemSession::WaitForPrompt()
+{
+    return Telnet ? Telnet->WaitAnswer(timeoutMs()) : 0;
+}
+
+bool TModemSession::SuspendSession()
+{
+    const bool wasLoggedIn = TelnetOn;
+    if (wasLoggedIn) {
+        m_host.SetRefreshTimerEnabled(false);
+        TelnetOn = false;
+        ShowStatus();
+        Telnet->Close();
+    }
+    return wasLoggedIn;
+}
+
+void TModemSession::ResumeSession()
+{
+    Login();
+    PollStatus();
+    ShowStatus();
 }

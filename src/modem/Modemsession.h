@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ModemLink.h"
 #include "Statuslook.h"
-#include "Telnetthread.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
+
+class TTelnetThread;
 
 // What the modem session needs of the main window.
 class SessionHost {
@@ -26,21 +28,25 @@ public:
 
 // The main window's side of the modem session: login, command exchange, status poll and the
 // PPPoE and session controls. Runs on the user-interface thread and blocks it while it waits.
-class TModemSession final : public SessionState {
+class TModemSession final : public ModemLink, private SessionState {
 public:
-    explicit TModemSession(SessionHost &host);
-    ~TModemSession();
+    using SleepFunction = std::function<void(int milliseconds)>;
+    // Every pause of the session goes through sleep; tests shorten it.
+    explicit TModemSession(SessionHost &host, SleepFunction sleep = defaultSleep);
+    ~TModemSession() override;
     TModemSession(const TModemSession &) = delete;
     TModemSession &operator=(const TModemSession &) = delete;
+
+    static void defaultSleep(int milliseconds);
+
+    const SessionState &State() const { return *this; }
+    bool HasWorker() const { return bool(Telnet); }
+    QString RawAnswer() const; // the worker's answer as received
 
     bool FirstLogin = true;
     QString PromptMarker = QStringLiteral("#");
     QString DialCommand = QStringLiteral("dev dial 1");
     QString DropCommand = QStringLiteral("poe drop poe0");
-    std::unique_ptr<TTelnetThread> Telnet;
-
-    // Every pause of the session goes through here; tests shorten it.
-    std::function<void(int milliseconds)> Sleep;
 
     // DialCommand and DropCommand take the settings that are not empty; after the settings
     // dialog with a carriage return, so the modem also receives an empty line.
@@ -62,6 +68,18 @@ public:
     void HangUpOnEnd();   // shutdown: the optional drop, then the state is cleared
     void CloseWorker();   // closes the worker and waits for its thread
 
+    // ModemLink
+    bool LoggedIn() const override { return TelnetOn; }
+    QString Prompt() const override { return PromptMarker; }
+    bool RunCommand(const QString &command, bool copyToLog) override;
+    QString StrippedAnswer() const override;
+    bool WorkerConnected() const override;
+    void SendLine(const QString &command) override;
+    int WaitForPrompt() override;
+    void CountLostConnection(const QString &message) override;
+    bool SuspendSession() override;
+    void ResumeSession() override;
+
 private:
     class PausedRefreshTimer;
     class WaitCursor;
@@ -73,4 +91,6 @@ private:
     int timeoutMs() const;
 
     SessionHost &m_host;
+    SleepFunction Sleep;
+    std::unique_ptr<TTelnetThread> Telnet;
 };

@@ -1,11 +1,10 @@
 #include "Memolog.h"
 
 #include "config/Ansi.h"
+#include "log/AppendFile.h"
 
-#include <QFile>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -40,7 +39,7 @@ void TMemoLog::SetFileName(const QString &name)
     m_fileName = name;
     if (name.isEmpty())
         return;
-    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = AppendFile::Open(name);
     if (fd < 0)
         return;
     // Other programs may still read; an advisory lock keeps cooperating writers out
@@ -55,10 +54,8 @@ void TMemoLog::SetFileName(const QString &name)
 void TMemoLog::AddLine(const QString &text)
 {
     if (m_fd >= 0) {
-        const QByteArray line = ToAnsi(text) + "\r\n";
-        if (::write(m_fd, line.constData(), size_t(line.size())) < 0) {
-            // the line stays in the control; the file is kept for the next line
-        }
+        // On failure the line stays in the control; the file is kept for the next line.
+        AppendFile::Write(m_fd, ToAnsi(text) + "\r\n");
     }
     appendPlainText(text); // the oldest lines go beyond MaxLines
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());

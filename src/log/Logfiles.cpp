@@ -1,5 +1,7 @@
 #include "Logfiles.h"
 
+#include "AppendFile.h"
+
 #include "config/Ansi.h"
 #include "config/Configunit.h"
 #include "config/FileError.h"
@@ -7,10 +9,8 @@
 #include "platform/DateText.h"
 #include "platform/Paths.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -24,14 +24,14 @@ QString systemError()
 
 void appendLine(const QString &path, const QByteArray &line)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = AppendFile::Open(path);
     if (fd < 0)
         throw FileError(path, systemError());
-    const ssize_t written = ::write(fd, line.constData(), size_t(line.size()));
+    const bool written = AppendFile::Write(fd, line);
     const QString error = systemError();
     ::close(fd);
-    if (written != ssize_t(line.size()))
-        throw FileError(path, written < 0 ? error : QStringLiteral("short write"));
+    if (!written)
+        throw FileError(path, error);
 }
 
 } // namespace

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The one way a line reaches a log file: opened for appending (never truncated), written whole.
+namespace AppendFile {
+// A descriptor opened with O_APPEND | O_CREAT, or -1 with errno set.
+int Open(const QString &path);
+// Writes all bytes, going on after a short write or an interrupted call; false with errno set.
+bool Write(int fd, const QByteArray &bytes);
+} // namespace AppendFile

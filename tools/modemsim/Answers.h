@@ -4,6 +4,7 @@
 namespace modemsim::answers {
 extern const char *const avsar_bit_allocation_table;
 extern const char *const avsar_modem_stats;
+extern const char *const avsar_modem_stats_precise;
 extern const char *const ifconfig_ppp0_missing;
 extern const char *const ifconfig_ppp0_noaddr;
 extern const char *const ifconfig_ppp0_up;

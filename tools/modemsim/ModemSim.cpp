@@ -83,6 +83,7 @@ struct ModemSim::Impl {
     std::string terminalType;
     int connections = 0;
     bool accountCleared = false;
+    bool preciseStats = false;
 
     int listenFd = -1;
     int wakePipe[2] = {-1, -1};
@@ -314,6 +315,23 @@ private:
     std::optional<Clock::time_point> m_latePromptAt;
 };
 
+// The accounting status after a clear: every address with zero bytes and seconds.
+static std::string clearedAccounts()
+{
+    const std::string status = answers::ipaccount_status;
+    std::size_t end = status.find('\n') + 1;
+    std::string out = status.substr(0, end);
+    while (end < status.size()) {
+        const std::size_t next = status.find('\n', end);
+        const std::string row = status.substr(end, next - end);
+        const std::string address = row.substr(0, row.find_first_of(" \t"));
+        std::string padded = address + std::string(address.size() < 16 ? 16 - address.size() : 1, ' ');
+        out += padded + "0               0               0\n";
+        end = next == std::string::npos ? status.size() : next + 1;
+    }
+    return out;
+}
+
 std::string ModemSim::Impl::output(const std::string &command, bool &close, bool &prompt)
 {
     using namespace answers;
@@ -346,14 +364,13 @@ std::string ModemSim::Impl::output(const std::string &command, bool &close, bool
         else if (tool == "cm_cli" && request == "account:command/clear")
             accountCleared = true;
         else if (tool == "cm_cli_tty" && request == "account:status/ip")
-            return accountCleared ? std::string(ipaccount_status).substr(0, std::string(ipaccount_status).find('\n') + 1)
-                                  : std::string(ipaccount_status);
+            return accountCleared ? clearedAccounts() : std::string(ipaccount_status);
         else if (tool != "cm_cli" || request.rfind("sar:settings/modulation=", 0) != 0)
             return "sh: " + tool + ": not found\n";
         return {};
     }
     if (command == "cat /proc/avalanche/avsar_modem_stats")
-        return avsar_modem_stats;
+        return preciseStats ? avsar_modem_stats_precise : avsar_modem_stats;
     if (command == "cat /proc/avalanche/avsar_bit_allocation_table")
         return avsar_bit_allocation_table;
     if (command.rfind("echo", 0) == 0 && (command.size() == 4 || command[4] == ' '))
@@ -461,6 +478,12 @@ void ModemSim::setCredentials(const std::string &user, const std::string &passwo
     std::lock_guard g(d->lock);
     d->user = user;
     d->password = password;
+}
+
+void ModemSim::setPreciseStats(bool precise)
+{
+    std::lock_guard g(d->lock);
+    d->preciseStats = precise;
 }
 
 void ModemSim::setPppState(PppState state)

@@ -39,6 +39,7 @@ public:
     void setFaults(const Faults &faults);
     void setCredentials(const std::string &user, const std::string &password);
     void setPppState(PppState state);
+    void setPreciseStats(bool precise); // line statistics in tenths of a dB (another firmware)
     void setPppDelayMs(int ms);        // how long a dial or drop takes to take effect
     void setPppDelayPolls(int polls);  // or: at which "ifconfig ppp0" after it (0: use the time)
     void renewAddress();               // the session gets a new WAN address

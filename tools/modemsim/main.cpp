@@ -2,6 +2,7 @@
 //          [--chunk N] [--chunk-delay MS] [--answer-delay MS] [--late-prompt MS]
 //          [--no-prompt-after CMD] [--close-after N] [--close-mid CMD]
 //          [--refuse-login] [--refuse-password] [--no-login-prompt] [--no-busybox]
+//          [--precise-stats]
 #include "ModemSim.h"
 
 #include <csignal>
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     modemsim::Faults faults;
     int port = 2323, pppDelay = 3000;
     std::string user = "root", password = "admin", ppp = "up";
+    bool preciseStats = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&]() -> std::string {
@@ -42,6 +44,7 @@ int main(int argc, char *argv[])
         else if (arg == "--close-after") faults.closeAfterCommands = std::atoi(value().c_str());
         else if (arg == "--close-mid") faults.closeMidAnswer = value();
         else if (arg == "--refuse-login") faults.refuseLogin = true;
+        else if (arg == "--precise-stats") preciseStats = true;
         else if (arg == "--refuse-password") faults.refusePassword = true;
         else if (arg == "--no-login-prompt") faults.noLoginPrompt = true;
         else if (arg == "--no-busybox") faults.noBusyBox = true;
@@ -53,6 +56,7 @@ int main(int argc, char *argv[])
     modemsim::ModemSim sim(faults);
     sim.setCredentials(user, password);
     sim.setPppDelayMs(pppDelay);
+    sim.setPreciseStats(preciseStats);
     sim.setPppState(ppp == "missing" ? modemsim::PppState::Missing
                     : ppp == "noaddr" ? modemsim::PppState::NoAddress
                                       : modemsim::PppState::Up);

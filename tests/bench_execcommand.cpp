@@ -23,7 +23,7 @@ public:
     void ShowStatus(const StatusLook &) override {}
     void UpdateButtons(const ButtonStates &) override {}
     void AddLog(const QString &) override {}
-    void AddLogLine(const QString &) override {}
+    void AddLogLines(const QStringList &) override {}
     void OpenSettings() override {}
     void RegisterDynDNS() override {}
     void ShowStatusPage() override {}

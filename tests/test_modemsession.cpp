@@ -17,6 +17,7 @@ using modemsim::Faults;
 using modemsim::ModemSim;
 
 using modemsim::PppState;
+Q_DECLARE_METATYPE(modemsim::Faults)
 
 // Records what the session asks of the window.
 class FakeHost final : public SessionHost {
@@ -35,7 +36,11 @@ public:
     }
     void UpdateButtons(const ButtonStates &b) override { buttons = b; }
     void AddLog(const QString &text) override { events << QStringLiteral("log:") + text; }
-    void AddLogLine(const QString &line) override { events << QStringLiteral("line:") + line; }
+    void AddLogLines(const QStringList &lines) override
+    {
+        for (const QString &line : lines)
+            events << QStringLiteral("line:") + line;
+    }
     void OpenSettings() override { events << QStringLiteral("settings"); }
     void RegisterDynDNS() override { events << QStringLiteral("dyndns"); }
     void ShowStatusPage() override { events << QStringLiteral("page"); }
@@ -68,6 +73,7 @@ class TestModemSession : public QObject {
                 lines << FromAnsi(line).trimmed().mid(DateTimeText(m_now).size() + 1);
         return lines;
     }
+    QString stamped(const char *line) const { return QStringLiteral("line:") + DateTimeText(m_now) + QLatin1Char(' ') + QString::fromUtf8(line); }
     QStringList simLines(std::size_t from = 2) const
     {
         QStringList lines;
@@ -188,6 +194,38 @@ private slots:
         QTRY_VERIFY(!m_session->WorkerConnected());
     }
 
+    // The first command must start after the shell's first prompt, not on a stale one.
+    void firstPollAfterSlowBanner_data()
+    {
+        QTest::addColumn<Faults>("faults");
+        QTest::newRow("1-byte chunks") << faultsWith([](Faults &f) {
+            f.chunkSize = 1;
+            f.chunkDelayMs = 2;
+        });
+        QTest::newRow("prompt 300 ms after the banner") << faultsWith([](Faults &f) { f.bannerPromptDelayMs = 300; });
+    }
+    void firstPollAfterSlowBanner()
+    {
+        QFETCH(Faults, faults);
+        Config.TelnetTimeOut = 4;
+        startSim(faults);
+        login();
+        m_session->PollStatus();
+        QCOMPARE(m_session->State().CurrentIP, QStringLiteral("93.180.12.77"));
+        QCOMPARE(mainLog(), QStringList({"Новый IP - 93.180.12.77"}));
+    }
+
+    void pollAfterGivenUpLoginCountsNoConnection()
+    {
+        Config.TelnetTimeOut = 1;
+        startSim(faultsWith([](Faults &f) { f.noLoginPrompt = true; }));
+        m_session->Login();
+        m_session->PollStatus();
+        QCOMPARE(m_session->State().ErrorCount, 1);
+        QCOMPARE(m_session->State().LastError, QStringLiteral("No connection with Kelda"));
+        QCOMPARE(m_host.logs().filter(QStringLiteral("Unrecognized")), QStringList());
+    }
+
     void startupPause_data()
     {
         QTest::addColumn<bool>("autoWin");
@@ -215,11 +253,11 @@ private slots:
         startSim();
         login();
         QVERIFY(m_session->ExecCommand(QStringLiteral("uptime"), QStringLiteral("#"), true));
-        QCOMPARE(m_host.logs(), QStringList({"log:uptime", "line:   00:12:34 up 1 day,  2:03, load average: 0.00, 0.00, 0.00"}));
+        QCOMPARE(m_host.logs(), QStringList({stamped("uptime"), "line:   00:12:34 up 1 day,  2:03, load average: 0.00, 0.00, 0.00"}));
         m_host.events.clear();
         // Only the echo and the prompt: the prompt is skipped.
         QVERIFY(m_session->ExecCommand(QStringLiteral("echo"), QStringLiteral("#"), true));
-        QCOMPARE(m_host.logs(), QStringList({"log:echo"}));
+        QCOMPARE(m_host.logs(), QStringList({stamped("echo")}));
         m_host.events.clear();
         // An empty first line: only the prompt follows, so nothing is time-stamped.
         QVERIFY(m_session->ExecCommand(QString(), QStringLiteral("#"), true));
@@ -377,7 +415,7 @@ private slots:
         startSim();
         login();
         m_session->StartPPPoE();
-        QCOMPARE(m_host.logs(), QStringList({"log:ifconfig ppp0", "line:   ppp0      Link encap:Point-Point Protocol",
+        QCOMPARE(m_host.logs(), QStringList({stamped("ifconfig ppp0"), "line:   ppp0      Link encap:Point-Point Protocol",
                                              "line:   inet addr:93.180.12.77  P-t-P:93.180.0.1  Mask:255.255.255.255",
                                              "line:   UP POINTOPOINT RUNNING NOARP MULTICAST  MTU:1492  Metric:1",
                                              "line:   RX packets:598120 errors:0 dropped:0 overruns:0 frame:0",

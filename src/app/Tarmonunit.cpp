@@ -35,6 +35,7 @@ static void initResources()
 namespace {
 constexpr int ClientWidth = 492, ClientHeight = 226, ToolPanelHeight = 42;
 constexpr int CycleIntervalMs = 250;
+constexpr int TrayWatchIntervalMs = 2000;
 
 QIcon icon(const char *name)
 {
@@ -256,8 +257,37 @@ void TTarmonForm::buildTray()
         m_cycleIndex = 1 - m_cycleIndex;
         setTrayImage(m_cycleImages[m_cycleIndex]);
     });
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        TrayIcon->show();
+    // At desktop login the panel often starts after the program: the icon appears with it.
+    m_trayWatch = new QTimer(this);
+    m_trayWatch->setInterval(TrayWatchIntervalMs);
+    connect(m_trayWatch, &QTimer::timeout, this, &TTarmonForm::showTrayIconWhenAvailable);
+    showTrayIconWhenAvailable();
+    if (!TrayIcon->isVisible())
+        m_trayWatch->start();
+}
+
+void TTarmonForm::showTrayIconWhenAvailable()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_trayWatch->stop();
+    TrayIcon->show();
+    updateCycling();
+}
+
+// The blinking runs only while an icon is shown.
+void TTarmonForm::updateCycling()
+{
+    const bool run = m_cycling && TrayIcon->isVisible();
+    if (run == m_cycleTimer->isActive())
+        return;
+    if (run) {
+        m_cycleIndex = 0;
+        setTrayImage(m_cycleImages[0]);
+        m_cycleTimer->start();
+    } else {
+        m_cycleTimer->stop();
+    }
 }
 
 void TTarmonForm::setTrayImage(const QIcon &image)
@@ -386,16 +416,10 @@ void TTarmonForm::ShowStatus(const StatusLook &look)
     PPPoEMenuStart->setVisible(look.menuStartVisible);
     PPPoEMenuEnd->setVisible(look.menuEndVisible);
     TrayIcon->setToolTip(look.trayHint);
-    if (look.cycling) {
-        if (!m_cycleTimer->isActive()) {
-            m_cycleIndex = 0;
-            setTrayImage(m_cycleImages[0]);
-            m_cycleTimer->start();
-        }
-    } else {
-        m_cycleTimer->stop();
+    m_cycling = look.cycling;
+    if (!m_cycling)
         setTrayImage(m_trayImages[look.trayImage]);
-    }
+    updateCycling();
 }
 
 void TTarmonForm::UpdateButtons(const ButtonStates &buttons)
@@ -412,9 +436,9 @@ void TTarmonForm::AddLog(const QString &text)
     LogMemo->AddLine(DateTimeText(Clock::Now()) + QLatin1Char(' ') + text);
 }
 
-void TTarmonForm::AddLogLine(const QString &line)
+void TTarmonForm::AddLogLines(const QStringList &lines)
 {
-    LogMemo->AddLine(line);
+    LogMemo->AddLines(lines);
 }
 
 void TTarmonForm::OpenSettings()

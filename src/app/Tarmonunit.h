@@ -60,7 +60,7 @@ public:
     void ShowStatus(const StatusLook &look) override;
     void UpdateButtons(const ButtonStates &buttons) override;
     void AddLog(const QString &text) override;
-    void AddLogLine(const QString &line) override;
+    void AddLogLines(const QStringList &lines) override;
     void OpenSettings() override;
     void RegisterDynDNS() override {}
     void ShowStatusPage() override;
@@ -87,6 +87,8 @@ private:
     void showDynDNSTexts();
     void setTrayImage(const QIcon &icon);
     void queueStartUp();
+    void showTrayIconWhenAvailable();
+    void updateCycling();
 
     TarmonController m_controller{*this};
     bool m_closing = false;
@@ -111,6 +113,8 @@ private:
     QMenu *PopupMenu = nullptr;
     QAction *PPPoEMenuStart = nullptr, *PPPoEMenuEnd = nullptr;
     QTimer *m_cycleTimer = nullptr;
+    QTimer *m_trayWatch = nullptr;
+    bool m_cycling = false;
     QIcon m_trayImages[4]; // ImageListIcons: grey, red, yellow, green light
     QIcon m_cycleImages[2]; // ImageListPPPoe: blue, green light
     int m_cycleIndex = 0;

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -123,7 +124,14 @@ void TModemSession::Login()
     }
 
     Telnet->SendCommand2(Config.Pass, QStringLiteral("BusyBox"), QStringLiteral("assword"));
-    switch (Telnet->WaitAnswer(timeoutMs())) {
+    QElapsedTimer sincePassword;
+    sincePassword.start();
+    int result = Telnet->WaitAnswer(timeoutMs());
+    if (result == 1) { // the shell counts as ready at its first prompt, so every command starts on a quiet line
+        Telnet->WaitFurther(PromptMarker);
+        result = Telnet->WaitAnswer(int(std::max<qint64>(0, timeoutMs() - sincePassword.elapsed()))) == 1 ? 1 : 0;
+    }
+    switch (result) {
     case 2:
         m_host.AddLog(Msg(Msgs::WrongPassword));
         WriteMainLog(Msg(Msgs::WrongPassword));
@@ -176,6 +184,7 @@ void TModemSession::LogAnswer()
 {
     static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
     const QStringList lines = StrippedAnswer().split(lineBreaks, Qt::SkipEmptyParts);
+    QStringList shown;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         while (!line.isEmpty() && line.front().unicode() <= ' ')
@@ -184,11 +193,10 @@ void TModemSession::LogAnswer()
             line.chop(1);
         if (line.compare(PromptMarker, Qt::CaseInsensitive) == 0)
             continue;
-        if (i == 0)
-            m_host.AddLog(line);
-        else
-            m_host.AddLogLine(QStringLiteral("   ") + line);
+        shown << (i == 0 ? DateTimeText(Clock::Now()) + QLatin1Char(' ') + line : QStringLiteral("   ") + line);
     }
+    if (!shown.isEmpty())
+        m_host.AddLogLines(shown);
 }
 
 void TModemSession::PollStatus()
@@ -281,7 +289,7 @@ void TModemSession::EndSession()
     if (Telnet)
         Telnet->Close(); // the worker ends on its own; the next login replaces it
     m_host.SetRefreshTimerEnabled(false);
-    m_host.AddLogLine(DateTimeText(Clock::Now()) + QStringLiteral(" Конец соединения с Kelda"));
+    m_host.AddLogLines({DateTimeText(Clock::Now()) + QStringLiteral(" Конец соединения с Kelda")});
     ShowStatus();
     UpdateButtons();
 }

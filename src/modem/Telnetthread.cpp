@@ -25,12 +25,18 @@ const telnet_telopt_t TelnetOptions[] = {
 
 const char *const TerminalType = "VT100";
 
-// Whether text holds marker, knowing that only the bytes from `from` on are new.
-bool containsFrom(const QByteArray &text, const QByteArray &marker, qsizetype from)
+// Where the first marker in text ends (-1: none), knowing that only the bytes from `from` on are new.
+qsizetype markerEnd(const QByteArray &text, const QByteArray &marker, qsizetype from)
 {
     if (marker.isEmpty())
-        return false;
-    return text.indexOf(marker, std::max<qsizetype>(0, from - marker.size() + 1)) >= 0;
+        return -1;
+    const qsizetype at = text.indexOf(marker, std::max<qsizetype>(0, from - marker.size() + 1));
+    return at < 0 ? -1 : at + marker.size();
+}
+
+bool containsFrom(const QByteArray &text, const QByteArray &marker, qsizetype from)
+{
+    return markerEnd(text, marker, from) >= 0;
 }
 
 void wake(int fd)
@@ -72,6 +78,7 @@ void TTelnetThread::arm(int mode, const QByteArray &marker1, const QByteArray &m
 {
     std::lock_guard lock(m_waitLock);
     m_signalled = false;
+    m_keepAfterMatch = false;
     m_marker1 = marker1;
     if (mode == 2)
         m_marker2 = marker2;
@@ -122,6 +129,7 @@ int TTelnetThread::WaitAnswer(int milliseconds)
             m_waitMode = 0;
             m_signalled = true;
         }
+        m_keepAfterMatch = false;
         return 0;
     }
     if (!m_connected)
@@ -131,6 +139,17 @@ int TTelnetThread::WaitAnswer(int milliseconds)
     if (containsFrom(m_answer, m_marker2, 0))
         return 2;
     return 0;
+}
+
+void TTelnetThread::WaitFurther(const QString &marker)
+{
+    std::lock_guard lock(m_waitLock);
+    m_marker1 = ToAnsi(marker);
+    m_marker2.clear();
+    const bool arrived = m_keepAfterMatch && m_answer.indexOf(m_marker1, m_matchEnd) >= 0;
+    m_keepAfterMatch = false;
+    m_signalled = arrived || !m_connected;
+    m_waitMode = m_signalled ? 0 : 1;
 }
 
 void TTelnetThread::ClearAnswer()
@@ -155,6 +174,7 @@ void TTelnetThread::Close()
     if (!m_started)
         return;
     m_quit = true;
+    m_connected = false; // no command goes to a closing worker
     wake(m_wakeFd);
 }
 
@@ -166,7 +186,8 @@ QString TTelnetThread::Answer() const
 
 void TTelnetThread::TTnSessionConnected(int error)
 {
-    if (error == 0)
+    std::lock_guard lock(m_connectionLock);
+    if (error == 0 && !m_quit)
         m_connected = true;
 }
 
@@ -178,14 +199,21 @@ void TTelnetThread::TTnSessionClosed(int)
 void TTelnetThread::TTnDataAvailable(const char *data, std::size_t length)
 {
     std::lock_guard lock(m_waitLock);
-    if (m_waitMode == 0)
-        return; // nobody waits: dropped
+    if (m_waitMode == 0) {
+        if (m_keepAfterMatch)
+            m_answer.append(data, qsizetype(length));
+        return; // otherwise nobody waits: dropped
+    }
     const qsizetype before = m_answer.size();
     m_answer.append(data, qsizetype(length));
-    if (m_marker1.isEmpty() || containsFrom(m_answer, m_marker1, before) ||
-        (m_waitMode == 2 && containsFrom(m_answer, m_marker2, before))) {
+    qsizetype matchEnd = m_marker1.isEmpty() ? before : markerEnd(m_answer, m_marker1, before);
+    if (matchEnd < 0 && m_waitMode == 2)
+        matchEnd = markerEnd(m_answer, m_marker2, before);
+    if (matchEnd >= 0) {
         m_waitMode = 0;
         m_signalled = true;
+        m_keepAfterMatch = true;
+        m_matchEnd = matchEnd;
         m_waitEvent.notify_all();
     }
 }

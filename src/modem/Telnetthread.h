@@ -24,6 +24,9 @@ public:
     bool SendCommand(const QString &command, const QString &marker);
     bool SendCommand2(const QString &command, const QString &marker1, const QString &marker2);
     int WaitAnswer(int milliseconds); // 0 time-out or no session, 1 first marker, 2 second
+    // After a wait that ended on a marker: waits on for `marker` in the text that follows it,
+    // keeping the answer (nothing received in between is lost). Then call WaitAnswer.
+    void WaitFurther(const QString &marker);
     void ClearAnswer();
     void FinishWait();
     void Close();
@@ -59,6 +62,8 @@ private:
     std::condition_variable m_waitEvent;
     bool m_signalled = false;
     int m_waitMode = 0;
+    bool m_keepAfterMatch = false; // the wait ended on a marker: later text still joins the answer
+    qsizetype m_matchEnd = 0;      // where the text after the marker starts
     QByteArray m_marker1, m_marker2, m_answer;
 
     // Guarded by m_connectionLock: the socket and everything written to it, the stop request.

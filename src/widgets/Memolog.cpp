@@ -53,10 +53,17 @@ void TMemoLog::SetFileName(const QString &name)
 
 void TMemoLog::AddLine(const QString &text)
 {
+    AddLines({text});
+}
+
+void TMemoLog::AddLines(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
     if (m_fd >= 0) {
-        // On failure the line stays in the control; the file is kept for the next line.
-        AppendFile::Write(m_fd, ToAnsi(text) + "\r\n");
+        // On failure the lines stay in the control; the file is kept for the next line.
+        AppendFile::Write(m_fd, ToAnsi(lines.join(QStringLiteral("\r\n"))) + "\r\n");
     }
-    appendPlainText(text); // the oldest lines go beyond MaxLines
+    appendPlainText(lines.join(QLatin1Char('\n'))); // the oldest lines go beyond MaxLines
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }

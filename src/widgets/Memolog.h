@@ -19,6 +19,7 @@ public:
     bool HasFile() const { return m_fd >= 0; }
 
     void AddLine(const QString &text);
+    void AddLines(const QStringList &lines); // one update of the control and one write
 
 private:
     void closeFile();

@@ -268,7 +268,13 @@ private:
                 send("\r\nLogin incorrect\r\nPassword: ");
                 break;
             }
-            send(std::string(faults.noBusyBox ? PlainBanner : Banner) + Prompt);
+            const std::string banner = faults.noBusyBox ? PlainBanner : Banner;
+            if (faults.bannerPromptDelayMs >= 0) {
+                sendAnswer(banner, faults);
+                m_latePromptAt = Clock::now() + std::chrono::milliseconds(faults.bannerPromptDelayMs);
+            } else {
+                sendAnswer(banner + Prompt, faults);
+            }
             m_stage = Stage::Shell;
             break;
         }

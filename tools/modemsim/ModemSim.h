@@ -20,6 +20,7 @@ struct Faults {
     bool noLoginPrompt = false;      // the login prompt never comes
     bool noBusyBox = false;          // the shell's banner lacks "BusyBox"
     int latePromptMs = -1;           // an extra prompt this long after every command's prompt
+    int bannerPromptDelayMs = -1;    // the first prompt this long after the shell's banner
 };
 
 enum class PppState { Up, NoAddress, Missing };

@@ -2,7 +2,7 @@
 //          [--chunk N] [--chunk-delay MS] [--answer-delay MS] [--late-prompt MS]
 //          [--no-prompt-after CMD] [--close-after N] [--close-mid CMD]
 //          [--refuse-login] [--refuse-password] [--no-login-prompt] [--no-busybox]
-//          [--precise-stats]
+//          [--banner-prompt-delay MS] [--precise-stats]
 #include "ModemSim.h"
 
 #include <csignal>
@@ -40,6 +40,7 @@ int main(int argc, char *argv[])
         else if (arg == "--chunk-delay") faults.chunkDelayMs = std::atoi(value().c_str());
         else if (arg == "--answer-delay") faults.answerDelayMs = std::atoi(value().c_str());
         else if (arg == "--late-prompt") faults.latePromptMs = std::atoi(value().c_str());
+        else if (arg == "--banner-prompt-delay") faults.bannerPromptDelayMs = std::atoi(value().c_str());
         else if (arg == "--no-prompt-after") faults.noPromptAfter = value();
         else if (arg == "--close-after") faults.closeAfterCommands = std::atoi(value().c_str());
         else if (arg == "--close-mid") faults.closeMidAnswer = value();

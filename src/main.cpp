@@ -1,17 +1,22 @@
-#include "app/Aboutunit.h"
-#include "app/Placeholderform.h"
+#include "app/Forms.h"
 #include "app/Tarmonapplication.h"
-#include "app/Tarmonunit.h"
 #include "config/Configunit.h"
-#include "config/Settingsunit.h"
 #include "i18n/Lextranslator.h"
 #include "i18n/WidgetProperties.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 
+#include <QDir>
 #include <exception>
 
 namespace {
+
+void createTranslator(TarmonApplication &app, const QString &language)
+{
+    Translator = new TLexTranslator(&app);
+    Translator->SetProperties(std::make_unique<WidgetProperties>());
+    Translator->SetFileName(language);
+}
 
 int run(TarmonApplication &app)
 {
@@ -20,19 +25,12 @@ int run(TarmonApplication &app)
         return 0; // the running copy shows itself
 
     LoadConfig();
-    Translator = new TLexTranslator(&app);
-    Translator->SetProperties(std::make_unique<WidgetProperties>());
-    Translator->SetFileName(Config.Language);
+    createTranslator(app, Config.Language);
 
-    TTarmonForm mainForm;
-    TSettingsForm settingsForm(&mainForm);
-    TAboutForm aboutForm(&mainForm);
-    TPlaceholderForm telnetForm(QStringLiteral("TelnetForm"), QStringLiteral("Telnet"), &mainForm);
-    TPlaceholderForm selectIfaceForm(QStringLiteral("SelectIfaceForm"), QStringLiteral("Interfaces"), &mainForm);
-    TPlaceholderForm bitsBinForm(QStringLiteral("BitsBinForm"), QStringLiteral("Bits"), &mainForm);
-    mainForm.SetDialogs(&settingsForm, &aboutForm, &telnetForm);
-    Translator->SetForms({&aboutForm, &selectIfaceForm, &settingsForm, &telnetForm, &mainForm});
+    TarmonForms forms;
+    Translator->SetForms(forms.Translated());
     Translator->TranslateAllForms();
+    TTarmonForm &mainForm = forms.mainForm;
 
     QObject::connect(&instance, &SingleInstance::ShowRequested, &mainForm, &TTarmonForm::ShowFromTray);
     TerminationSignals terminationSignals;
@@ -45,12 +43,33 @@ int run(TarmonApplication &app)
     return 0;
 }
 
+// Texts of the windows as built, for translators: no settings file, no language file.
+int writeTexts(TarmonApplication &app, const QStringList &arguments)
+{
+    SetConfigPath(QDir::temp().filePath(QStringLiteral("tarmon-no-such-settings.INI")));
+    LoadConfig();
+    createTranslator(app, QString());
+    if (arguments.at(1) == QLatin1String("--save-translation"))
+        SaveTranslationTemplate();
+    else
+        WriteBuiltInLanguageFile(arguments.at(2));
+    return 0;
+}
+
 } // namespace
 
+// tarmon                                  the monitor
+// tarmon --save-translation               Save.ln1: a template of every window's texts
+// tarmon --write-language-file <path>     a language file of every built-in text (build step)
 int main(int argc, char *argv[])
 {
     TarmonApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
     try {
+        if (arguments.size() == 2 && arguments[1] == QLatin1String("--save-translation"))
+            return writeTexts(app, arguments);
+        if (arguments.size() == 3 && arguments[1] == QLatin1String("--write-language-file"))
+            return writeTexts(app, arguments);
         return run(app);
     } catch (const std::exception &e) {
         TarmonApplication::ShowException(QString::fromUtf8(e.what()));

@@ -1,6 +1,9 @@
 #include "SimSupport.h"
 #include "ModemSim.h"
 #include "app/Aboutunit.h"
+#include "app/Forms.h"
+#include "i18n/Lextranslator.h"
+#include "i18n/WidgetProperties.h"
 #include "log/Logfiles.h"
 #include "widgets/Shape.h"
 #include "app/Tarmonunit.h"
@@ -202,6 +205,32 @@ private slots:
         QVERIFY(log[0].endsWith(QStringLiteral(" Tarsel Monitor старт")));
         QVERIFY(log[1].endsWith(QStringLiteral(" Tarsel Monitor стоп")));
         QCOMPARE(child<TShape>(f.get(), "ShapeTelnet")->BrushColor(), QColor(255, 0, 0));
+    }
+
+    // A user who picked English gets every built-in text back with Russian.lng.
+    void russianLanguageFileRestoresTheBuiltInTexts()
+    {
+        Config.AutoTelnet = false;
+        TLexTranslator translator;
+        translator.SetDirectory(QStringLiteral(BUILT_LANGUAGE_DIR));
+        translator.SetProperties(std::make_unique<WidgetProperties>());
+        Translator = &translator;
+        const auto restore = qScopeGuard([] { Translator = nullptr; });
+        TarmonForms forms;
+        translator.SetForms(forms.Translated());
+        const auto texts = [&](const QString &name) {
+            const QString path = m_dir.filePath(name);
+            for (QObject *form : forms.Translated())
+                translator.SaveFormTranslationTo(path, form);
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray builtIn = texts(QStringLiteral("builtin.ln1"));
+        translator.ChangeLanguage(QStringLiteral("English.lng"));
+        QVERIFY(texts(QStringLiteral("english.ln1")) != builtIn);
+        translator.ChangeLanguage(QStringLiteral("Russian.lng"));
+        QCOMPARE(texts(QStringLiteral("russian.ln1")), builtIn);
+        QCOMPARE(translator.GetMsgString(128, QString()), QStringLiteral("Вызов Telnet клиента"));
     }
 
     void aboutBox()

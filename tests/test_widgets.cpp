@@ -1,3 +1,4 @@
+#include "widgets/Ipaddressedit.h"
 #include "widgets/Memolog.h"
 #include "i18n/Components.h"
 #include "i18n/Lextranslator.h"
@@ -25,6 +26,29 @@ class TestWidgets : public QObject {
 
 private slots:
     void initTestCase() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path())); }
+
+void addressBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing") << "" << "";
+        QTest::newRow("dots move on") << "10.0.0.138" << "10.0.0.138";
+        QTest::newRow("empty parts are 0") << "192..1" << "192.0.1.0";
+        QTest::newRow("a part above 255 is refused while typing") << "300.256.2555" << "30.25.255.0";
+    }
+    void addressBox()
+    {
+        QFETCH(QString, typed);
+        CEditIPAddr box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.setFocus();
+        for (QChar c : typed)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        QTEST(box.text(), "text");
+        box.setText(QStringLiteral("1.2.3.4"));
+        QCOMPARE(box.text(), QStringLiteral("1.2.3.4"));
+    }
 
     void memoKeepsMaxLinesNewestInView()
     {

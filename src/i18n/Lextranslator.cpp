@@ -105,7 +105,12 @@ void TLexTranslator::TranslateForm(QObject *form)
 
 void TLexTranslator::SaveFormTranslation(QObject *form)
 {
-    IniFile templateFile(m_directory + QLatin1String("Save.ln1"));
+    SaveFormTranslationTo(m_directory + QLatin1String("Save.ln1"), form);
+}
+
+void TLexTranslator::SaveFormTranslationTo(const QString &path, QObject *form)
+{
+    IniFile templateFile(path);
     const QString section = form->objectName();
     walk(form, [&](QObject *component, const QString &path) {
         for (const QString &property : TranslatedProperties) {

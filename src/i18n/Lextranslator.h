@@ -32,7 +32,8 @@ public:
     void SetForms(const QList<QObject *> &forms);
 
     void TranslateForm(QObject *form);
-    void SaveFormTranslation(QObject *form);
+    void SaveFormTranslation(QObject *form); // into Save.ln1 in Directory
+    void SaveFormTranslationTo(const QString &path, QObject *form);
     QString GetMsgString(int number, const QString &def) const;
     void TranslateAllForms();
     void ChangeLanguage(const QString &name);

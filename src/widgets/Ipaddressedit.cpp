@@ -1,10 +1,27 @@
 #include "Ipaddressedit.h"
 
 #include <QHBoxLayout>
-#include <QIntValidator>
+#include <QValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+
+namespace {
+// A part takes only what it can store: up to three digits worth at most 255.
+class PartValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        if (input.isEmpty())
+            return Acceptable;
+        bool ok = false;
+        const int value = input.toInt(&ok);
+        const bool digits = std::all_of(input.begin(), input.end(), [](QChar c) { return c.isDigit(); });
+        return digits && ok && value <= 255 && input.size() <= 3 ? Acceptable : Invalid;
+    }
+};
+} // namespace
 
 CEditIPAddr::CEditIPAddr(QWidget *parent) : QWidget(parent)
 {
@@ -15,7 +32,7 @@ CEditIPAddr::CEditIPAddr(QWidget *parent) : QWidget(parent)
         if (i > 0)
             layout->addWidget(new QLabel(QStringLiteral("."), this));
         auto *part = new QLineEdit(this);
-        part->setValidator(new QIntValidator(0, 255, part));
+        part->setValidator(new PartValidator(part));
         part->setMaxLength(3);
         part->setAlignment(Qt::AlignCenter);
         part->setFixedWidth(part->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8);
@@ -33,7 +50,7 @@ QString CEditIPAddr::text() const
         return {};
     QStringList numbers;
     for (const QLineEdit *part : m_parts)
-        numbers << QString::number(std::min(part->text().toInt(), 255));
+        numbers << QString::number(part->text().toInt());
     return numbers.join(QLatin1Char('.'));
 }
 

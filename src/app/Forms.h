@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Aboutunit.h"
+#include "Placeholderform.h"
+#include "Tarmonunit.h"
+#include "config/Settingsunit.h"
+
+#include <QList>
+
+// Every window of the program, created once at start-up, main window first.
+struct TarmonForms {
+    TarmonForms();
+    TTarmonForm mainForm;
+    TSettingsForm settingsForm{&mainForm};
+    TAboutForm aboutForm{&mainForm};
+    TPlaceholderForm telnetForm{QStringLiteral("TelnetForm"), QStringLiteral("Telnet"), &mainForm};
+    TPlaceholderForm selectIfaceForm{QStringLiteral("SelectIfaceForm"), QStringLiteral("Interfaces"), &mainForm};
+    TPlaceholderForm bitsBinForm{QStringLiteral("BitsBinForm"), QStringLiteral("Bits"), &mainForm};
+
+    // The windows the translator visits, in its order.
+    QList<QObject *> Translated();
+    // Every window, for a translation template.
+    QList<QObject *> All();
+};
+
+// Writes a template of every window's built-in texts: Save.ln1 in the translator's folder.
+void SaveTranslationTemplate();
+// Writes a complete language file of the built-in texts (windows and messages) to path.
+void WriteBuiltInLanguageFile(const QString &path);

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -205,6 +206,36 @@ private slots:
         QVERIFY(log[0].endsWith(QStringLiteral(" Tarsel Monitor старт")));
         QVERIFY(log[1].endsWith(QStringLiteral(" Tarsel Monitor стоп")));
         QCOMPARE(child<TShape>(f.get(), "ShapeTelnet")->BrushColor(), QColor(255, 0, 0));
+    }
+
+    // Every page's tab is in view at the window's fixed size, in Russian and in English.
+    void everyTabFits_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("built-in") << "";
+        QTest::newRow("English") << "English.lng";
+    }
+    void everyTabFits()
+    {
+        QFETCH(QString, language);
+        Config.AutoTelnet = false;
+        Config.SyslogDShow = Config.SNMPShow = Config.ShowDynDNS = Config.ShowLQ = Config.ShowCommands =
+            Config.ShowIpAcc = true;
+        TLexTranslator translator;
+        translator.SetDirectory(QStringLiteral(BUILT_LANGUAGE_DIR));
+        translator.SetProperties(std::make_unique<WidgetProperties>());
+        Translator = &translator;
+        const auto restore = qScopeGuard([] { Translator = nullptr; });
+        auto f = form();
+        translator.SetForms({f.get()});
+        translator.ChangeLanguage(language);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        const QTabBar *tabs = child<QTabWidget>(f.get(), "PageControl")->tabBar();
+        f->grab().save(artifact(QStringLiteral("tabs-%1.png").arg(QTest::currentDataTag())));
+        for (int i = 0; i < tabs->count(); ++i)
+            QVERIFY2(tabs->mapTo(f.get(), tabs->tabRect(i).bottomRight()).x() < f->width(), qPrintable(tabs->tabText(i)));
+        f->close();
     }
 
     // A user who picked English gets every built-in text back with Russian.lng.

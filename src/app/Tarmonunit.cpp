@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -150,6 +151,8 @@ void TTarmonForm::buildPages()
     PageControl = own(new QTabWidget(this), "PageControl");
     PageControl->setGeometry(0, ToolPanelHeight, ClientWidth, ClientHeight - ToolPanelHeight);
     PageControl->setIconSize(QSize(16, 16));
+    PageControl->tabBar()->setUsesScrollButtons(false);
+    PageControl->installEventFilter(this); // its tabs change with the settings and the language
 
     TelnetTab = page("TelnetTab", QStringLiteral("Телнет"), "tab_status");
     buildStatusPage();
@@ -352,6 +355,25 @@ void TTarmonForm::closeEvent(QCloseEvent *event)
     m_closing = true;
     const auto quit = qScopeGuard([] { QCoreApplication::quit(); }); // even when a step throws
     m_controller.Shutdown();
+}
+
+bool TTarmonForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == PageControl && event->type() == QEvent::LayoutRequest)
+        fitWidthToTabs();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The window keeps its designed size unless the visible tabs need more width: the desktop's
+// font is wider than the one it was drawn for, and no tab may hide behind scroll arrows.
+void TTarmonForm::fitWidthToTabs()
+{
+    const int wanted = std::max(ClientWidth, PageControl->tabBar()->sizeHint().width() + 4);
+    if (wanted == width())
+        return;
+    setFixedSize(wanted, ClientHeight);
+    findChild<QFrame *>(QStringLiteral("ToolPanel"))->resize(wanted, ToolPanelHeight);
+    PageControl->resize(wanted, ClientHeight - ToolPanelHeight);
 }
 
 void TTarmonForm::changeEvent(QEvent *event)

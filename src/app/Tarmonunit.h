@@ -73,6 +73,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     template <typename T> T *own(T *component, const char *name);
@@ -87,6 +88,7 @@ private:
     void showDynDNSTexts();
     void setTrayImage(const QIcon &icon);
     void queueStartUp();
+    void fitWidthToTabs();
     void showTrayIconWhenAvailable();
     void updateCycling();
 

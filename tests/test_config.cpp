@@ -191,6 +191,56 @@ private slots:
         QCOMPARE(Config.LastTime, before.LastTime);
     }
 
+    void freshFileHasTheDocumentedOrder()
+    {
+        LoadConfig();
+        SaveConfig();
+        QStringList written;
+        for (const QByteArray &line : readIni().split('\n'))
+            if (!line.trimmed().isEmpty())
+                written << QString::fromLatin1(line.trimmed().split('=').first());
+        const QStringList expected =
+            QStringLiteral("[Settings] IP Pass Login Port AutoWin AutoTelnet MinimizeOnStart DialOnStart HangUpOnEnd "
+                           "TelnetTimeOut StartupPause QueryTime "
+                           "[DynDNS] UseDynDNS Timeout User Password Domain Wildcard LastIP LastTime StopDynDNSError "
+                           "LogDynDNS ShowDynDNS Server "
+                           "[SyslogD] SyslogDON SyslogDShow SyslogDFile SyslogSimple SyslogDPort SyslogDAnySender "
+                           "[SNMP] SNMPEnabled SNMPTimer SNMPIncoming SNMPOutgoing SNMPUptime SNMPShow SNMPCommunity "
+                           "SNMPBits SNMPCommonAxis SNMPCountersVisible SNMPInColor SNMPOutColor SNMPPort "
+                           "[EXTRA] TarselLog EncryptPass TelenetFont TelenetFontSize DevDialCMD PoeDropCMD "
+                           "NoBlinkIcon Language MainOnTop PPPConnectionTime ShowLQ ShowIpAcc "
+                           "[Commands] UCommand1 UCommand1Name UCommand2 UCommand2Name UCommand3 UCommand3Name "
+                           "UCommand4 UCommand4Name UCommand5 UCommand5Name ShowCommands LogCommands")
+                .split(u' ');
+        QCOMPARE(written, expected);
+    }
+
+    // Each key holds a value of its own that is no default.
+    void everyKeySurvivesSaveAndLoad()
+    {
+        const std::vector<SettingKey> &keys = SettingKeys();
+        const auto valueOf = [&](const SettingKey &key, int index) -> QVariant {
+            switch (key.Get(SConfig()).typeId()) {
+            case QMetaType::Bool:
+                return !key.Default.toBool();
+            case QMetaType::Int:
+                return key.Default.toInt() + index + 1;
+            case QMetaType::QDateTime:
+                return m_now.addDays(-3).addSecs(index);
+            default:
+                return QStringLiteral("v%1 Ключ").arg(index);
+            }
+        };
+        for (int i = 0; i < int(keys.size()); ++i)
+            keys[i].Set(Config, valueOf(keys[i], i));
+        SaveConfig();
+        Config = SConfig();
+        LoadConfig();
+        for (int i = 0; i < int(keys.size()); ++i)
+            QVERIFY2(keys[i].Get(Config) == valueOf(keys[i], i), qPrintable(keys[i].Key));
+        QVERIFY(!readIni().contains("Ключ")); // cp1251 in the file, not UTF-8
+    }
+
     void storeDynDNSRegistrationTouchesOnlyItsKeys()
     {
         const QByteArray original = "; my settings\r\n[Settings]\r\nIP = 10.0.0.138 \r\nUnknown=1\n\n"

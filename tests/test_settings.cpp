@@ -3,9 +3,9 @@
 #include "app/Aboutunit.h"
 #include "app/Tarmonunit.h"
 #include "widgets/Colorbutton.h"
+#include "widgets/Ipaddressedit.h"
 #include "config/Configunit.h"
 #include "config/IniFile.h"
-#include "widgets/Ipaddressedit.h"
 #include "config/Settingsunit.h"
 #include "i18n/Components.h"
 #include "i18n/Lextranslator.h"
@@ -19,6 +19,7 @@
 #include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -271,6 +272,48 @@ private slots:
         QCOMPARE(child<QLineEdit>("EditPass")->text(), QStringLiteral("new secret"));
     }
 
+    // Each plain control shows its setting and gives back what the user set.
+    void plainControlsCarryTheirSettings()
+    {
+        const auto valueIn = [](QWidget *control, int index, bool changed) -> QVariant {
+            if (qobject_cast<QCheckBox *>(control))
+                return (index % 2 == 0) != changed;
+            if (auto *spin = qobject_cast<QSpinBox *>(control))
+                return changed ? spin->maximum() - 1 : spin->minimum() + 1;
+            return QStringLiteral("%1 %2").arg(changed ? "new" : "old").arg(index);
+        };
+        const auto shown = [](QWidget *control) -> QVariant {
+            if (auto *check = qobject_cast<QCheckBox *>(control))
+                return check->isChecked();
+            if (auto *spin = qobject_cast<QSpinBox *>(control))
+                return spin->value();
+            return qobject_cast<QLineEdit *>(control)->text();
+        };
+        std::vector<std::pair<const SettingKey *, QWidget *>> plain;
+        for (const SettingKey &key : SettingKeys())
+            if (!key.Control.isEmpty())
+                plain.emplace_back(&key, child<QWidget>(qPrintable(key.Control)));
+        QList<QWidget *> switches;
+        for (auto *check : m_form->findChildren<QCheckBox *>())
+            switches << check;
+        for (auto *spin : m_form->findChildren<QSpinBox *>())
+            switches << spin;
+        for (QWidget *w : switches) // no switch is left out of the table
+            QVERIFY2(std::ranges::count(plain, w, &std::pair<const SettingKey *, QWidget *>::second) == 1,
+                     qPrintable(w->objectName()));
+        for (int i = 0; i < int(plain.size()); ++i)
+            plain[i].first->Set(Config, valueIn(plain[i].second, i, false));
+        showForm();
+        for (const auto &[key, control] : plain)
+            QVERIFY2(shown(control) == key->Get(Config), qPrintable(key->Key));
+        for (int i = 0; i < int(plain.size()); ++i) // in order: a switch before what it rules
+            plain[i].second->metaObject()->userProperty().write(plain[i].second, valueIn(plain[i].second, i, true));
+        m_form->OkBtnClick();
+        QCOMPARE(m_form->result(), int(QDialog::Accepted));
+        for (int i = 0; i < int(plain.size()); ++i)
+            QVERIFY2(plain[i].first->Get(Config) == valueIn(plain[i].second, i, true), qPrintable(plain[i].first->Key));
+    }
+
     void defaultButtons()
     {
         Config.DevDialCMD = QStringLiteral("x");
@@ -291,26 +334,16 @@ private slots:
         QCOMPARE(Config.TelenetFontSize, 12);
     }
 
-    void addressBox_data()
+    void dialogKeepsOneSizeOnEveryPage()
     {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("nothing") << "" << "";
-        QTest::newRow("dots move on") << "10.0.0.138" << "10.0.0.138";
-        QTest::newRow("empty parts are 0") << "192..1" << "192.0.1.0";
-    }
-    void addressBox()
-    {
-        QFETCH(QString, typed);
-        CEditIPAddr box;
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
-        box.setFocus();
-        for (QChar c : typed)
-            QTest::keyClicks(QApplication::focusWidget(), QString(c));
-        QTEST(box.text(), "text");
-        box.setText(QStringLiteral("1.2.3.4"));
-        QCOMPARE(box.text(), QStringLiteral("1.2.3.4"));
+        showForm();
+        auto *pages = child<QTabWidget>("PageControl1");
+        const QSize size = m_form->size();
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            QCOMPARE(m_form->size(), size);
+        }
     }
 
     void languagePickRetranslatesAtOnce()

@@ -6,28 +6,22 @@
 #include "platform/DateText.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
+
 SConfig Config;
 
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
+
 QString configPath;
 
-const QString Settings = QStringLiteral("Settings");
-const QString DynDNS = QStringLiteral("DynDNS");
-const QString SyslogD = QStringLiteral("SyslogD");
-const QString SNMP = QStringLiteral("SNMP");
-const QString Extra = QStringLiteral("EXTRA");
-const QString Commands = QStringLiteral("Commands");
-
-QString commandKey(int index)
-{
-    return QStringLiteral("UCommand%1").arg(index + 1);
-}
-
-QString commandNameKey(int index)
-{
-    return commandKey(index) + QLatin1String("Name");
-}
+const QString Settings = u"Settings"_s;
+const QString DynDNS = u"DynDNS"_s;
+const QString SyslogD = u"SyslogD"_s;
+const QString SNMP = u"SNMP"_s;
+const QString Extra = u"EXTRA"_s;
+const QString Commands = u"Commands"_s;
 
 QDateTime readDateTime(const IniFile &ini, const QString &section, const QString &key)
 {
@@ -39,7 +33,159 @@ void writeDateTime(IniFile &ini, const QString &section, const QString &key, con
     ini.WriteString(section, key, DateTimeText(value));
 }
 
+template <typename... F> struct Overload : F... {
+    using F::operator()...;
+};
+
+using FieldRef = std::variant<bool *, int *, QString *, QDateTime *>;
+
+FieldRef fieldOf(SConfig &c, const SettingKey &key)
+{
+    return std::visit(Overload{[&](SettingKey::Element e) -> FieldRef { return &(c.*e.Array)[e.Index]; },
+                               [&](auto member) -> FieldRef { return &(c.*member); }},
+                      key.Member);
+}
+
+// The key whose field is named like the key.
+#define KEY(section, name) .Section = section, .Key = QStringLiteral(#name), .Member = &SConfig::name
+
+std::vector<SettingKey> settingKeys()
+{
+    const unsigned trimmedText = TrimOnLoad | TrimFromDialog;
+    std::vector<SettingKey> keys = {
+        {KEY(Settings, IP), .Trimmed = TrimOnLoad},
+        {KEY(Settings, Pass), .Scrambled = true, .Control = u"EditPass"_s},
+        {KEY(Settings, Login), .Default = u"root"_s, .Scrambled = true, .Control = u"EditLogin"_s},
+        {KEY(Settings, Port), .Default = 23, .Control = u"EditPort"_s},
+        {KEY(Settings, AutoWin), .Default = false, .Control = u"CheckBoxAutoWin"_s},
+        {KEY(Settings, AutoTelnet), .Default = true, .Control = u"CheckBoxAutoTelnet"_s},
+        {KEY(Settings, MinimizeOnStart), .Default = false, .Control = u"CheckBoxMinimize"_s},
+        {KEY(Settings, DialOnStart), .Default = false, .Control = u"CheckBoxPPPoEStart"_s},
+        {KEY(Settings, HangUpOnEnd), .Default = false, .Control = u"CheckBoxPPPoEEnd"_s},
+        {KEY(Settings, TelnetTimeOut), .Default = 5, .Control = u"TimeOutEdit"_s},
+        {KEY(Settings, StartupPause), .Default = 60, .Control = u"StartupPause"_s},
+        {KEY(Settings, QueryTime), .Default = 60, .Control = u"QueryState"_s},
+
+        {KEY(DynDNS, UseDynDNS), .Default = false, .Control = u"CheckBoxDynDNS"_s},
+        {KEY(DynDNS, Timeout), .Default = 60, .Control = u"DynDNSTimeout"_s},
+        {KEY(DynDNS, User), .Trimmed = trimmedText, .Control = u"EditDNSName"_s},
+        {KEY(DynDNS, Password), .Trimmed = TrimFromDialog, .Scrambled = true, .Control = u"EditDNSPass"_s},
+        {KEY(DynDNS, Domain), .Trimmed = TrimFromDialog, .Control = u"EditDNSDomen"_s},
+        {KEY(DynDNS, Wildcard), .Default = false, .Control = u"CheckBoxDNSWild"_s},
+        {KEY(DynDNS, LastIP)},
+        {KEY(DynDNS, LastTime)},
+        {KEY(DynDNS, StopDynDNSError), .Default = true, .Control = u"CheckBoxDisableDynDNSError"_s},
+        {KEY(DynDNS, LogDynDNS), .Default = true, .Control = u"CheckBoxLogDynDNS"_s},
+        {KEY(DynDNS, ShowDynDNS), .Default = false, .Control = u"CheckBoxShowDynDNS"_s},
+        {KEY(DynDNS, Server), .Default = ConfigDefaults::DynDNSServer, .Trimmed = TrimOnLoad},
+
+        {KEY(SyslogD, SyslogDON), .Default = false, .Control = u"CheckBoxEnableSyslog"_s},
+        {KEY(SyslogD, SyslogDShow), .Default = true, .Control = u"CheckBoxSysLogShow"_s},
+        {KEY(SyslogD, SyslogDFile), .Default = true, .Control = u"CheckBoxSaveSyslogD"_s},
+        {KEY(SyslogD, SyslogSimple), .Default = false, .Control = u"CheckBoxSimple"_s},
+        {KEY(SyslogD, SyslogDPort), .Default = 514},
+        {KEY(SyslogD, SyslogDAnySender), .Default = false},
+
+        {KEY(SNMP, SNMPEnabled), .Default = false, .Control = u"CheckBoxEnableSNMP"_s},
+        {KEY(SNMP, SNMPTimer), .Default = 1, .Control = u"RxSpinEditSNMP"_s},
+        {KEY(SNMP, SNMPIncoming), .Default = u"1.3.6.1.2.1.2.2.1.10.1"_s, .Trimmed = trimmedText,
+         .Control = u"EditIncoming"_s},
+        {KEY(SNMP, SNMPOutgoing), .Default = u"1.3.6.1.2.1.2.2.1.16.1"_s, .Trimmed = trimmedText,
+         .Control = u"EditOutgoing"_s},
+        {KEY(SNMP, SNMPUptime), .Default = u"1.3.6.1.2.1.1.3"_s, .Trimmed = trimmedText, .Control = u"EditUptime"_s},
+        {KEY(SNMP, SNMPShow), .Default = true, .Control = u"CheckBoxShowSNMP"_s},
+        {KEY(SNMP, SNMPCommunity), .Default = u"public"_s, .Trimmed = trimmedText, .Control = u"EditCommunity"_s},
+        {KEY(SNMP, SNMPBits), .Default = false},
+        {KEY(SNMP, SNMPCommonAxis), .Default = true, .Control = u"CheckBoxCommonAxis"_s},
+        {KEY(SNMP, SNMPCountersVisible), .Default = true, .Control = u"CheckBoxShowCounters"_s},
+        {KEY(SNMP, SNMPInColor), .Default = 0x8000},
+        {KEY(SNMP, SNMPOutColor), .Default = 0xFF0000},
+        {KEY(SNMP, SNMPPort), .Default = 161},
+
+        {KEY(Extra, TarselLog), .Default = false, .Control = u"CheckBoxKeldaLog"_s},
+        {KEY(Extra, EncryptPass), .Default = false},
+        {KEY(Extra, TelenetFont), .Default = u"Terminal"_s, .Trimmed = TrimOnLoad | TrimOnSave},
+        {KEY(Extra, TelenetFontSize), .Default = 12},
+        {KEY(Extra, DevDialCMD), .Default = ConfigDefaults::DevDialCMD, .Trimmed = trimmedText | TrimOnSave,
+         .Control = u"EditStartPoe"_s},
+        {KEY(Extra, PoeDropCMD), .Default = ConfigDefaults::PoeDropCMD, .Trimmed = trimmedText | TrimOnSave,
+         .Control = u"EditDropPoe"_s},
+        {KEY(Extra, NoBlinkIcon), .Default = false, .Control = u"CheckBoxBlinkIcon"_s},
+        {KEY(Extra, Language), .Default = u"Russian.lng"_s, .Trimmed = TrimOnLoad | TrimOnSave},
+        {KEY(Extra, MainOnTop), .Default = false, .Control = u"MainOnToCheckBox"_s},
+        {KEY(Extra, PPPConnectionTime), .Default = 10, .Control = u"PPPTimeEdit"_s},
+        {KEY(Extra, ShowLQ), .Default = true, .Control = u"CheckBoxShowLQ"_s},
+        {KEY(Extra, ShowIpAcc), .Default = true, .Control = u"CheckBoxIpAcc"_s},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const QString number = QString::number(i + 1);
+        keys.push_back({.Section = Commands,
+                        .Key = "UCommand"_L1 + number,
+                        .Member = SettingKey::Element{&SConfig::UCommand, i},
+                        .Trimmed = trimmedText,
+                        .Control = "EditCommand"_L1 + number});
+        keys.push_back({.Section = Commands,
+                        .Key = "UCommand"_L1 + number + "Name"_L1,
+                        .Member = SettingKey::Element{&SConfig::UCommandName, i},
+                        .Trimmed = trimmedText,
+                        .Control = "EditCommand"_L1 + number + "Name"_L1});
+    }
+    keys.push_back({KEY(Commands, ShowCommands), .Default = true, .Control = u"CheckBoxShowCommands"_s});
+    keys.push_back({KEY(Commands, LogCommands), .Default = false, .Control = u"SaveCommandLogCheckBox"_s});
+    return keys;
+}
+
+#undef KEY
+
+QString readText(const IniFile &ini, const SettingKey &key, bool encrypted)
+{
+    const QString text = ini.ReadString(key.Section, key.Key, key.Default.toString());
+    if (key.Scrambled && encrypted && ini.KeyExists(key.Section, key.Key))
+        return Unscramble(text); // a missing login stays "root"
+    return key.Trimmed & TrimOnLoad ? TrimmedSetting(text) : text;
+}
+
+void readKey(const IniFile &ini, const SettingKey &key, SConfig &c)
+{
+    const bool encrypted = c.EncryptPass;
+    std::visit(Overload{[&](bool *v) { *v = ini.ReadBool(key.Section, key.Key, key.Default.toBool()); },
+                        [&](int *v) { *v = ini.ReadInteger(key.Section, key.Key, key.Default.toInt()); },
+                        [&](QString *v) { *v = readText(ini, key, encrypted); },
+                        [&](QDateTime *v) { *v = readDateTime(ini, key.Section, key.Key); }},
+               fieldOf(c, key));
+}
+
+void writeKey(IniFile &ini, const SettingKey &key, SConfig &c)
+{
+    std::visit(Overload{[&](bool *v) { ini.WriteBool(key.Section, key.Key, *v); },
+                        [&](int *v) { ini.WriteInteger(key.Section, key.Key, *v); },
+                        [&](QString *v) {
+                            const QString text = key.Trimmed & TrimOnSave ? TrimmedSetting(*v) : *v;
+                            ini.WriteString(key.Section, key.Key, key.Scrambled ? Scramble(text) : text);
+                        },
+                        [&](QDateTime *v) { writeDateTime(ini, key.Section, key.Key, *v); }},
+               fieldOf(c, key));
+}
+
 } // namespace
+
+QVariant SettingKey::Get(const SConfig &config) const
+{
+    return std::visit(Overload{[&](Element e) { return QVariant((config.*e.Array)[e.Index]); },
+                               [&](auto member) { return QVariant::fromValue(config.*member); }},
+                      Member);
+}
+
+void SettingKey::Set(SConfig &config, const QVariant &value) const
+{
+    std::visit([&](auto *v) { *v = value.value<std::remove_pointer_t<decltype(v)>>(); }, fieldOf(config, *this));
+}
+
+const std::vector<SettingKey> &SettingKeys()
+{
+    static const std::vector<SettingKey> keys = settingKeys();
+    return keys;
+}
 
 QString TrimmedSetting(const QString &text)
 {
@@ -64,157 +210,19 @@ void SetConfigPath(const QString &path)
 void LoadConfig()
 {
     const IniFile ini(ConfigPath());
-    SConfig &c = Config;
-    c.EncryptPass = ini.ReadBool(Extra, QStringLiteral("EncryptPass"), false);
-    const auto secret = [&](const QString &section, const QString &key) {
-        const QString value = ini.ReadString(section, key, QString());
-        return c.EncryptPass ? Unscramble(value) : value;
-    };
-    const auto str = [&](const QString &section, const QString &key, const QString &def) {
-        return TrimmedSetting(ini.ReadString(section, key, def));
-    };
-
-    c.IP = str(Settings, QStringLiteral("IP"), QString());
-    c.Pass = secret(Settings, QStringLiteral("Pass"));
-    // A missing login is "root" whatever EncryptPass says.
-    c.Login = ini.KeyExists(Settings, QStringLiteral("Login")) ? secret(Settings, QStringLiteral("Login"))
-                                                               : QStringLiteral("root");
-    c.Port = ini.ReadInteger(Settings, QStringLiteral("Port"), 23);
-    c.AutoWin = ini.ReadBool(Settings, QStringLiteral("AutoWin"), false);
-    c.AutoTelnet = ini.ReadBool(Settings, QStringLiteral("AutoTelnet"), true);
-    c.MinimizeOnStart = ini.ReadBool(Settings, QStringLiteral("MinimizeOnStart"), false);
-    c.DialOnStart = ini.ReadBool(Settings, QStringLiteral("DialOnStart"), false);
-    c.HangUpOnEnd = ini.ReadBool(Settings, QStringLiteral("HangUpOnEnd"), false);
-    c.TelnetTimeOut = ini.ReadInteger(Settings, QStringLiteral("TelnetTimeOut"), 5);
-    c.StartupPause = ini.ReadInteger(Settings, QStringLiteral("StartupPause"), 60);
-    c.QueryTime = ini.ReadInteger(Settings, QStringLiteral("QueryTime"), 60);
-
-    c.UseDynDNS = ini.ReadBool(DynDNS, QStringLiteral("UseDynDNS"), false);
-    c.Timeout = ini.ReadInteger(DynDNS, QStringLiteral("Timeout"), 60);
-    c.User = str(DynDNS, QStringLiteral("User"), QString());
-    c.Password = secret(DynDNS, QStringLiteral("Password"));
-    c.Domain = ini.ReadString(DynDNS, QStringLiteral("Domain"), QString());
-    c.Wildcard = ini.ReadBool(DynDNS, QStringLiteral("Wildcard"), false);
-    c.LastIP = ini.ReadString(DynDNS, QStringLiteral("LastIP"), QString());
-    c.LastTime = readDateTime(ini, DynDNS, QStringLiteral("LastTime"));
-    c.StopDynDNSError = ini.ReadBool(DynDNS, QStringLiteral("StopDynDNSError"), true);
-    c.LogDynDNS = ini.ReadBool(DynDNS, QStringLiteral("LogDynDNS"), true);
-    c.ShowDynDNS = ini.ReadBool(DynDNS, QStringLiteral("ShowDynDNS"), false);
-    c.Server = str(DynDNS, QStringLiteral("Server"), ConfigDefaults::DynDNSServer);
-
-    c.SyslogDON = ini.ReadBool(SyslogD, QStringLiteral("SyslogDON"), false);
-    c.SyslogDShow = ini.ReadBool(SyslogD, QStringLiteral("SyslogDShow"), true);
-    c.SyslogDFile = ini.ReadBool(SyslogD, QStringLiteral("SyslogDFile"), true);
-    c.SyslogSimple = ini.ReadBool(SyslogD, QStringLiteral("SyslogSimple"), false);
-    c.SyslogDPort = ini.ReadInteger(SyslogD, QStringLiteral("SyslogDPort"), 514);
-    c.SyslogDAnySender = ini.ReadBool(SyslogD, QStringLiteral("SyslogDAnySender"), false);
-
-    c.SNMPEnabled = ini.ReadBool(SNMP, QStringLiteral("SNMPEnabled"), false);
-    c.SNMPTimer = ini.ReadInteger(SNMP, QStringLiteral("SNMPTimer"), 1);
-    c.SNMPIncoming = str(SNMP, QStringLiteral("SNMPIncoming"), QStringLiteral("1.3.6.1.2.1.2.2.1.10.1"));
-    c.SNMPOutgoing = str(SNMP, QStringLiteral("SNMPOutgoing"), QStringLiteral("1.3.6.1.2.1.2.2.1.16.1"));
-    c.SNMPUptime = str(SNMP, QStringLiteral("SNMPUptime"), QStringLiteral("1.3.6.1.2.1.1.3"));
-    c.SNMPCommunity = str(SNMP, QStringLiteral("SNMPCommunity"), QStringLiteral("public"));
-    c.SNMPShow = ini.ReadBool(SNMP, QStringLiteral("SNMPShow"), true);
-    c.SNMPBits = ini.ReadBool(SNMP, QStringLiteral("SNMPBits"), false);
-    c.SNMPCommonAxis = ini.ReadBool(SNMP, QStringLiteral("SNMPCommonAxis"), true);
-    c.SNMPCountersVisible = ini.ReadBool(SNMP, QStringLiteral("SNMPCountersVisible"), true);
-    c.SNMPInColor = ini.ReadInteger(SNMP, QStringLiteral("SNMPInColor"), 0x8000);
-    c.SNMPOutColor = ini.ReadInteger(SNMP, QStringLiteral("SNMPOutColor"), 0xFF0000);
-    c.SNMPPort = ini.ReadInteger(SNMP, QStringLiteral("SNMPPort"), 161);
-
-    c.TarselLog = ini.ReadBool(Extra, QStringLiteral("TarselLog"), false);
-    c.TelenetFont = str(Extra, QStringLiteral("TelenetFont"), QStringLiteral("Terminal"));
-    c.TelenetFontSize = ini.ReadInteger(Extra, QStringLiteral("TelenetFontSize"), 12);
-    c.DevDialCMD = str(Extra, QStringLiteral("DevDialCMD"), ConfigDefaults::DevDialCMD);
-    c.PoeDropCMD = str(Extra, QStringLiteral("PoeDropCMD"), ConfigDefaults::PoeDropCMD);
-    c.NoBlinkIcon = ini.ReadBool(Extra, QStringLiteral("NoBlinkIcon"), false);
-    c.Language = str(Extra, QStringLiteral("Language"), QStringLiteral("Russian.lng"));
-    c.MainOnTop = ini.ReadBool(Extra, QStringLiteral("MainOnTop"), false);
-    c.PPPConnectionTime = ini.ReadInteger(Extra, QStringLiteral("PPPConnectionTime"), 10);
-    c.ShowLQ = ini.ReadBool(Extra, QStringLiteral("ShowLQ"), true);
-    c.ShowIpAcc = ini.ReadBool(Extra, QStringLiteral("ShowIpAcc"), true);
-
-    for (int i = 0; i < 5; ++i) {
-        c.UCommand[i] = str(Commands, commandKey(i), QString());
-        c.UCommandName[i] = str(Commands, commandNameKey(i), QString());
-    }
-    c.ShowCommands = ini.ReadBool(Commands, QStringLiteral("ShowCommands"), true);
-    c.LogCommands = ini.ReadBool(Commands, QStringLiteral("LogCommands"), false);
+    const std::vector<SettingKey> &keys = SettingKeys();
+    // Whether the secrets are scrambled is known before they are read.
+    readKey(ini, *std::ranges::find(keys, QStringLiteral("EncryptPass"), &SettingKey::Key), Config);
+    for (const SettingKey &key : keys)
+        readKey(ini, key, Config);
 }
 
 void SaveConfig()
 {
     IniFile ini(ConfigPath());
-    SConfig &c = Config;
-    c.EncryptPass = true;
-
-    ini.WriteString(Settings, QStringLiteral("IP"), c.IP);
-    ini.WriteString(Settings, QStringLiteral("Pass"), Scramble(c.Pass));
-    ini.WriteString(Settings, QStringLiteral("Login"), Scramble(c.Login));
-    ini.WriteInteger(Settings, QStringLiteral("Port"), c.Port);
-    ini.WriteBool(Settings, QStringLiteral("AutoWin"), c.AutoWin);
-    ini.WriteBool(Settings, QStringLiteral("AutoTelnet"), c.AutoTelnet);
-    ini.WriteBool(Settings, QStringLiteral("MinimizeOnStart"), c.MinimizeOnStart);
-    ini.WriteBool(Settings, QStringLiteral("DialOnStart"), c.DialOnStart);
-    ini.WriteBool(Settings, QStringLiteral("HangUpOnEnd"), c.HangUpOnEnd);
-    ini.WriteInteger(Settings, QStringLiteral("TelnetTimeOut"), c.TelnetTimeOut);
-    ini.WriteInteger(Settings, QStringLiteral("StartupPause"), c.StartupPause);
-    ini.WriteInteger(Settings, QStringLiteral("QueryTime"), c.QueryTime);
-
-    ini.WriteBool(DynDNS, QStringLiteral("UseDynDNS"), c.UseDynDNS);
-    ini.WriteInteger(DynDNS, QStringLiteral("Timeout"), c.Timeout);
-    ini.WriteString(DynDNS, QStringLiteral("User"), c.User);
-    ini.WriteString(DynDNS, QStringLiteral("Password"), Scramble(c.Password));
-    ini.WriteString(DynDNS, QStringLiteral("Domain"), c.Domain);
-    ini.WriteBool(DynDNS, QStringLiteral("Wildcard"), c.Wildcard);
-    ini.WriteString(DynDNS, QStringLiteral("LastIP"), c.LastIP);
-    writeDateTime(ini, DynDNS, QStringLiteral("LastTime"), c.LastTime);
-    ini.WriteBool(DynDNS, QStringLiteral("StopDynDNSError"), c.StopDynDNSError);
-    ini.WriteBool(DynDNS, QStringLiteral("LogDynDNS"), c.LogDynDNS);
-    ini.WriteBool(DynDNS, QStringLiteral("ShowDynDNS"), c.ShowDynDNS);
-    ini.WriteString(DynDNS, QStringLiteral("Server"), c.Server);
-
-    ini.WriteBool(SyslogD, QStringLiteral("SyslogDON"), c.SyslogDON);
-    ini.WriteBool(SyslogD, QStringLiteral("SyslogDShow"), c.SyslogDShow);
-    ini.WriteBool(SyslogD, QStringLiteral("SyslogDFile"), c.SyslogDFile);
-    ini.WriteBool(SyslogD, QStringLiteral("SyslogSimple"), c.SyslogSimple);
-    ini.WriteInteger(SyslogD, QStringLiteral("SyslogDPort"), c.SyslogDPort);
-    ini.WriteBool(SyslogD, QStringLiteral("SyslogDAnySender"), c.SyslogDAnySender);
-
-    ini.WriteBool(SNMP, QStringLiteral("SNMPEnabled"), c.SNMPEnabled);
-    ini.WriteInteger(SNMP, QStringLiteral("SNMPTimer"), c.SNMPTimer);
-    ini.WriteString(SNMP, QStringLiteral("SNMPIncoming"), c.SNMPIncoming);
-    ini.WriteString(SNMP, QStringLiteral("SNMPOutgoing"), c.SNMPOutgoing);
-    ini.WriteString(SNMP, QStringLiteral("SNMPUptime"), c.SNMPUptime);
-    ini.WriteBool(SNMP, QStringLiteral("SNMPShow"), c.SNMPShow);
-    ini.WriteString(SNMP, QStringLiteral("SNMPCommunity"), c.SNMPCommunity);
-    ini.WriteBool(SNMP, QStringLiteral("SNMPBits"), c.SNMPBits);
-    ini.WriteBool(SNMP, QStringLiteral("SNMPCommonAxis"), c.SNMPCommonAxis);
-    ini.WriteBool(SNMP, QStringLiteral("SNMPCountersVisible"), c.SNMPCountersVisible);
-    ini.WriteInteger(SNMP, QStringLiteral("SNMPInColor"), c.SNMPInColor);
-    ini.WriteInteger(SNMP, QStringLiteral("SNMPOutColor"), c.SNMPOutColor);
-    ini.WriteInteger(SNMP, QStringLiteral("SNMPPort"), c.SNMPPort);
-
-    ini.WriteBool(Extra, QStringLiteral("TarselLog"), c.TarselLog);
-    ini.WriteBool(Extra, QStringLiteral("EncryptPass"), true);
-    ini.WriteString(Extra, QStringLiteral("TelenetFont"), TrimmedSetting(c.TelenetFont));
-    ini.WriteInteger(Extra, QStringLiteral("TelenetFontSize"), c.TelenetFontSize);
-    ini.WriteString(Extra, QStringLiteral("DevDialCMD"), TrimmedSetting(c.DevDialCMD));
-    ini.WriteString(Extra, QStringLiteral("PoeDropCMD"), TrimmedSetting(c.PoeDropCMD));
-    ini.WriteBool(Extra, QStringLiteral("NoBlinkIcon"), c.NoBlinkIcon);
-    ini.WriteString(Extra, QStringLiteral("Language"), TrimmedSetting(c.Language));
-    ini.WriteBool(Extra, QStringLiteral("MainOnTop"), c.MainOnTop);
-    ini.WriteInteger(Extra, QStringLiteral("PPPConnectionTime"), c.PPPConnectionTime);
-    ini.WriteBool(Extra, QStringLiteral("ShowLQ"), c.ShowLQ);
-    ini.WriteBool(Extra, QStringLiteral("ShowIpAcc"), c.ShowIpAcc);
-
-    for (int i = 0; i < 5; ++i) {
-        ini.WriteString(Commands, commandKey(i), c.UCommand[i]);
-        ini.WriteString(Commands, commandNameKey(i), c.UCommandName[i]);
-    }
-    ini.WriteBool(Commands, QStringLiteral("ShowCommands"), c.ShowCommands);
-    ini.WriteBool(Commands, QStringLiteral("LogCommands"), c.LogCommands);
+    Config.EncryptPass = true;
+    for (const SettingKey &key : SettingKeys())
+        writeKey(ini, key, Config);
 }
 
 bool ModemSettingsComplete()

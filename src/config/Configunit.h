@@ -2,7 +2,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <array>
+#include <variant>
+#include <vector>
 
 // Every setting of the program; each field is named after its INI key.
 struct SConfig {
@@ -53,6 +56,35 @@ inline const QString DevDialCMD = QStringLiteral("echo \"begin;connection0:pppoe
 inline const QString PoeDropCMD = QStringLiteral("echo \"begin;connection0:pppoe:command/stop;end\" | cm_cli");
 inline const QString DynDNSServer = QStringLiteral("members.dyndns.org");
 } // namespace ConfigDefaults
+
+// Where a string setting loses its leading and trailing blanks and control characters.
+enum SettingTrim : unsigned {
+    TrimOnLoad = 1,     // read from the file
+    TrimOnSave = 2,     // written to the file
+    TrimFromDialog = 4, // taken from the settings dialog
+};
+
+// One INI key and the SConfig field it holds.
+struct SettingKey {
+    struct Element { // one entry of an array field
+        std::array<QString, 5> SConfig::*Array;
+        int Index;
+    };
+    using Field = std::variant<bool SConfig::*, int SConfig::*, QString SConfig::*, QDateTime SConfig::*, Element>;
+
+    QString Section{}, Key{};
+    Field Member{};
+    QVariant Default{};   // a date-time's default is the current time
+    unsigned Trimmed = 0; // SettingTrim flags
+    bool Scrambled = false;
+    QString Control{}; // the settings dialog's plain control (text, check or value), if any
+
+    QVariant Get(const SConfig &config) const;
+    void Set(SConfig &config, const QVariant &value) const;
+};
+
+// Every key in the order a fresh file is written; LoadConfig reads EncryptPass before the others.
+const std::vector<SettingKey> &SettingKeys();
 
 // The INI file that LoadConfig, SaveConfig and StoreDynDNSRegistration use
 // (Paths::IniPath() unless set).

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMetaProperty>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -68,6 +69,11 @@ TSettingsForm::TSettingsForm(QWidget *parent)
     buildSnmpPage();
     buildDynDNSPage();
     buildCommandsPage();
+    for (const SettingKey &key : SettingKeys())
+        if (!key.Control.isEmpty()) {
+            m_plainControls.emplace_back(&key, findChild<QWidget *>(key.Control));
+            Q_ASSERT(m_plainControls.back().second);
+        }
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
         if (m_pages->currentWidget() == MainTabSheet)
             MainTabSheetShow();
@@ -377,77 +383,52 @@ void TSettingsForm::linkCheckBoxes(QCheckBox *master, QCheckBox *follower)
 void TSettingsForm::showEvent(QShowEvent *event)
 {
     FormShow();
+    keepOneSize();
     QDialog::showEvent(event);
     if (m_pages->currentWidget() == MainTabSheet)
         MainTabSheetShow();
 }
 
+// Room for the largest page, so the dialog and its buttons stay put while the user turns pages.
+void TSettingsForm::keepOneSize()
+{
+    QSize largest;
+    for (int i = 0; i < m_pages->count(); ++i)
+        largest = largest.expandedTo(m_pages->widget(i)->minimumSizeHint().expandedTo(m_pages->widget(i)->sizeHint()));
+    const QSize tabBar = m_pages->tabBar()->sizeHint();
+    m_pages->setMinimumSize(std::max(largest.width(), tabBar.width()) + 8, largest.height() + tabBar.height() + 8);
+}
+
 void TSettingsForm::FormShow()
 {
     const SConfig &c = Config;
+    fillPlainControls();
     IPEdit->setText(c.IP);
-    EditLogin->setText(c.Login);
-    EditPass->setText(c.Pass);
-    EditPort->setValue(c.Port);
-    CheckBoxAutoWin->setChecked(c.AutoWin);
-    CheckBoxMinimize->setChecked(c.MinimizeOnStart);
-    CheckBoxAutoTelnet->setChecked(c.AutoTelnet);
-    QueryState->setValue(c.QueryTime);
-    CheckBoxPPPoEStart->setChecked(c.DialOnStart);
-    CheckBoxPPPoEEnd->setChecked(c.HangUpOnEnd);
-    TimeOutEdit->setValue(c.TelnetTimeOut);
-    StartupPause->setValue(c.StartupPause);
-
-    CheckBoxKeldaLog->setChecked(c.TarselLog);
-    MainOnToCheckBox->setChecked(c.MainOnTop);
     fillLanguages();
     TelentFontComboBox->setEditText(c.TelenetFont);
     fillFontSize(c.TelenetFontSize);
-    EditStartPoe->setText(c.DevDialCMD);
-    EditDropPoe->setText(c.PoeDropCMD);
-    PPPTimeEdit->setValue(c.PPPConnectionTime);
-    CheckBoxBlinkIcon->setChecked(c.NoBlinkIcon);
-    CheckBoxShowLQ->setChecked(c.ShowLQ);
-    CheckBoxIpAcc->setChecked(c.ShowIpAcc);
-
-    CheckBoxEnableSyslog->setChecked(c.SyslogDON); // before the switch it rules
-    CheckBoxSaveSyslogD->setChecked(c.SyslogDFile);
-    CheckBoxSysLogShow->setChecked(c.SyslogDShow);
-    CheckBoxSimple->setChecked(c.SyslogSimple);
-
-    CheckBoxEnableSNMP->setChecked(c.SNMPEnabled);
-    EditCommunity->setText(c.SNMPCommunity);
-    EditIncoming->setText(c.SNMPIncoming);
-    EditOutgoing->setText(c.SNMPOutgoing);
-    EditUptime->setText(c.SNMPUptime);
     ColorButtonIn->SetColor(ColorFromSetting(c.SNMPInColor));
     ColorButtonOut->SetColor(ColorFromSetting(c.SNMPOutColor));
     (c.SNMPBits ? m_bitsChoice : m_bytesChoice)->setChecked(true);
-    RxSpinEditSNMP->setValue(c.SNMPTimer);
-    CheckBoxCommonAxis->setChecked(c.SNMPCommonAxis);
-    CheckBoxShowCounters->setChecked(c.SNMPCountersVisible);
-    CheckBoxShowSNMP->setChecked(c.SNMPShow);
-
-    CheckBoxDynDNS->setChecked(c.UseDynDNS); // before the switch it rules
-    DynDNSTimeout->setValue(c.Timeout);
-    EditDNSName->setText(c.User);
-    EditDNSPass->setText(c.Password);
-    EditDNSDomen->setText(c.Domain);
-    CheckBoxDNSWild->setChecked(c.Wildcard);
-    CheckBoxDisableDynDNSError->setChecked(c.StopDynDNSError);
-    CheckBoxLogDynDNS->setChecked(c.LogDynDNS);
-    CheckBoxShowDynDNS->setChecked(c.ShowDynDNS);
-
-    for (int i = 0; i < 5; ++i) {
-        EditCommand[i]->setText(c.UCommand[i]);
-        EditCommandName[i]->setText(c.UCommandName[i]);
-    }
-    CheckBoxShowCommands->setChecked(c.ShowCommands);
-    SaveCommandLogCheckBox->setChecked(c.LogCommands);
 
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         edit->setCursorPosition(0); // long commands show their beginning
     m_pages->setTabVisible(m_pages->indexOf(DynDNSTabSheet), false);
+}
+
+// In the table's order, so a switch is filled before the check box it rules.
+void TSettingsForm::fillPlainControls()
+{
+    for (const auto &[key, control] : m_plainControls)
+        control->metaObject()->userProperty().write(control, key->Get(Config));
+}
+
+void TSettingsForm::takePlainControls()
+{
+    for (const auto &[key, control] : m_plainControls) {
+        const QVariant value = control->metaObject()->userProperty().read(control);
+        key->Set(Config, key->Trimmed & TrimFromDialog ? TrimmedSetting(value.toString()) : value);
+    }
 }
 
 void TSettingsForm::fillLanguages()
@@ -516,21 +497,8 @@ void TSettingsForm::OkBtnClick()
         RemoveAutorun();
 
     SConfig &c = Config;
+    takePlainControls();
     c.IP = IPEdit->text();
-    c.Login = EditLogin->text();
-    c.Pass = EditPass->text();
-    c.Port = EditPort->value();
-    c.AutoWin = CheckBoxAutoWin->isChecked();
-    c.MinimizeOnStart = CheckBoxMinimize->isChecked();
-    c.AutoTelnet = CheckBoxAutoTelnet->isChecked();
-    c.QueryTime = QueryState->value();
-    c.DialOnStart = CheckBoxPPPoEStart->isChecked();
-    c.HangUpOnEnd = CheckBoxPPPoEEnd->isChecked();
-    c.TelnetTimeOut = TimeOutEdit->value();
-    c.StartupPause = StartupPause->value();
-
-    c.TarselLog = CheckBoxKeldaLog->isChecked();
-    c.MainOnTop = MainOnToCheckBox->isChecked();
     if (LanguageComboBox->currentIndex() >= 0)
         c.Language = LanguageComboBox->itemText(LanguageComboBox->currentIndex());
     c.TelenetFont = TelentFontComboBox->currentText();
@@ -538,47 +506,9 @@ void TSettingsForm::OkBtnClick()
     const int size = TelenetSizeComboBox->currentText().trimmed().toInt(&wholeNumber);
     if (wholeNumber) // other text keeps the size in use
         c.TelenetFontSize = size;
-    c.DevDialCMD = TrimmedSetting(EditStartPoe->text());
-    c.PoeDropCMD = TrimmedSetting(EditDropPoe->text());
-    c.PPPConnectionTime = PPPTimeEdit->value();
-    c.NoBlinkIcon = CheckBoxBlinkIcon->isChecked();
-    c.ShowLQ = CheckBoxShowLQ->isChecked();
-    c.ShowIpAcc = CheckBoxIpAcc->isChecked();
-
-    c.SyslogDON = CheckBoxEnableSyslog->isChecked();
-    c.SyslogDFile = CheckBoxSaveSyslogD->isChecked();
-    c.SyslogDShow = CheckBoxSysLogShow->isChecked();
-    c.SyslogSimple = CheckBoxSimple->isChecked();
-
-    c.SNMPEnabled = CheckBoxEnableSNMP->isChecked();
-    c.SNMPCommunity = TrimmedSetting(EditCommunity->text());
-    c.SNMPIncoming = TrimmedSetting(EditIncoming->text());
-    c.SNMPOutgoing = TrimmedSetting(EditOutgoing->text());
-    c.SNMPUptime = TrimmedSetting(EditUptime->text());
     c.SNMPInColor = ColorToSetting(ColorButtonIn->Color());
     c.SNMPOutColor = ColorToSetting(ColorButtonOut->Color());
     c.SNMPBits = m_bitsChoice->isChecked();
-    c.SNMPTimer = RxSpinEditSNMP->value();
-    c.SNMPCommonAxis = CheckBoxCommonAxis->isChecked();
-    c.SNMPCountersVisible = CheckBoxShowCounters->isChecked();
-    c.SNMPShow = CheckBoxShowSNMP->isChecked();
-
-    c.UseDynDNS = CheckBoxDynDNS->isChecked();
-    c.Timeout = DynDNSTimeout->value();
-    c.User = TrimmedSetting(EditDNSName->text());
-    c.Password = TrimmedSetting(EditDNSPass->text());
-    c.Domain = TrimmedSetting(EditDNSDomen->text());
-    c.Wildcard = CheckBoxDNSWild->isChecked();
-    c.StopDynDNSError = CheckBoxDisableDynDNSError->isChecked();
-    c.LogDynDNS = CheckBoxLogDynDNS->isChecked();
-    c.ShowDynDNS = CheckBoxShowDynDNS->isChecked();
-
-    for (int i = 0; i < 5; ++i) {
-        c.UCommand[i] = TrimmedSetting(EditCommand[i]->text());
-        c.UCommandName[i] = TrimmedSetting(EditCommandName[i]->text());
-    }
-    c.ShowCommands = CheckBoxShowCommands->isChecked();
-    c.LogCommands = SaveCommandLogCheckBox->isChecked();
 
     SaveConfig(); // a failure leaves the dialog open; the error box shows it
     accept();

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class CEditIPAddr;
 class QButtonGroup;
@@ -15,6 +17,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class TColorButton;
+struct SettingKey;
 
 // The settings dialog: filled from Config each time it is shown; OK validates, updates the
 // autorun entry, copies the values back and saves them.
@@ -55,8 +58,13 @@ private:
     void fillFontSize(int size);
     // When `master` becomes checked, `follower` is checked and disabled; unchecked: enabled again.
     void linkCheckBoxes(QCheckBox *master, QCheckBox *follower);
+    void keepOneSize();
+    void fillPlainControls();
+    void takePlainControls();
 
     QTabWidget *m_pages = nullptr;
+    // Controls that show one setting through their user property (text, checked or value).
+    std::vector<std::pair<const SettingKey *, QWidget *>> m_plainControls;
     QWidget *MainTabSheet = nullptr, *DynDNSTabSheet = nullptr;
     QList<QLabel *> m_mainHeadings;
 

@@ -2,6 +2,7 @@
 
 #include "config/Ansi.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <fcntl.h>
@@ -10,20 +11,28 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
 
 // Agree to the modem's ECHO and SGA, offer the terminal type; libtelnet refuses the rest.
-const telnet_telopt_t TelnetOptions[] = {
-    {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
-    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-    {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
-    {-1, 0, 0}};
+const telnet_telopt_t TelnetOptions[] = {{TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
+                                         {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+                                         {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
+                                         {-1, 0, 0}};
 
 const char *const TerminalType = "VT100";
+
+// How long WaitAnswer polls for the answer, yielding its core, before it sleeps: on a near
+// modem the answer is often back before a sleeping thread would have been woken.
+constexpr auto AnswerSpin = std::chrono::microseconds(200);
+
+// A line the modem does not take within this time fails the send and ends the connection.
+constexpr timeval SendTimeOut{5, 0};
 
 // Where the first marker in text ends (-1: none), knowing that only the bytes from `from` on are new.
 qsizetype markerEnd(const QByteArray &text, const QByteArray &marker, qsizetype from)
@@ -122,9 +131,13 @@ bool TTelnetThread::send(const QString &command, int mode, const QString &marker
 
 int TTelnetThread::WaitAnswer(int milliseconds)
 {
-    std::unique_lock lock(m_waitLock);
-    if (!m_waitEvent.wait_for(lock, std::chrono::milliseconds(std::max(0, milliseconds)),
-                              [this] { return m_signalled; })) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto deadline = now + std::chrono::milliseconds(std::max(0, milliseconds));
+    std::unique_lock lock(m_waitLock, std::defer_lock);
+    spinForAnswer(lock, std::min(deadline, now + AnswerSpin));
+    if (!lock.owns_lock())
+        lock.lock();
+    if (!m_waitEvent.wait_until(lock, deadline, [this] { return m_signalled.load(); })) {
         if (m_waitMode != 0) { // time-out: disarm, so a late reply is dropped
             m_waitMode = 0;
             m_signalled = true;
@@ -141,6 +154,17 @@ int TTelnetThread::WaitAnswer(int milliseconds)
     return 0;
 }
 
+// Polls the event's flag for a moment, and once it is set takes the lock as soon as the
+// worker lets it go, so that neither puts the thread to sleep. The timed wait still decides.
+void TTelnetThread::spinForAnswer(std::unique_lock<std::mutex> &lock, std::chrono::steady_clock::time_point until) const
+{
+    while (std::chrono::steady_clock::now() < until) {
+        if (m_signalled.load(std::memory_order_acquire) && lock.try_lock())
+            return;
+        sched_yield(); // the worker often runs on this thread's core: let it go first
+    }
+}
+
 void TTelnetThread::WaitFurther(const QString &marker)
 {
     std::lock_guard lock(m_waitLock);
@@ -148,8 +172,9 @@ void TTelnetThread::WaitFurther(const QString &marker)
     m_marker2.clear();
     const bool arrived = m_keepAfterMatch && m_answer.indexOf(m_marker1, m_matchEnd) >= 0;
     m_keepAfterMatch = false;
-    m_signalled = arrived || !m_connected;
-    m_waitMode = m_signalled ? 0 : 1;
+    const bool done = arrived || !m_connected;
+    m_signalled = done;
+    m_waitMode = done ? 0 : 1;
 }
 
 void TTelnetThread::ClearAnswer()
@@ -175,7 +200,9 @@ void TTelnetThread::Close()
         return;
     m_quit = true;
     m_connected = false; // no command goes to a closing worker
-    wake(m_wakeFd);
+    wake(m_wakeFd);      // ends the wait for the connection
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR); // ends the worker's recv
 }
 
 QString TTelnetThread::Answer() const
@@ -226,8 +253,8 @@ void TTelnetThread::Execute()
         m_encoder = telnet_init(nullptr, &TTelnetThread::encoderEvent, 0, this);
         m_hasConnection = m_telnet && m_encoder;
     }
-    if (m_hasConnection)
-        runLoop();
+    if (m_hasConnection && waitConnected())
+        receiveLoop();
     {
         std::lock_guard lock(m_connectionLock);
         m_connected = false;
@@ -239,7 +266,6 @@ void TTelnetThread::Execute()
         if (m_socket >= 0)
             ::close(m_socket);
         m_socket = -1;
-        m_pendingOutput.clear();
     }
     FinishWait();
 }
@@ -253,114 +279,84 @@ bool TTelnetThread::connectSocket()
     if (::getaddrinfo(m_host.constData(), m_port.constData(), &hints, &found) != 0 || !found)
         return false;
     const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const bool started =
-        fd >= 0 && (::connect(fd, found->ai_addr, found->ai_addrlen) == 0 || errno == EINPROGRESS);
+    const bool started = fd >= 0 && (::connect(fd, found->ai_addr, found->ai_addrlen) == 0 || errno == EINPROGRESS);
     ::freeaddrinfo(found);
     if (fd >= 0) {
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &SendTimeOut, sizeof SendTimeOut);
     }
     std::lock_guard lock(m_connectionLock);
     m_socket = fd;
     return started;
 }
 
-void TTelnetThread::runLoop()
+// Waits until the connection is made or refused, or the quit message comes.
+bool TTelnetThread::waitConnected()
 {
-    bool connecting = true;
+    pollfd fds[2] = {{m_socket, POLLOUT, 0}, {m_wakeFd, POLLIN, 0}};
+    while (::poll(fds, 2, -1) < 0)
+        if (errno != EINTR)
+            return false;
+    if (fds[1].revents & POLLIN)
+        return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &length);
+    if (error == 0) // from now on the worker blocks in recv; Close shuts the socket down
+        ::fcntl(m_socket, F_SETFL, ::fcntl(m_socket, F_GETFL) & ~O_NONBLOCK);
+    TTnSessionConnected(error);
+    if (error != 0)
+        TTnSessionClosed(error);
+    return error == 0;
+}
+
+void TTelnetThread::receiveLoop()
+{
+    char buffer[16384];
     for (;;) {
-        bool waitingOutput;
-        {
-            std::lock_guard lock(m_connectionLock);
-            waitingOutput = !m_pendingOutput.isEmpty();
-        }
-        const short socketEvents = POLLIN | (connecting || waitingOutput ? POLLOUT : 0);
-        pollfd fds[2] = {{m_socket, socketEvents, 0}, {m_wakeFd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = ::recv(m_socket, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) { // the peer closed, the socket failed, or Close shut it down
+            TTnSessionClosed(n == 0 ? 0 : errno);
             return;
         }
-        if (fds[1].revents & POLLIN) {
-            bool quit = false;
-            takeWakeUp(quit);
-            if (quit)
-                return; // the quit message
-        }
-        const short ready = fds[0].revents;
-        if (connecting && ready) {
-            int error = 0;
-            socklen_t length = sizeof error;
-            ::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &length);
-            TTnSessionConnected(error);
-            if (error != 0) {
-                TTnSessionClosed(error);
-                return;
-            }
-            connecting = false;
-        }
-        if (ready & (POLLIN | POLLHUP | POLLERR)) {
-            char buffer[16384];
-            const ssize_t n = ::recv(m_socket, buffer, sizeof buffer, 0);
-            if (n > 0) {
-                telnet_recv(m_telnet, buffer, size_t(n));
-                sendProtocolReplies();
-            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                TTnSessionClosed(n == 0 ? 0 : errno);
-                return;
-            }
-        }
-        std::lock_guard lock(m_connectionLock);
-        if (ready & POLLOUT)
-            flushOutputLocked();
-        if (m_socketFailed) {
+        telnet_recv(m_telnet, buffer, size_t(n));
+        sendProtocolReplies();
+        if (m_protocolFailed) {
             TTnSessionClosed(EPIPE);
             return;
         }
     }
 }
 
+// The answers to the modem's negotiation so far, as one piece.
 void TTelnetThread::sendProtocolReplies()
 {
     if (m_protocolReplies.isEmpty())
         return;
     std::lock_guard lock(m_connectionLock);
-    queueOutputLocked(m_protocolReplies.constData(), size_t(m_protocolReplies.size()));
+    sendLocked(m_protocolReplies.constData(), size_t(m_protocolReplies.size()));
     m_protocolReplies.clear();
+    m_protocolFailed = m_protocolFailed || m_socketFailed;
 }
 
-void TTelnetThread::takeWakeUp(bool &quit)
+// Writes all of it; the socket blocks at most its send time-out. A failure shuts the socket
+// down, which also ends the worker's recv.
+void TTelnetThread::sendLocked(const char *data, std::size_t size)
 {
-    uint64_t count;
-    (void)!::read(m_wakeFd, &count, sizeof count);
-    std::lock_guard lock(m_connectionLock);
-    quit = m_quit;
-}
-
-// Writes what the socket takes now; the rest waits for the worker's next POLLOUT.
-bool TTelnetThread::queueOutputLocked(const char *data, std::size_t size)
-{
-    const bool wasEmpty = m_pendingOutput.isEmpty();
-    m_pendingOutput.append(data, qsizetype(size));
-    flushOutputLocked();
-    if (wasEmpty && !m_pendingOutput.isEmpty())
-        wake(m_wakeFd);
-    return !m_socketFailed;
-}
-
-void TTelnetThread::flushOutputLocked()
-{
-    while (!m_pendingOutput.isEmpty() && !m_socketFailed) {
-        const ssize_t n = ::send(m_socket, m_pendingOutput.constData(), size_t(m_pendingOutput.size()),
-                                 MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno != EAGAIN && errno != EINTR)
-                m_socketFailed = true;
-            if (errno != EINTR)
-                return;
+    while (size > 0 && !m_socketFailed) {
+        const ssize_t n = ::send(m_socket, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
             continue;
+        if (n <= 0) {
+            m_socketFailed = true;
+            ::shutdown(m_socket, SHUT_RDWR);
+            return;
         }
-        m_pendingOutput.remove(0, n);
+        data += n;
+        size -= std::size_t(n);
     }
 }
 
@@ -369,6 +365,9 @@ void TTelnetThread::telnetEvent(telnet_t *telnet, telnet_event_t *event, void *s
     auto *worker = static_cast<TTelnetThread *>(self);
     switch (event->type) {
     case TELNET_EV_DATA:
+        // The replies go out before the text behind them is handed on, so the modem has them
+        // before the next line of the user-interface thread.
+        worker->sendProtocolReplies();
         worker->TTnDataAvailable(event->data.buffer, event->data.size);
         break;
     case TELNET_EV_SEND:
@@ -380,11 +379,9 @@ void TTelnetThread::telnetEvent(telnet_t *telnet, telnet_event_t *event, void *s
         if (event->ttype.cmd == TELNET_TTYPE_SEND)
             telnet_ttype_is(telnet, TerminalType);
         break;
-    case TELNET_EV_ERROR: { // a protocol error libtelnet cannot recover from
-        std::lock_guard lock(worker->m_connectionLock);
-        worker->m_socketFailed = true;
+    case TELNET_EV_ERROR: // a protocol error libtelnet cannot recover from
+        worker->m_protocolFailed = true;
         break;
-    }
     default:
         break;
     }
@@ -394,5 +391,5 @@ void TTelnetThread::telnetEvent(telnet_t *telnet, telnet_event_t *event, void *s
 void TTelnetThread::encoderEvent(telnet_t *, telnet_event_t *event, void *self)
 {
     if (event->type == TELNET_EV_SEND)
-        static_cast<TTelnetThread *>(self)->queueOutputLocked(event->data.buffer, event->data.size);
+        static_cast<TTelnetThread *>(self)->sendLocked(event->data.buffer, event->data.size);
 }

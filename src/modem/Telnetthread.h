@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -42,11 +43,11 @@ private:
 
     void Execute();
     bool connectSocket();
-    void runLoop();
-    void takeWakeUp(bool &quit);
+    bool waitConnected();
+    void receiveLoop();
     void sendProtocolReplies();
-    bool queueOutputLocked(const char *data, std::size_t size);
-    void flushOutputLocked();
+    void sendLocked(const char *data, std::size_t size);
+    void spinForAnswer(std::unique_lock<std::mutex> &lock, std::chrono::steady_clock::time_point until) const;
     void arm(int mode, const QByteArray &marker1, const QByteArray &marker2);
     bool send(const QString &command, int mode, const QString &marker1, const QString &marker2);
     static void telnetEvent(telnet_t *telnet, telnet_event_t *event, void *self);
@@ -57,27 +58,31 @@ private:
     QByteArray m_host, m_port;
     std::atomic<bool> m_connected{false};
 
-    // Guarded by m_waitLock: the wait, the answer and the wait event.
+    // Guarded by m_waitLock: the wait, the answer and the wait event. The event's flag is
+    // written only under the lock; WaitAnswer also polls it without the lock for a moment
+    // before it sleeps, so a quick answer costs no wake-up.
     mutable std::mutex m_waitLock;
     std::condition_variable m_waitEvent;
-    bool m_signalled = false;
+    std::atomic<bool> m_signalled{false};
     int m_waitMode = 0;
     bool m_keepAfterMatch = false; // the wait ended on a marker: later text still joins the answer
     qsizetype m_matchEnd = 0;      // where the text after the marker starts
     QByteArray m_marker1, m_marker2, m_answer;
 
     // Guarded by m_connectionLock: the socket and everything written to it, the stop request.
+    // Both threads write to the socket directly under this lock; only the worker reads it.
+    // The two locks are never held together.
     std::mutex m_connectionLock;
     bool m_hasConnection = false;
     bool m_quit = false;
     int m_socket = -1;
     telnet_t *m_encoder = nullptr; // encodes the user-interface thread's lines
-    QByteArray m_pendingOutput;    // what the socket did not take yet
     bool m_socketFailed = false;
-    int m_wakeFd = -1; // wakes the worker's loop: output waiting, or the quit message
+    int m_wakeFd = -1; // the quit message while the worker waits for the connection
 
     // Owned by the worker thread: the protocol state of the received data, and the answers
-    // to the modem's negotiation, sent as one piece after each received chunk.
+    // to the modem's negotiation, sent as one piece before the text behind them is handed on.
     telnet_t *m_telnet = nullptr;
     QByteArray m_protocolReplies;
+    bool m_protocolFailed = false; // a protocol error, or the replies could not be sent
 };

@@ -1,0 +1,122 @@
+#include "Commandspage.h"
+
+#include "config/Configunit.h"
+#include "i18n/Components.h"
+#include "widgets/Memolog.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int PanelHeight = 23, ButtonHeight = 19, EditHeight = 21;
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+template <typename T> T *named(QObject *owner, T *component, const QString &name)
+{
+    component->setObjectName(name);
+    RegisterComponent(owner, component);
+    return component;
+}
+
+} // namespace
+
+TCommandsPage::TCommandsPage(QWidget *sheet, QObject *owner, ModemLink &modem)
+    : QObject(sheet), m_commands(modem, [this](const QStringList &lines) { MemoLogCommands->AddLines(lines); })
+{
+    Panel2 = named(owner, new QFrame(sheet), QStringLiteral("Panel2"));
+    void (TCommandsPage::*const clicks[])() = {&TCommandsPage::UButton1Click, &TCommandsPage::UButton2Click,
+                                               &TCommandsPage::UButton3Click, &TCommandsPage::UButton4Click,
+                                               &TCommandsPage::UButton5Click};
+    for (int i = 0; i < 5; ++i) {
+        const QString number = QString::number(i + 1);
+        QToolButton *button = named(owner, new QToolButton(Panel2), QStringLiteral("UButton") + number);
+        button->setText(number);
+        connect(button, &QToolButton::clicked, this, clicks[i]);
+        UButtons[std::size_t(i)] = button;
+    }
+    EditCommand = named(owner, new QLineEdit(Panel2), QStringLiteral("EditCommand"));
+    EditCommand->setToolTip(QStringLiteral("Введите сюда команду"));
+    connect(EditCommand, &QLineEdit::textChanged, this, &TCommandsPage::EditCommandChange);
+    // Enter runs the line, as the button would.
+    connect(EditCommand, &QLineEdit::returnPressed, this, [this] {
+        if (ExecuteCommandButton->isEnabled())
+            ExecuteCommandButtonClick();
+    });
+
+    ExecuteCommandButton = named(owner, new QToolButton(Panel2), QStringLiteral("ExecuteCommandButton"));
+    ExecuteCommandButton->setIcon(ExecuteCommandButton->style()->standardIcon(QStyle::SP_MediaPlay));
+    ExecuteCommandButton->setToolTip(QStringLiteral("Выполнить команду"));
+    ExecuteCommandButton->setEnabled(false);
+    connect(ExecuteCommandButton, &QToolButton::clicked, this, &TCommandsPage::ExecuteCommandButtonClick);
+    placeToolBar();
+
+    MemoLogCommands = named(owner, new TMemoLog(sheet), QStringLiteral("MemoLogCommands"));
+    MemoLogCommands->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    MemoLogCommands->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette palette = MemoLogCommands->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Inactive, QPalette::Window));
+    MemoLogCommands->setPalette(palette);
+
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel2);
+    layout->addWidget(MemoLogCommands);
+}
+
+// The designed places; taller than designed only when the desktop's font needs it.
+void TCommandsPage::placeToolBar()
+{
+    const int buttonHeight = std::max(ButtonHeight, UButtons[0]->sizeHint().height());
+    const int editHeight = std::max(EditHeight, EditCommand->sizeHint().height());
+    const int panelHeight = std::max({PanelHeight, buttonHeight + 4, editHeight + 2});
+    Panel2->setFixedHeight(panelHeight);
+    const int buttonTop = (panelHeight - buttonHeight) / 2;
+    for (std::size_t i = 0; i < UButtons.size(); ++i)
+        UButtons[i]->setGeometry(5 + 50 * int(i), buttonTop, 46, buttonHeight);
+    EditCommand->setGeometry(256, (panelHeight - editHeight) / 2, 184, editHeight);
+    ExecuteCommandButton->setGeometry(449, buttonTop, 30, buttonHeight);
+}
+
+void TCommandsPage::SetupCommandButtons()
+{
+    for (std::size_t i = 0; i < UButtons.size(); ++i) {
+        const CommandButtonLook look = CommandButtonFor(Config.UCommand[i], Config.UCommandName[i]);
+        UButtons[i]->setEnabled(look.enabled);
+        if (look.enabled)
+            UButtons[i]->setToolTip(look.hint);
+    }
+}
+
+void TCommandsPage::EditCommandChange()
+{
+    ExecuteCommandButton->setEnabled(HasCommandText(EditCommand->text()));
+}
+
+void TCommandsPage::ExecuteCommandButtonClick()
+{
+    run(EditCommand->text());
+}
+
+void TCommandsPage::runStored(int index)
+{
+    run(Config.UCommand[std::size_t(index)]);
+}
+
+void TCommandsPage::run(const QString &text)
+{
+    WaitCursor cursor;
+    m_commands.RunUserCommands(text);
+}

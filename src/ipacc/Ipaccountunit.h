@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+#include <vector>
+
+class ModemLink;
+
+// One row of the modem's accounting table, the words exactly as the modem printed them.
+struct SIpAcc {
+    QString Ip, Out, In, Time;
+    bool operator==(const SIpAcc &) const = default;
+};
+using SIpAcVector = std::vector<SIpAcc>;
+
+// The modem's per-address traffic counters as last read.
+class TIpAccounts {
+public:
+    SIpAcVector Items;
+    QString ReadTime; // date and time of the last read
+
+    int Count() const { return int(Items.size()); }
+    // Removes every row; the read time becomes now.
+    void Clear();
+    // Appends the first four blank-separated words of a line whose first word holds a dot.
+    void ParseLine(const QString &line);
+    // Clear, then every answer line except the prompt through ParseLine.
+    void ReadAnswer(const QString &answer, const QString &prompt);
+    // Appends the table as one block to this month's IPAccount file in the folder.
+    // Throws FileError naming the file and the system's reason; nothing is written then.
+    void SaveToLog(const QString &folder) const;
+};
+
+inline constexpr const char *IpAccountStatusCommand = R"(echo "begin;account:status/ip;end" | cm_cli_tty)";
+inline constexpr const char *IpAccountClearCommand = R"(echo "begin;account:command/clear;end" | cm_cli)";
+
+// Runs the status command and reads its answer, whatever the exchange's outcome.
+// True when the table got rows.
+bool ReadIpAccounts(ModemLink &modem, TIpAccounts &accounts);
+// Clears the counters on the modem; the exchange's outcome is not looked at.
+void ClearIpAccounts(ModemLink &modem);
+
+// What the grid shows in a cell; row 0 is the header.
+struct IpAccountCell {
+    QString text;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool operator==(const IpAccountCell &) const = default;
+};
+IpAccountCell AcGridCell(const TIpAccounts &accounts, int column, int row);

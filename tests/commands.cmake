@@ -1,0 +1,5 @@
+if(NOT TARMON_TSAN_ONLY)
+    tarmon_test(test_commands tarmon_gui test_commands.cpp)
+    target_link_libraries(test_commands PRIVATE modemsim_lib)
+    target_compile_definitions(test_commands PRIVATE ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
+endif()

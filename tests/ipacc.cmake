@@ -1,0 +1,5 @@
+if(NOT TARMON_TSAN_ONLY)
+    tarmon_test(test_ipacc tarmon_gui test_ipacc.cpp)
+    target_link_libraries(test_ipacc PRIVATE modemsim_lib)
+    target_compile_definitions(test_ipacc PRIVATE ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
+endif()

@@ -1,0 +1,378 @@
+#include "SimSupport.h"
+#include "config/Ansi.h"
+#include "config/Configunit.h"
+#include "config/IniFile.h"
+#include "log/Logfiles.h"
+#include "modem/Modemsession.h"
+#include "platform/Clock.h"
+#include "terminal/Autologin.h"
+#include "terminal/Telnetunit.h"
+#include "terminal/Tnemulvt.h"
+#include "terminal/Vtscreen.h"
+#include "terminal/Windowplace.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+using modemsim::ModemSim;
+
+namespace {
+
+// The main window's side of the session, as far as the terminal touches it.
+class FakeHost final : public SessionHost {
+public:
+    int statusShown = 0;
+    bool timerEnabled = false;
+
+    void ShowStatus(const StatusLook &) override { ++statusShown; }
+    void UpdateButtons(const ButtonStates &) override {}
+    void AddLog(const QString &) override {}
+    void AddLogLines(const QStringList &) override {}
+    void OpenSettings() override {}
+    void RegisterDynDNS() override {}
+    void ShowStatusPage() override {}
+    void SetWaitCursor(bool) override {}
+    bool RefreshTimerEnabled() const override { return timerEnabled; }
+    void SetRefreshTimerEnabled(bool enabled) override { timerEnabled = enabled; }
+    void SetRefreshInterval(int) override {}
+};
+
+// Keys as the window system delivers them, Cyrillic included.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress,
+                        c.isLetter() && c.unicode() < 128 ? Qt::Key_A + (c.toUpper().unicode() - 'A') : 0,
+                        Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+    }
+}
+
+void pressKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &press);
+}
+
+QStringList lines(const std::vector<std::string> &received)
+{
+    QStringList result;
+    for (const std::string &line : received)
+        result << FromAnsi(QByteArray::fromStdString(line));
+    return result;
+}
+
+} // namespace
+
+class TestTerminal : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    const QDateTime m_now{QDate(2026, 5, 4), QTime(10, 20, 30)};
+
+    QString iniPath() const { return m_dir.filePath(QStringLiteral("tarmon.INI")); }
+    QStringList mainLog() const
+    {
+        QFile f(m_dir.filePath(QStringLiteral("Tarmon_05_2026.Log")));
+        return f.open(QIODevice::ReadOnly) ? FromAnsi(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                                           : QStringList();
+    }
+
+    // Runs check while the modal window is open; the window is closed afterwards in any case.
+    static void whileOpen(TTelnetForm &form, std::function<void()> check)
+    {
+        QTimer::singleShot(0, &form, [&form, check] {
+            const auto close = qScopeGuard([&form] {
+                if (form.isVisible())
+                    form.close();
+            });
+            check();
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Clock::SetNowSource([this] { return m_now; });
+        SetLogFolder(m_dir.path() + QLatin1Char('/'));
+    }
+
+    void init()
+    {
+        QFile::remove(iniPath());
+        QFile::remove(m_dir.filePath(QStringLiteral("Tarmon_05_2026.Log")));
+        SetConfigPath(iniPath());
+        LoadConfig();
+        Config.IP = QStringLiteral("127.0.0.1");
+        Config.Login = QStringLiteral("root");
+        Config.Pass = QStringLiteral("admin");
+        Config.TelnetTimeOut = 2;
+        Config.TarselLog = true;
+        Config.QueryTime = 30;
+    }
+
+    void autoLogin_data()
+    {
+        QTest::addColumn<QStringList>("chunks");
+        QTest::addColumn<QString>("replies"); // per chunk: L login, P password, - nothing
+
+        QTest::newRow("dialogue") << QStringList{"\r\nlogin: ", "root\r\n", "Password: ", "\r\nBusyBox"} << "L-P-";
+        QTest::newRow("login must be followed by a byte") << QStringList{"\r\nlogin", "\r\nlogin:"} << "-L";
+        QTest::newRow("password must be followed by a byte") << QStringList{"Password", "Password:"} << "-P";
+        QTest::newRow("second password prompt ignored") << QStringList{"Password: ", "Password: "} << "P-";
+        QTest::newRow("no login after the password") << QStringList{"Password: ", "\r\nlogin: "} << "P-";
+        QTest::newRow("every login prompt answered") << QStringList{"login: ", "Login failed\r\nlogin: "} << "LL";
+        QTest::newRow("login wins over password") << QStringList{"login: Password: "} << "L";
+        QTest::newRow("4 bytes or less") << QStringList{"ogin", "sswo", "\r\n", "login "} << "---L";
+        QTest::newRow("letter case as written") << QStringList{"LOGIN: ", "PASSWORD: "} << "--";
+    }
+
+    void autoLogin()
+    {
+        QFETCH(QStringList, chunks);
+        QFETCH(QString, replies);
+        TAutoLogin login;
+        QCOMPARE(login.Scan("login: "), TAutoLogin::Reply::None); // not started
+        login.Start();
+        QString got;
+        for (const QString &chunk : chunks) {
+            const auto reply = login.Scan(chunk.toLatin1());
+            got += reply == TAutoLogin::Reply::Login ? 'L' : reply == TAutoLogin::Reply::Password ? 'P' : '-';
+        }
+        QCOMPARE(got, replies);
+        QCOMPARE(login.LoggedIn, replies.contains('P'));
+        QCOMPARE(login.AutoLogin, !replies.contains('P'));
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+
+        const int none = Qt::NoModifier, ctrl = Qt::ControlModifier;
+        QTest::newRow("letter") << int(Qt::Key_A) << none << "a" << QByteArray("a");
+        QTest::newRow("Cyrillic in Windows-1251") << 0 << none << "Жя" << QByteArray("\xc6\xff");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << none << "\r" << QByteArray("\r");
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << "\b" << QByteArray("\x7f");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << none << "\t" << QByteArray("\t");
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "" << QByteArray("\x1b[Z");
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << none << "\x1b" << QByteArray("\x1b");
+        QTest::newRow("Up") << int(Qt::Key_Up) << none << "" << QByteArray("\x1b[A");
+        QTest::newRow("Left") << int(Qt::Key_Left) << none << "" << QByteArray("\x1b[D");
+        QTest::newRow("Home") << int(Qt::Key_Home) << none << "" << QByteArray("\x1b[H");
+        QTest::newRow("End") << int(Qt::Key_End) << none << "" << QByteArray("\x1b[F");
+        QTest::newRow("PgUp") << int(Qt::Key_PageUp) << none << "" << QByteArray("\x1b[5~");
+        QTest::newRow("PgDn") << int(Qt::Key_PageDown) << none << "" << QByteArray("\x1b[6~");
+        QTest::newRow("Insert") << int(Qt::Key_Insert) << none << "" << QByteArray("\x1b[2~");
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << none << "" << QByteArray("\x1b[3~");
+        QTest::newRow("F1") << int(Qt::Key_F1) << none << "" << QByteArray("\x1bOP");
+        QTest::newRow("F5") << int(Qt::Key_F5) << none << "" << QByteArray("\x1b[15~");
+        QTest::newRow("F12") << int(Qt::Key_F12) << none << "" << QByteArray("\x1b[24~");
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << ctrl << "\x03" << QByteArray("\x03");
+        QTest::newRow("Ctrl+I is a tab") << int(Qt::Key_I) << ctrl << "\t" << QByteArray("\t");
+        QTest::newRow("Alt+x") << int(Qt::Key_X) << int(Qt::AltModifier) << "x" << QByteArray("\x1bx");
+        QTest::newRow("Shift alone") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << "" << QByteArray();
+    }
+
+    void keys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        TVtScreen screen;
+        QByteArray wire;
+        connect(&screen, &TVtScreen::Output, this, [&wire](const QByteArray &b) { wire += b; });
+        QCOMPARE(screen.Key(key, Qt::KeyboardModifiers(modifiers), text), !bytes.isEmpty());
+        QCOMPARE(wire, bytes);
+    }
+
+    void applicationCursorKeys()
+    {
+        TVtScreen screen;
+        QByteArray wire;
+        connect(&screen, &TVtScreen::Output, this, [&wire](const QByteArray &b) { wire += b; });
+        screen.Input("\x1b[?1h"); // as vi and top switch them
+        screen.Key(Qt::Key_Up, Qt::NoModifier, QString());
+        QCOMPARE(wire, QByteArray("\x1bOA"));
+    }
+
+    void screen()
+    {
+        TVtScreen screen;
+        QByteArray answer;
+        connect(&screen, &TVtScreen::Output, this, [&answer](const QByteArray &b) { answer += b; });
+        QSignalSpy damaged(&screen, &TVtScreen::Damaged);
+        screen.Input("old text\x1b[2J\x1b[3;5H\x1b[31;1mAB\x1b[0m \xcf\xf0\xe8\xe2\xe5\xf2 \x1b[7mR\x1b[m"
+                     "\x1b[25;80HZ\x1b[10;1H");
+        QVERIFY(!damaged.isEmpty());
+
+        QCOMPARE(screen.Cell(0, 0).text, QString()); // cleared
+        const TVtCell a = screen.Cell(2, 4);
+        QCOMPARE(a.text, QStringLiteral("A"));
+        QVERIFY(a.bold);
+        QVERIFY(a.fg.red() > 128 && a.fg.green() < 64 && a.fg.blue() < 64);
+        QCOMPARE(a.bg, TVtScreen::DefaultBackground);
+        const TVtCell plain = screen.Cell(2, 7);
+        QCOMPARE(plain.text, QStringLiteral("П"));
+        QVERIFY(!plain.bold);
+        QCOMPARE(plain.fg, TVtScreen::DefaultForeground);
+        const TVtCell reversed = screen.Cell(2, 14);
+        QCOMPARE(reversed.text, QStringLiteral("R"));
+        QCOMPARE(reversed.fg, TVtScreen::DefaultBackground);
+        QCOMPARE(reversed.bg, TVtScreen::DefaultForeground);
+        QCOMPARE(screen.Cell(24, 79).text, QStringLiteral("Z")); // the 25 x 80 frame
+        QCOMPARE(screen.CursorPosition(), QPoint(0, 9));
+        QVERIFY(screen.CursorVisible());
+        screen.Input("\x1b[?25l");
+        QVERIFY(!screen.CursorVisible());
+
+        QCOMPARE(screen.Text(QPoint(5, 2), QPoint(4, 2)), QStringLiteral("AB"));
+        QCOMPARE(screen.Text(QPoint(13, 2), QPoint(1, 3)), QStringLiteral(" R\n"));
+        QCOMPARE(screen.ScreenText(), QStringLiteral("\n\n    AB Привет R") + QString(22, QLatin1Char('\n')) +
+                                          QString(79, QLatin1Char(' ')) + QLatin1Char('Z'));
+
+        QVERIFY(answer.isEmpty());
+        screen.Input("\x1b[c"); // device attributes: the terminal answers the modem
+        QVERIFY2(answer.startsWith("\x1b[?"), answer.constData());
+    }
+
+    void windowPlace()
+    {
+        ClosedPort closed;
+        Config.Port = closed.port();
+        TTelnetForm form;
+        form.Prepare();
+        QVERIFY(!ReadTelnetWindowPlace(iniPath()));
+
+        // No section: the design place; a refused connection leaves the window open.
+        form.show();
+        QCOMPARE(form.pos(), QPoint(301, 196));
+        QVERIFY(form.TnEmulVT->width() >= form.TnEmulVT->sizeHint().width());
+        QTRY_COMPARE(form.windowTitle(), QStringLiteral("Telnet session closed"));
+        QVERIFY(form.isVisible());
+        form.setGeometry(120, 130, 1000, 700);
+        const QRect normal = form.geometry();
+        form.close();
+        IniFile ini(iniPath());
+        QCOMPARE(ini.ReadInteger("TelnetWindow", "Left", 0), normal.left());
+        QCOMPARE(ini.ReadInteger("TelnetWindow", "Top", 0), normal.top());
+        QCOMPARE(ini.ReadInteger("TelnetWindow", "Right", 0), normal.left() + normal.width());
+        QCOMPARE(ini.ReadInteger("TelnetWindow", "Bottom", 0), normal.top() + normal.height());
+
+        // Saved: restored; a maximized close leaves the saved place as it was.
+        form.show();
+        QCOMPARE(form.geometry(), normal);
+        form.showMaximized();
+        form.close();
+        QCOMPARE(ReadTelnetWindowPlace(iniPath()), std::optional<QRect>(normal));
+
+        // A place from a hostile file: no overflow, the terminal still shows whole.
+        ini.WriteInteger("TelnetWindow", "Left", 2147483647);
+        ini.WriteInteger("TelnetWindow", "Right", -2147483647 - 1);
+        QCOMPARE(ReadTelnetWindowPlace(iniPath())->width(), 0);
+        form.show();
+        QVERIFY(form.TnEmulVT->width() >= form.TnEmulVT->sizeHint().width());
+        form.close();
+    }
+
+    void sessionAgainstSimulator()
+    {
+        ModemSim sim;
+        QVERIFY(sim.start());
+        Config.Port = sim.port();
+        FakeHost host;
+        TModemSession session(host, [](int) {});
+        session.Login();
+        QVERIFY(session.State().TelnetOn);
+        const auto mainLines = sim.receivedLines().size();
+
+        TTelnetForm form;
+        TTnEmulVT &vt = *form.TnEmulVT;
+        bool checked = false;
+        whileOpen(form, [&] {
+            QVERIFY(!session.State().TelnetOn); // the main session is off meanwhile
+            QVERIFY(!host.timerEnabled);
+            QTRY_VERIFY(form.LoginState().LoggedIn);
+            QTRY_VERIFY(vt.Screen().ScreenText().endsWith(QLatin1Char('#')));
+            QCOMPARE(form.windowTitle(), QStringLiteral("Соединение успешно"));
+            QCOMPARE(QString::fromStdString(sim.terminalType()), QStringLiteral("VT100"));
+
+            typeText(&vt, QStringLiteral("echo Жя"));
+            pressKey(&vt, Qt::Key_Return);
+            QTRY_VERIFY(vt.Screen().ScreenText().contains(QStringLiteral("\nЖя\n")));
+            QCOMPARE(lines(sim.receivedLines()).mid(int(mainLines)), QStringList({"root", "admin", "echo Жя"}));
+
+            typeText(&vt, QStringLiteral("ps"));
+            pressKey(&vt, Qt::Key_Return);
+            QTRY_VERIFY(vt.Screen().ScreenText().contains(QStringLiteral("pppd")));
+            QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
+            form.grab().save(QStringLiteral(ARTIFACT_DIR "/terminal-ps.png"));
+
+            form.ClipBoardButtonClick();
+            QCOMPARE(QApplication::clipboard()->text(), vt.Screen().ScreenText());
+
+            typeText(&vt, QStringLiteral("exit"));
+            pressKey(&vt, Qt::Key_Return);
+            QTRY_VERIFY(!form.isVisible()); // closes by itself
+            QCOMPARE(form.windowTitle(), QStringLiteral("Telnet session closed"));
+            checked = true;
+        });
+        form.Open(session);
+        QVERIFY(checked);
+
+        QVERIFY(session.State().TelnetOn); // logged in again
+        QCOMPARE(sim.connectionCount(), 3);
+        QCOMPARE(lines(sim.receivedLines()).count(QStringLiteral("admin")), 3);
+        QVERIFY(mainLog().filter(QStringLiteral("Вызов Telnet клиента")).size() == 1);
+        QVERIFY(!mainLog().join(QLatin1Char('\n')).contains(QStringLiteral("admin")));
+    }
+
+    void mainSessionOffIsLeftAlone()
+    {
+        ModemSim sim;
+        QVERIFY(sim.start());
+        Config.Port = sim.port();
+        FakeHost host;
+        TModemSession session(host, [](int) {});
+        TTelnetForm form;
+        whileOpen(form, [&] { QTRY_VERIFY(form.LoginState().LoggedIn); });
+        form.Open(session);
+        QVERIFY(!session.State().TelnetOn);
+        QVERIFY(!session.HasWorker());
+        QCOMPARE(host.statusShown, 0);
+        QCOMPARE(sim.connectionCount(), 1);
+    }
+
+    void selectionCopied()
+    {
+        TTnEmulVT vt;
+        vt.resize(vt.sizeHint());
+        vt.Screen().Input("\x1b[2;3Hselect me");
+        const QPoint from = vt.CellRect(1, 2).center(), to = vt.CellRect(1, 7).center();
+        QCOMPARE(vt.CellAt(to), QPoint(7, 1));
+        QTest::mousePress(&vt, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, to, vt.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&vt, &move);
+        QTest::mouseRelease(&vt, Qt::LeftButton, Qt::NoModifier, to);
+        QVERIFY(vt.HasSelection());
+        vt.CopyToClipBoard();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("select"));
+        QTest::mouseClick(&vt, Qt::LeftButton, Qt::NoModifier, from); // a click drops the selection
+        QVERIFY(!vt.HasSelection());
+    }
+};
+
+QTEST_MAIN(TestTerminal)
+#include "test_terminal.moc"

@@ -12,12 +12,15 @@ Handler &handler()
 } // namespace
 
 QMessageBox::StandardButton Show(QWidget *parent, QMessageBox::Icon icon, const QString &text,
-                                 QMessageBox::StandardButtons buttons, const QString &caption)
+                                 QMessageBox::StandardButtons buttons, const QString &caption,
+                                 QMessageBox::StandardButton defaultButton)
 {
-    const Request request{icon, caption.isEmpty() ? Paths::AppTitle() : caption, text, buttons};
+    const Request request{icon, caption.isEmpty() ? Paths::AppTitle() : caption, text, buttons, defaultButton};
     if (handler())
         return handler()(parent, request);
     QMessageBox box(request.icon, request.caption, request.text, request.buttons, parent);
+    if (request.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(request.defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }
 

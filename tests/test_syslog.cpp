@@ -1,0 +1,216 @@
+#include "config/Ansi.h"
+#include "config/Configunit.h"
+#include "i18n/Components.h"
+#include "log/Logfiles.h"
+#include "platform/Clock.h"
+#include "platform/DateText.h"
+#include "syslog/Syslogpage.h"
+#include "widgets/Memolog.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QUdpSocket>
+#include <QtTest>
+
+class TestSyslog : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QDateTime m_now{QDate(2026, 5, 5), QTime(12, 0, 5)};
+    QWidget *m_sheet = nullptr;
+    TSyslogPage *m_page = nullptr;
+
+    QStringList memoLines() const { return m_page->SyslogDMemo()->toPlainText().split(QLatin1Char('\n')); }
+    QString lastLine() const { return m_page->SyslogDMemo()->document()->lastBlock().text(); }
+    QStringList fileLines(const QString &name) const
+    {
+        QFile f(m_dir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = FromAnsi(f.readAll()).split(QStringLiteral("\r\n"));
+        lines.removeLast();
+        return lines;
+    }
+    QString stamped(const QString &text) const { return DateTimeText(m_now) + text; }
+
+    // Sends from the given loopback address and waits until the page shows more lines, or not.
+    bool send(const QByteArray &payload, const QString &from = QStringLiteral("127.0.0.1"), bool expectLine = true)
+    {
+        QUdpSocket sender;
+        if (!sender.bind(QHostAddress(from), 0))
+            return false;
+        const int before = m_page->SyslogDMemo()->document()->blockCount();
+        const QString text = m_page->SyslogDMemo()->toPlainText();
+        if (sender.writeDatagram(payload, QHostAddress::LocalHost, m_page->Receiver().LocalPort()) != payload.size())
+            return false;
+        if (!expectLine) {
+            QTest::qWait(200);
+            return m_page->SyslogDMemo()->toPlainText() == text;
+        }
+        return QTest::qWaitFor([&] { return m_page->SyslogDMemo()->document()->blockCount() > before; }, 5000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        Clock::SetNowSource([this] { return m_now; });
+        SetLogFolder(m_dir.path() + QLatin1Char('/'));
+    }
+    void init()
+    {
+        Config = SConfig();
+        Config.IP = QStringLiteral("127.0.0.1");
+        Config.SyslogDON = true;
+        Config.SyslogDPort = 0; // any free port
+        m_now = QDateTime(QDate(2026, 5, 5), QTime(12, 0, 5));
+        m_sheet = new QWidget;
+        m_page = new TSyslogPage(m_sheet, m_sheet);
+        for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files))
+            QFile::remove(m_dir.filePath(name));
+    }
+    void cleanup() { delete m_sheet; }
+
+    void pageMemo()
+    {
+        QCOMPARE(OwnedComponents(m_sheet), QList<QObject *>({m_page->SyslogDMemo()}));
+        QCOMPARE(m_page->SyslogDMemo()->objectName(), QStringLiteral("SyslogDMemo"));
+        QVERIFY(m_page->SyslogDMemo()->isReadOnly());
+        QCOMPARE(m_page->SyslogDMemo()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    }
+
+    void lines_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("simple");
+        QTest::addColumn<QString>("line");
+        const QString full = DateTimeText(m_now) + QLatin1Char(' ');
+        QTest::newRow("full") << QByteArray("<13>kernel: eth0 up") << false << full + "kernel: eth0 up";
+        QTest::newRow("short") << QByteArray("<13>kernel: eth0 up") << true << "(5) 12:00:05  eth0 up";
+        QTest::newRow("short cuts at }S") << QByteArray("<27>abc: def}Sxyz") << true << "(5) 12:00:05  def";
+        QTest::newRow("plain text, full") << QByteArray("plain text") << false << full + "plain text";
+        QTest::newRow("plain text, short") << QByteArray("plain text") << true << "(5) 12:00:05 plain text";
+        QTest::newRow("line feeds") << QByteArray("<13>a\nb\r\nc") << false << full + "a b\r c";
+        QTest::newRow("zero byte") << QByteArray("<13>before\0after", 16) << false << full + "before";
+        QTest::newRow("8-bit text") << ToAnsi(QStringLiteral("<13>модем: связь")) << true
+                                    << QStringLiteral("(5) 12:00:05  связь");
+        QTest::newRow("longer than 2048 bytes")
+            << "<13>" + QByteArray(3000, 'x') << false << full + QString(2044, QLatin1Char('x'));
+        // Payloads as the modem sends them.
+        QTest::newRow("modem kernel") << QByteArray("<13>Jan  1 00:01:12 kernel: eth0 up") << false
+                                      << full + "Jan  1 00:01:12 kernel: eth0 up";
+        QTest::newRow("modem pppd short") << QByteArray("<30>Jan  1 00:01:16 pppd[412]: local  IP address 93.180.12.77")
+                                          << true << "(5) 12:00:05 01:16 pppd[412]: local  IP address 93.180.12.77";
+        QTest::newRow("modem dsl short") << QByteArray("<27>Jan  1 00:05:40 dsl: DSL out of sync}Sretrain 2") << true
+                                         << "(5) 12:00:05 05:40 dsl: DSL out of sync";
+        QTest::newRow("modem cm_pc short") << QByteArray("<14>cm_pc[101]: Connection0 pppoe: command/start") << true
+                                           << "(5) 12:00:05  Connection0 pppoe: command/start";
+    }
+    void lines()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, simple);
+        Config.SyslogSimple = simple;
+        Config.SyslogDFile = true; // the file keeps a carriage return that the page shows as a break
+        m_page->StartSyslog();
+        QVERIFY(m_page->Receiver().Listening());
+        QVERIFY(send(payload));
+        QTEST(fileLines("SyslogD_05_2026.Log").last(), "line");
+    }
+
+    void startStopAndFile()
+    {
+        Config.SyslogDFile = true;
+        m_page->StartSyslog();
+        QVERIFY(send("<13>one"));
+        m_page->StopSyslog();
+        m_page->StopSyslog(); // not listening: nothing more
+        const QStringList expected{stamped(" SyslogD старт"), stamped(" one"), stamped(" SyslogD стоп")};
+        QCOMPARE(memoLines(), expected);
+        QCOMPARE(fileLines("SyslogD_05_2026.Log"), expected);
+    }
+
+    void monthChangeOpensTheNewFile()
+    {
+        Config.SyslogDFile = true;
+        m_now = QDateTime(QDate(2026, 5, 31), QTime(23, 59, 59));
+        m_page->StartSyslog();
+        QVERIFY(send("<13>May"));
+        m_now = QDateTime(QDate(2026, 6, 1), QTime(0, 0, 1));
+        QVERIFY(send("<13>June"));
+        QCOMPARE(fileLines("SyslogD_05_2026.Log").last(),
+                 DateTimeText(QDateTime(QDate(2026, 5, 31), QTime(23, 59, 59))) + " May");
+        QCOMPARE(fileLines("SyslogD_06_2026.Log"), QStringList(stamped(" June")));
+        // The same month a year later is another file.
+        m_now = QDateTime(QDate(2027, 6, 1), QTime(0, 0, 1));
+        QVERIFY(send("<13>next year"));
+        QCOMPARE(fileLines("SyslogD_06_2027.Log"), QStringList(stamped(" next year")));
+    }
+
+    void fileTurnedOffAndOn()
+    {
+        Config.SyslogDFile = true;
+        m_page->StartSyslog();
+        Config.SyslogDFile = false;
+        m_page->StartSyslog(); // settings confirmed while running: only the file changes
+        QVERIFY(m_page->SyslogDMemo()->FileName().isEmpty());
+        QVERIFY(send("<13>page only"));
+        m_page->StopSyslog();
+        m_page->StartSyslog();
+        QVERIFY(send("<13>still page only"));
+        QCOMPARE(fileLines("SyslogD_05_2026.Log"), QStringList(stamped(" SyslogD старт")));
+
+        Config.SyslogDFile = true;
+        m_page->StartSyslog();
+        QVERIFY(send("<13>to the file"));
+        QCOMPARE(fileLines("SyslogD_05_2026.Log").last(), stamped(" to the file"));
+    }
+
+    void secondBindOnThePortFails()
+    {
+        m_page->StartSyslog();
+        QWidget otherSheet;
+        TSyslogPage other(&otherSheet, &otherSheet);
+        Config.SyslogDPort = m_page->Receiver().LocalPort();
+        other.StartSyslog();
+        QVERIFY(!other.Receiver().Listening());
+        const QString line = other.SyslogDMemo()->toPlainText();
+        QVERIFY2(line.startsWith(stamped(" Syslog Error ")) && line.size() > stamped(" Syslog Error ").size(),
+                 qPrintable(line));
+        other.StopSyslog();
+        QCOMPARE(other.SyslogDMemo()->toPlainText(), line); // no stop line: it never ran
+        QVERIFY(send("<13>first collector"));
+    }
+
+    void foreignSenders()
+    {
+        m_page->StartSyslog();
+        QVERIFY(send("<13>forged", QStringLiteral("127.0.0.2")));
+        QCOMPARE(lastLine(), stamped(" SyslogD: пакет не от модема, отправитель 127.0.0.2"));
+        QVERIFY(send("<13>forged again", QStringLiteral("127.0.0.2"), false));
+        QVERIFY(send("<13>modem"));
+        QCOMPARE(lastLine(), stamped(" modem"));
+
+        Config.SyslogDAnySender = true;
+        QVERIFY(send("<13>any sender", QStringLiteral("127.0.0.2")));
+        QCOMPARE(lastLine(), stamped(" any sender"));
+    }
+
+    // A burst that waits while the thread is busy is taken completely at the next event.
+    void burstIsDrained()
+    {
+        Config.SyslogDFile = true;
+        m_page->StartSyslog();
+        QUdpSocket sender;
+        const int count = 500;
+        for (int i = 0; i < count; ++i)
+            sender.writeDatagram("<13>burst " + QByteArray::number(i), QHostAddress::LocalHost,
+                                 m_page->Receiver().LocalPort());
+        QTRY_COMPARE(fileLines("SyslogD_05_2026.Log").size(), count + 1);
+        QCOMPARE(fileLines("SyslogD_05_2026.Log").last(), stamped(" burst 499"));
+        QCOMPARE(m_page->SyslogDMemo()->document()->blockCount(), 100);
+    }
+};
+
+QTEST_MAIN(TestSyslog)
+#include "test_syslog.moc"

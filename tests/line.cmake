@@ -1,0 +1,5 @@
+if(NOT TARMON_TSAN_ONLY)
+    tarmon_test(test_line tarmon_gui test_line.cpp)
+    target_link_libraries(test_line PRIVATE modemsim_lib)
+    target_compile_definitions(test_line PRIVATE ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
+endif()

@@ -1,0 +1,602 @@
+#include "ModemSim.h"
+#include "config/Configunit.h"
+#include "i18n/Components.h"
+#include "line/Bitsbingraph.h"
+#include "line/Bitsbinunit.h"
+#include "line/Bittable.h"
+#include "line/Linepage.h"
+#include "line/Linestats.h"
+#include "log/Logfiles.h"
+#include "modem/Modemsession.h"
+#include "platform/Clock.h"
+#include "widgets/MessageBoxes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using modemsim::ModemSim;
+Q_DECLARE_METATYPE(LineBand)
+
+namespace {
+
+QString fixture(const char *name)
+{
+    QFile f(QStringLiteral(FIXTURES_DIR "/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+// The session's needs of a window, all ignored.
+class QuietHost final : public SessionHost {
+public:
+    void ShowStatus(const StatusLook &) override {}
+    void UpdateButtons(const ButtonStates &) override {}
+    void AddLog(const QString &) override {}
+    void AddLogLines(const QStringList &) override {}
+    void OpenSettings() override {}
+    void RegisterDynDNS() override {}
+    void ShowStatusPage() override {}
+    void SetWaitCursor(bool) override {}
+    bool RefreshTimerEnabled() const override { return false; }
+    void SetRefreshTimerEnabled(bool) override {}
+    void SetRefreshInterval(int) override {}
+};
+
+// A modem that answers every command with one text.
+class CannedLink final : public ModemLink {
+public:
+    bool loggedIn = true;
+    bool succeeds = true;
+    QString answer;
+    QStringList commands;
+
+    bool LoggedIn() const override { return loggedIn; }
+    QString Prompt() const override { return QStringLiteral("#"); }
+    bool RunCommand(const QString &command, bool) override
+    {
+        commands << command;
+        return succeeds;
+    }
+    QString StrippedAnswer() const override { return answer; }
+    bool WorkerConnected() const override { return loggedIn; }
+    void SendLine(const QString &) override {}
+    int WaitForPrompt() override { return 0; }
+    void CountLostConnection(const QString &) override {}
+    bool SuspendSession() override { return false; }
+    void ResumeSession() override {}
+};
+
+const QColor Red(255, 0, 0), Purple(128, 0, 128), Green(0, 128, 0);
+
+} // namespace
+
+class TestLine : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QuietHost m_host;
+    std::unique_ptr<ModemSim> m_sim;
+    std::unique_ptr<TModemSession> m_session;
+    TBitTable m_table;
+    std::unique_ptr<QTabWidget> m_window; // stands in for the main window's page control
+    QWidget *m_sheet = nullptr;
+    TLinePage *m_page = nullptr;
+    bool m_pppoeOn = false;
+    int m_bitsBinOpened = 0;
+    QList<MessageBoxes::Request> m_boxes;
+    QMessageBox::StandardButton m_answer = QMessageBox::Ok;
+
+    QLabel *label(const char *name) const { return m_sheet->findChild<QLabel *>(QLatin1String(name)); }
+    QToolButton *button(const char *name) const { return m_sheet->findChild<QToolButton *>(QLatin1String(name)); }
+    QColor captionColor(const char *name) const { return label(name)->palette().color(QPalette::WindowText); }
+    QColor windowText() const { return m_sheet->palette().color(QPalette::WindowText); }
+
+    void buildPage(ModemLink &link)
+    {
+        m_window = std::make_unique<QTabWidget>();
+        m_window->setObjectName(QStringLiteral("TarmonForm"));
+        m_window->resize(492, 184);
+        m_sheet = new QWidget;
+        m_sheet->setObjectName(QStringLiteral("LineQ"));
+        m_window->addTab(m_sheet, QStringLiteral("Line"));
+        m_page = new TLinePage(
+            m_sheet, m_window.get(), link, m_table, [this] { return m_pppoeOn; }, [this] { ++m_bitsBinOpened; });
+    }
+    void loginToSim()
+    {
+        m_sim = std::make_unique<ModemSim>();
+        QVERIFY(m_sim->start());
+        Config.Port = m_sim->port();
+        m_session = std::make_unique<TModemSession>(m_host, [](int) {});
+        m_session->Login();
+        QVERIFY(m_session->State().TelnetOn);
+        buildPage(*m_session);
+    }
+    QStringList commandsSent() const
+    {
+        QStringList lines;
+        for (const std::string &line : m_sim->receivedLines())
+            lines << QString::fromStdString(line);
+        return lines.mid(2); // after user name and password
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Clock::SetNowSource([] { return QDateTime(QDate(2026, 5, 4), QTime(10, 20, 30)); });
+        Clock::SetBootMillisecondsSource([] { return qint64(3600000); });
+        SetLogFolder(m_dir.path() + QLatin1Char('/'));
+        MessageBoxes::SetHandler([this](QWidget *, const MessageBoxes::Request &request) {
+            m_boxes << request;
+            return m_answer;
+        });
+    }
+    void init()
+    {
+        SetConfigPath(m_dir.filePath(QStringLiteral("none.INI")));
+        LoadConfig();
+        Config.IP = QStringLiteral("127.0.0.1");
+        Config.Pass = QStringLiteral("admin");
+        Config.TelnetTimeOut = 2;
+        m_table = TBitTable();
+        m_boxes.clear();
+        m_answer = QMessageBox::Ok;
+        m_pppoeOn = false;
+        m_bitsBinOpened = 0;
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_session.reset();
+        m_sim.reset();
+    }
+    void cleanupTestCase() { MessageBoxes::SetHandler({}); }
+
+    void findValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("next");
+        // clang-format off
+        QTest::newRow("blanks") << "A:   12  B: 3" << 0 << "A:" << "12" << 9;
+        QTest::newRow("tabs") << "A:\t\t12\tB: 3" << 0 << "A:" << "12" << 7;
+        QTest::newRow("blank and tab") << "\tCRC: \t11\tFEC: \t0" << 0 << "CRC:" << "11" << 10;
+        QTest::newRow("line break") << "A:\r\nB: 3" << 0 << "A:" << "" << 4;
+        QTest::newRow("missing") << "A: 1 B: 2" << 2 << "C:" << "?" << 2;
+        QTest::newRow("only before the position") << "A: 1 B: 2" << 5 << "A:" << "?" << 5;
+        QTest::newRow("byte of 128 and above") << QString::fromUtf8("A: 12\u00e9\u00e9x") << 0 << "A:" << "12" << 7;
+        QTest::newRow("letters belong to the token") << "CRC: 12abc more" << 0 << "CRC:" << "12abc" << 11;
+        QTest::newRow("label at the end") << "x A:" << 0 << "A:" << "" << 4;
+        QTest::newRow("position at the end") << "A: 1" << 4 << "A:" << "?" << 4;
+        QTest::newRow("empty label") << "A: 1" << 0 << "" << "?" << 0;
+        // clang-format on
+    }
+    void findValue()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QFETCH(QString, label);
+        QString value = QStringLiteral("old");
+        QTEST(int(FindValue(text, position, label, value)), "next");
+        QTEST(value, "value");
+    }
+
+    void bands_data()
+    {
+        QTest::addColumn<bool>("margin");
+        QTest::addColumn<int>("decibels");
+        QTest::addColumn<LineBand>("band");
+        // clang-format off
+        QTest::newRow("margin 14") << true << 14 << LineBand::Red;
+        QTest::newRow("margin -3") << true << -3 << LineBand::Red;
+        QTest::newRow("margin 15") << true << 15 << LineBand::Purple;
+        QTest::newRow("margin 24") << true << 24 << LineBand::Purple;
+        QTest::newRow("margin 25") << true << 25 << LineBand::Green;
+        QTest::newRow("attenuation 25") << false << 25 << LineBand::Green;
+        QTest::newRow("attenuation 26") << false << 26 << LineBand::Purple;
+        QTest::newRow("attenuation 35") << false << 35 << LineBand::Purple;
+        QTest::newRow("attenuation 36") << false << 36 << LineBand::Red;
+        // clang-format on
+    }
+    void bands()
+    {
+        QFETCH(bool, margin);
+        QFETCH(int, decibels);
+        QTEST(margin ? MarginBand(decibels) : AttenuationBand(decibels), "band");
+    }
+
+    // Answers that lack labels or hold them out of order.
+    void partialAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("marginDown");
+        QTest::addColumn<QString>("attenuationUp");
+        QTest::addColumn<QString>("marginUp");
+        QTest::addColumn<QString>("errorsUp");
+        // clang-format off
+        QTest::newRow("no upstream rate") << "DS Connection Rate: 8000\nUS Margin: 20\n"
+                                          << "8000/?" << "?" << "?" << "20 db" << "?/?/?/?/?/?";
+        QTest::newRow("margin before attenuation") << "US Margin:\t9\tUS Line Attenuation:\t30\n"
+                                                   << "?/?" << "?" << "30 db" << "?" << "?/?/?/?/?/?";
+        QTest::newRow("fraction and text") << "DS Margin:\t6.5\tUS Line Attenuation:\t+12\tUS Margin: n/a\n"
+                                           << "?/?" << "6.5" << "+12 db" << "n/a" << "?/?/?/?/?/?";
+        // Without its section marker the fast block is read as the interleaved one.
+        QTest::newRow("one error block")
+            << "[Upstream (TX) Fast path]\n\tCRC: \t4\tFEC: \t5\tNCD: \t0\n\tLCD: \t0\tHEC: \t6\n"
+            << "?/?" << "?" << "?" << "?" << "?/5/?/4/?/6";
+        QTest::newRow("empty") << "" << "?/?" << "?" << "?" << "?" << "?/?/?/?/?/?";
+        // clang-format on
+    }
+    void partialAnswers()
+    {
+        QFETCH(QString, answer);
+        const SLineStats stats = ParseLineStats(answer);
+        QTEST(stats.SpeedText(), "speed");
+        QTEST(stats.MarginDown.Text(), "marginDown");
+        QTEST(stats.AttenuationUp.Text(), "attenuationUp");
+        QTEST(stats.MarginUp.Text(), "marginUp");
+        QTEST(stats.ErrorsUpText(), "errorsUp");
+    }
+
+    void fractionKeepsNeutralBandWhileOthersConvert()
+    {
+        const SLineStats stats = ParseLineStats(
+            QStringLiteral("DS Line Attenuation:\t30\tDS Margin:\t6.5\nUS Line Attenuation:\t36\tUS Margin:\t25\n"));
+        QCOMPARE(stats.MarginDown.band, LineBand::None);
+        QVERIFY(!stats.MarginDown.decibels);
+        QCOMPARE(stats.AttenuationDown.band, LineBand::Purple);
+        QCOMPARE(stats.AttenuationUp.band, LineBand::Red);
+        QCOMPARE(stats.MarginUp.band, LineBand::Green);
+    }
+
+    void bitTableFromFixture()
+    {
+        m_table.ParseBitTable(fixture("avsar_bit_allocation_table.txt"));
+        QVERIFY(m_table.MeasureBitTable());
+        QCOMPARE(m_table.BitTableSize, 256);
+        const QList<int> tones{5, 6, 18, 31, 32, 33, 47, 64, 65, 255, 256};
+        const QList<int> bits{0, 4, 10, 3, 0, 10, 12, 0, 11, 2, 0};
+        for (int i = 0; i < tones.size(); ++i)
+            QCOMPARE(int(m_table.BitTable[std::size_t(tones[i])]), bits[i]);
+    }
+
+    void bitTableEdges_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("tones"); // tone, bits, tone, bits, ...
+        QTest::addColumn<int>("size");         // 0: MeasureBitTable is false
+        const auto values = [](int count, const char *word) {
+            return QStringList(count, QLatin1String(word)).join(QLatin1Char(' '));
+        };
+        // clang-format off
+        QTest::newRow("only the second character counts") << "0a 1a\r\nzF" << QList<int>{0, 10, 1, 10, 2, 15} << 256;
+        QTest::newRow("first non-zero value wins") << "03 00 DS 09 08" << QList<int>{0, 3, 1, 8} << 256;
+        QTest::newRow("tabs do not separate") << "01\t02 03" << QList<int>{0, 3, 1, 0} << 256;
+        QTest::newRow("other words are passed over") << "US xy 1 100 DSL 05" << QList<int>{0, 5} << 256;
+        QTest::newRow("highest tone 255") << values(255, "00") + " 07" << QList<int>{255, 7} << 256;
+        QTest::newRow("highest tone 256") << values(256, "00") + " 07" << QList<int>{256, 7} << 512;
+        QTest::newRow("tone 511 is written, later values are not")
+            << values(511, "00") + " 07 09 DS 04" << QList<int>{511, 7, 0, 0} << 512;
+        QTest::newRow("nothing loaded") << "AR7 DSL Modem DS Bit Allocation:\n00 00\n" << QList<int>{0, 0} << 0;
+        // clang-format on
+    }
+    void bitTableEdges()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, tones);
+        QFETCH(int, size);
+        m_table.BitTableSize = 42;
+        m_table.BitTable.fill(1);
+        m_table.ClearBitTable();
+        m_table.ParseBitTable(text);
+        for (int i = 0; i + 1 < tones.size(); i += 2)
+            QCOMPARE(int(m_table.BitTable[std::size_t(tones[i])]), tones[i + 1]);
+        QCOMPARE(m_table.MeasureBitTable(), size != 0);
+        QCOMPARE(m_table.BitTableSize, size ? size : 42);
+    }
+
+    void getBinAnsi_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("value");
+        // clang-format off
+        QTest::newRow("256 first") << 256 << 32 << 100 << "0" << "1";
+        QTest::newRow("256 second pixel of a tone") << 256 << 33 << 21 << "0" << "1";
+        QTest::newRow("256 last") << 256 << 542 << 199 << "255" << "4";
+        QTest::newRow("256 right of the plot") << 256 << 543 << 100 << "" << "";
+        QTest::newRow("256 on the axis") << 256 << 31 << 100 << "" << "";
+        QTest::newRow("256 bottom") << 256 << 100 << 200 << "" << "";
+        QTest::newRow("256 top") << 256 << 100 << 20 << "" << "";
+        QTest::newRow("512 never tone 0") << 512 << 32 << 100 << "1" << "2";
+        QTest::newRow("512 last") << 512 << 542 << 100 << "511" << "8";
+        // clang-format on
+    }
+    void getBinAnsi()
+    {
+        QFETCH(int, count);
+        QFETCH(int, x);
+        QFETCH(int, y);
+        std::array<quint8, 512> bins{};
+        bins[0] = 1;
+        bins[1] = 2;
+        bins[255] = 4;
+        bins[511] = 8;
+        TGraphBitsBinWindow graph;
+        graph.SetBins(count, bins);
+        int index = -7;
+        QString indexText = QStringLiteral("x"), valueText = QStringLiteral("x");
+        graph.GetBinAnsi(x, y, index, indexText, valueText);
+        QTEST(indexText, "index");
+        QTEST(valueText, "value");
+        if (indexText.isEmpty())
+            QCOMPARE(index, -7);
+    }
+
+    void graphGeometry_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<QPoint>>("blue");
+        QTest::addColumn<QList<QPoint>>("black");
+        // 256 tones: tone 0 of 15 bits at x 32 and 33, tone 10 of 5 bits at x 52 and 53.
+        // clang-format off
+        QTest::newRow("256") << 256 << QList<QPoint>{{32, 20}, {33, 20}, {32, 199}, {52, 140}, {53, 199}}
+                             << QList<QPoint>{{32, 19}, {32, 200}, {52, 139}, {34, 100}, {300, 50}};
+        // clang-format on
+        // 512 tones: tone 0 at x 31, tone 10 at x 41, one pixel each.
+        // clang-format off
+        QTest::newRow("512") << 512 << QList<QPoint>{{31, 20}, {41, 140}, {41, 199}}
+                             << QList<QPoint>{{32, 100}, {41, 139}, {42, 150}, {300, 50}};
+        // clang-format on
+    }
+    void graphGeometry()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<QPoint>, blue);
+        QFETCH(QList<QPoint>, black);
+        std::array<quint8, 512> bins{};
+        bins[0] = 15;
+        bins[10] = 5;
+        TGraphBitsBinWindow graph;
+        graph.SetBins(count, bins);
+        const QImage image = graph.grab().toImage();
+        QCOMPARE(image.size(), QSize(563, 231));
+        for (const QPoint &p : blue)
+            QCOMPARE(image.pixelColor(p), QColor(Qt::blue));
+        for (const QPoint &p : black)
+            QCOMPARE(image.pixelColor(p), QColor(Qt::black));
+        for (const QPoint &p :
+             {QPoint(30, 20), QPoint(30, 200), QPoint(542, 201), QPoint(25, 116), QPoint(31 + 512, 207)})
+            QCOMPARE(image.pixelColor(p), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(30, 19), QColor(Qt::black)); // the y axis starts at 20
+        QCOMPARE(image.pixelColor(24, 20), QColor(Qt::black)); // ticks are six pixels long
+    }
+
+    void dialogShowsToneUnderMouse()
+    {
+        m_table.ParseBitTable(fixture("avsar_bit_allocation_table.txt"));
+        QVERIFY(m_table.MeasureBitTable());
+        TBitsBinForm form(m_table);
+        form.show();
+        QCOMPARE(form.objectName(), QStringLiteral("BitsBinForm"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Bits Per Tone"));
+        QCOMPARE(form.Graph()->geometry(), QRect(29, 24, 563, 231));
+        QCOMPARE(form.Graph()->BinCount(), 256);
+        auto *label1 = form.findChild<QLabel *>(QStringLiteral("Label1"));
+        auto *label2 = form.findChild<QLabel *>(QStringLiteral("Label2"));
+        QTest::mousePress(form.Graph(), Qt::LeftButton, {}, QPoint(32 + 2 * 47, 100));
+        QCOMPARE(label1->text(), QStringLiteral("47"));
+        QCOMPARE(label2->text(), QStringLiteral("12"));
+        form.GraphMouseMove({}, 543, 100);
+        QCOMPARE(label1->text(), QString());
+        QCOMPARE(label2->text(), QString());
+        form.GraphMouseMove({}, 32 + 2 * 6, 150);
+        QCOMPARE(label1->text() + QLatin1Char('=') + label2->text(), QStringLiteral("6=4"));
+
+        m_table.BitTable[6] = 9; // the open dialog keeps its copy
+        form.GraphMouseMove({}, 32 + 2 * 6, 150);
+        QCOMPARE(label2->text(), QStringLiteral("4"));
+        QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
+        QVERIFY(form.grab().save(QStringLiteral(ARTIFACT_DIR "/line-bitsbin.png")));
+        QCOMPARE(OwnedComponents(&form).size(), 3);
+        form.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+        QVERIFY(!form.isVisible());
+    }
+
+    void pageComponentsInOrder()
+    {
+        CannedLink link;
+        buildPage(link);
+        QStringList names;
+        for (QObject *component : OwnedComponents(m_window.get()))
+            names << component->objectName();
+        QCOMPARE(names, QStringList({"Panel1",       "ButtonGetLQ",   "LQMultiModeBut", "LQGDMTBut",     "LQGLITEBut",
+                                     "LQ413But",     "BitsBinButton", "LabelSpeed",     "LabelCurSpeed", "LabelTxRx",
+                                     "LabelCurTxRx", "Lnoiseup",      "LnoiseupV",      "Lnoisedn",      "LnoisednV",
+                                     "LabelMode",    "LabelCurMode",  "Lattenuatup",    "LattenuatupV",  "Lattenuatdn",
+                                     "LattenuatdnV", "LabelLineErr",  "LabelERfar",     "LabelERupV",    "LabelERnear",
+                                     "LabelERdnV"}));
+        m_window->show();
+        for (const char *name : {"LQMultiModeBut", "LQGDMTBut", "LQGLITEBut", "LQ413But"})
+            QVERIFY(!button(name)->isVisible());
+        QVERIFY(!label("LabelCurMode")->isVisible());
+        QCOMPARE(button("LQGDMTBut")->text(), QStringLiteral("G.DMT "));
+        QCOMPARE(label("LabelERdnV")->toolTip(),
+                 QStringLiteral("FEC error fast/FEC error interleaved/CRC error fast/CRC error interleaved/HEC error "
+                                "fast/HEC error interleaved"));
+    }
+
+    void getFillsThePage_data()
+    {
+        QTest::addColumn<bool>("precise");
+        QTest::addColumn<QStringList>("values");   // LnoiseupV, LnoisednV, LattenuatupV, LattenuatdnV
+        QTest::addColumn<QList<QColor>>("colors"); // their captions
+        // clang-format off
+        QTest::newRow("whole numbers") << false << QStringList{"15 db", "11 db", "24 db", "40 db"}
+                                       << QList<QColor>{Purple, Red, Green, Red};
+        QTest::newRow("tenths") << true << QStringList{"15.5", "11.0", "24.0", "40.5"} << QList<QColor>{};
+        // clang-format on
+    }
+    void getFillsThePage()
+    {
+        QFETCH(bool, precise);
+        QFETCH(QStringList, values);
+        QFETCH(QList<QColor>, colors);
+        loginToSim();
+        m_sim->setPreciseStats(precise);
+        m_window->show();
+        m_page->ButtonGetLQClick();
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(commandsSent(), QStringList{"cat /proc/avalanche/avsar_modem_stats"});
+        QCOMPARE(label("LabelCurSpeed")->text(), QStringLiteral("7616/448"));
+        QCOMPARE(label("LabelCurTxRx")->text(), QStringLiteral("48822145/731204557"));
+        QCOMPARE(label("LabelERupV")->text(), QStringLiteral("0/0/0/11/0/2"));
+        QCOMPARE(label("LabelERdnV")->text(), QStringLiteral("0/1843/0/57/0/3"));
+        const char *valueNames[] = {"LnoiseupV", "LnoisednV", "LattenuatupV", "LattenuatdnV"};
+        const char *captionNames[] = {"Lnoiseup", "Lnoisedn", "Lattenuatup", "Lattenuatdn"};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(label(valueNames[i])->text(), values[i]);
+            QCOMPARE(captionColor(captionNames[i]), colors.isEmpty() ? windowText() : colors[i]);
+        }
+        if (!precise) {
+            QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
+            QVERIFY(m_window->grab().save(QStringLiteral(ARTIFACT_DIR "/line-page.png")));
+        }
+    }
+
+    void getWithoutLoginKeepsFigures()
+    {
+        loginToSim();
+        m_page->ButtonGetLQClick();
+        m_session->EndSession();
+        QVERIFY(!m_session->State().TelnetOn);
+        m_page->ButtonGetLQClick();
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, QStringLiteral("No TELNET connection to Router"));
+        QCOMPARE(commandsSent().size(), 1);
+        QCOMPARE(label("LabelCurSpeed")->text(), QStringLiteral("7616/448"));
+        QCOMPARE(captionColor("Lnoisedn"), Red);
+    }
+
+    void failedExchangeResetsThePage()
+    {
+        CannedLink link;
+        link.answer = fixture("avsar_modem_stats.txt");
+        buildPage(link);
+        m_page->ButtonGetLQClick();
+        QCOMPARE(captionColor("Lattenuatdn"), Red);
+        link.succeeds = false;
+        m_page->ButtonGetLQClick();
+        QCOMPARE(label("LabelCurSpeed")->text(), QStringLiteral("?/?"));
+        QCOMPARE(label("LabelCurTxRx")->text(), QStringLiteral("?/?"));
+        QCOMPARE(label("LattenuatdnV")->text(), QStringLiteral("?"));
+        QCOMPARE(label("LabelERupV")->text(), QStringLiteral("?/?/?/?/?/?"));
+        for (const char *caption : {"Lnoiseup", "Lnoisedn", "Lattenuatup", "Lattenuatdn"})
+            QCOMPARE(captionColor(caption), windowText());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void modulation_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<QString>("mode");
+        // clang-format off
+        QTest::newRow("multimode") << "LQMultiModeBut" << "MMODE";
+        QTest::newRow("G.DMT") << "LQGDMTBut" << "GDMT";
+        QTest::newRow("G.Lite") << "LQGLITEBut" << "GLITE";
+        QTest::newRow("T1.413") << "LQ413But" << "T1413";
+        // clang-format on
+    }
+    void modulation()
+    {
+        QFETCH(QString, buttonName);
+        QFETCH(QString, mode);
+        loginToSim();
+        QToolButton *pressed = button(buttonName.toLatin1().constData());
+        QToolButton *other = button(buttonName == QLatin1String("LQ413But") ? "LQGLITEBut" : "LQ413But");
+        other->setChecked(true);
+        pressed->click();
+        QVERIFY(pressed->isChecked());
+        QVERIFY(!other->isChecked());
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].icon, QMessageBox::Question);
+        QCOMPARE(m_boxes[0].caption, QStringLiteral("Warning"));
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Are you sure?"));
+        QCOMPARE(m_boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(commandsSent(), QStringList{"echo \"begin;sar:settings/modulation=" + mode + ";end\" | cm_cli"});
+
+        pressed->click(); // raising the down button sends nothing
+        QVERIFY(!pressed->isChecked());
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(commandsSent().size(), 1);
+    }
+
+    void modulationCancelledOrRefused()
+    {
+        loginToSim();
+        m_pppoeOn = true;
+        m_answer = QMessageBox::Cancel;
+        button("LQGDMTBut")->click();
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, QStringLiteral("It is recomended to drop PPP(oE) session.\nAre you sure?"));
+        QVERIFY(button("LQGDMTBut")->isChecked());
+
+        m_session->EndSession();
+        button("LQ413But")->click();
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_boxes[1].icon, QMessageBox::Critical);
+        QCOMPARE(m_boxes[1].caption, QStringLiteral("Error"));
+        QCOMPARE(m_boxes[1].text, QStringLiteral("No connection with Kelda"));
+        QVERIFY(button("LQ413But")->isChecked());
+        QVERIFY(commandsSent().isEmpty());
+    }
+
+    void bitsBinButton()
+    {
+        loginToSim();
+        button("BitsBinButton")->click();
+        QCOMPARE(commandsSent(), QStringList{"cat /proc/avalanche/avsar_bit_allocation_table"});
+        QCOMPARE(m_bitsBinOpened, 1);
+        QCOMPARE(m_table.BitTableSize, 256);
+        QCOMPARE(int(m_table.BitTable[47]), 12);
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void bitsBinWithoutData_data()
+    {
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<QString>("message");
+        // clang-format off
+        QTest::newRow("no login") << false << "No TELNET connection to Router";
+        QTest::newRow("idle line") << true << "Не найдена частотная характеристика линии!";
+        // clang-format on
+    }
+    void bitsBinWithoutData()
+    {
+        QFETCH(bool, loggedIn);
+        CannedLink link;
+        link.loggedIn = loggedIn;
+        link.succeeds = false; // a time-out: what arrived is parsed all the same
+        link.answer = QStringLiteral(
+            "cat /proc/avalanche/avsar_bit_allocation_table\r\nAR7 DSL Modem DS Bit Allocation:\r\n00 00 00");
+        buildPage(link);
+        m_page->BitsBinButtonClick();
+        QCOMPARE(m_boxes.size(), 1);
+        QTEST(m_boxes[0].text, "message");
+        QCOMPARE(m_bitsBinOpened, 0);
+        QCOMPARE(link.commands.size(), loggedIn ? 1 : 0);
+    }
+};
+
+QTEST_MAIN(TestLine)
+#include "test_line.moc"

@@ -1,10 +1,12 @@
 #include "app/Forms.h"
 #include "app/Tarmonapplication.h"
 #include "config/Configunit.h"
+#include "dyndns/Httpclient.h"
 #include "i18n/Lextranslator.h"
 #include "i18n/WidgetProperties.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "snmp/Snmpclient.h"
 
 #include <QDir>
 #include <exception>
@@ -26,6 +28,9 @@ int run(TarmonApplication &app)
 
     LoadConfig();
     createTranslator(app, Config.Language);
+    // The network libraries, once, before any thread starts.
+    InitHttpClient();
+    InitSnmpLibrary();
 
     TarmonForms forms;
     Translator->SetForms(forms.Translated());

@@ -238,6 +238,38 @@ private slots:
         f->close();
     }
 
+    // The pages after their buttons ran against the simulator, to look at (Russian and English).
+    void grabEveryPage_data() { everyTabFits_data(); }
+    void grabEveryPage()
+    {
+        QFETCH(QString, language);
+        Config.SyslogDShow = Config.SNMPShow = Config.ShowDynDNS = Config.ShowLQ = Config.ShowCommands =
+            Config.ShowIpAcc = true;
+        Config.UCommand[0] = QStringLiteral("uptime;ps");
+        TLexTranslator translator;
+        translator.SetDirectory(QStringLiteral(BUILT_LANGUAGE_DIR));
+        translator.SetProperties(std::make_unique<WidgetProperties>());
+        Translator = &translator;
+        const auto restore = qScopeGuard([] { Translator = nullptr; });
+        auto f = form();
+        translator.SetForms({f.get()});
+        translator.ChangeLanguage(language);
+        f->ApplyViewSettings();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->TelnetButOnClick();
+        child<QToolButton>(f.get(), "ButtonGetLQ")->click();
+        child<QToolButton>(f.get(), "GetAcButton")->click();
+        child<QToolButton>(f.get(), "UButton1")->click();
+        auto *pages = child<QTabWidget>(f.get(), "PageControl");
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            f->grab().save(artifact(QStringLiteral("page-%1-%2.png").arg(QTest::currentDataTag(), pages->widget(i)->objectName())));
+        }
+        QVERIFY(child<QLabel>(f.get(), "LnoiseupV")->text() != QLatin1String("?"));
+        f->close();
+    }
+
     // A user who picked English gets every built-in text back with Russian.lng.
     void russianLanguageFileRestoresTheBuiltInTexts()
     {

@@ -373,7 +373,7 @@ private slots:
         Config.TarselLog = true;
         TTarmonForm main;
         SetLogFolder(m_dir.path() + QLatin1Char('/'));
-        main.SetDialogs(m_form.get(), nullptr, nullptr);
+        main.SetDialogs(m_form.get(), nullptr, nullptr, nullptr);
         auto *pages = main.findChild<QTabWidget *>(QStringLiteral("PageControl"));
         auto *line = main.findChild<QWidget *>(QStringLiteral("LineQ"));
         QVERIFY(pages->isTabVisible(pages->indexOf(line)));
@@ -406,7 +406,7 @@ private slots:
         QVERIFY(sim.start());
         LoadConfig(); // no INI file: every default
         TTarmonForm main;
-        main.SetDialogs(m_form.get(), nullptr, nullptr);
+        main.SetDialogs(m_form.get(), nullptr, nullptr, nullptr);
         QTimer::singleShot(0, this, [this, &sim] {
             child<CEditIPAddr>("IPEdit")->setText(QStringLiteral("127.0.0.1"));
             child<QSpinBox>("EditPort")->setValue(sim.port());

@@ -8,7 +8,7 @@
 
 TarmonForms::TarmonForms()
 {
-    mainForm.SetDialogs(&settingsForm, &aboutForm, &telnetForm);
+    mainForm.SetDialogs(&settingsForm, &aboutForm, &telnetForm, &bitsBinForm);
 }
 
 QList<QObject *> TarmonForms::Translated()

@@ -4,6 +4,8 @@
 #include "Placeholderform.h"
 #include "Tarmonunit.h"
 #include "config/Settingsunit.h"
+#include "line/Bitsbinunit.h"
+#include "terminal/Telnetunit.h"
 
 #include <QList>
 
@@ -13,9 +15,9 @@ struct TarmonForms {
     TTarmonForm mainForm;
     TSettingsForm settingsForm{&mainForm};
     TAboutForm aboutForm{&mainForm};
-    TPlaceholderForm telnetForm{QStringLiteral("TelnetForm"), QStringLiteral("Telnet"), &mainForm};
+    TTelnetForm telnetForm{&mainForm};
     TPlaceholderForm selectIfaceForm{QStringLiteral("SelectIfaceForm"), QStringLiteral("Interfaces"), &mainForm};
-    TPlaceholderForm bitsBinForm{QStringLiteral("BitsBinForm"), QStringLiteral("Bits"), &mainForm};
+    TBitsBinForm bitsBinForm{mainForm.BitTable(), &mainForm};
 
     // The windows the translator visits, in its order.
     QList<QObject *> Translated();

@@ -3,6 +3,13 @@
 #include "log/Logfiles.h"
 #include "widgets/Memolog.h"
 #include "Product.h"
+#include "commands/Commandspage.h"
+#include "dyndns/Dyndnspage.h"
+#include "ipacc/Ipaccountpage.h"
+#include "line/Linepage.h"
+#include "snmp/Snmppage.h"
+#include "syslog/Syslogpage.h"
+#include "terminal/Telnetunit.h"
 #include "widgets/Shape.h"
 #include "config/Configunit.h"
 #include "i18n/Components.h"
@@ -75,11 +82,7 @@ TTarmonForm::TTarmonForm(QWidget *parent) : QWidget(parent)
     connect(RefreshTimer, &QTimer::timeout, this, &TTarmonForm::ReloadClick);
 
     SetLogFolder(Paths::LogFolder());
-    DynDNSStatusText = Msg(Msgs::DynDNSNone);
-    DynDNSLastText = Config.LastIP.isEmpty()
-                         ? QStringLiteral("?")
-                         : DateTimeText(Config.LastTime) + QStringLiteral(" (") + Config.LastIP + QLatin1Char(')');
-    showDynDNSTexts();
+    m_dynDNSPage->ShowDynDNSTexts();
     CurrentIPEdit->setText(Session().State().CurrentIP);
     Session().UpdateButtons();
     ApplyViewSettings();
@@ -91,11 +94,42 @@ TTarmonForm::~TTarmonForm()
         TrayIcon->hide();
 }
 
-void TTarmonForm::SetDialogs(QDialog *settingsForm, QDialog *aboutForm, QDialog *telnetForm)
+void TTarmonForm::SetDialogs(QDialog *settingsForm, QDialog *aboutForm, TTelnetForm *telnetForm, QDialog *bitsBinForm)
 {
     m_settingsForm = settingsForm;
     m_aboutForm = aboutForm;
     m_telnetForm = telnetForm;
+    m_bitsBinForm = bitsBinForm;
+}
+
+void TTarmonForm::StartSyslog()
+{
+    m_syslogPage->StartSyslog();
+}
+
+void TTarmonForm::StopSyslog()
+{
+    m_syslogPage->StopSyslog();
+}
+
+void TTarmonForm::StartSnmp()
+{
+    m_snmpPage->StartSnmp();
+}
+
+void TTarmonForm::StopSnmp()
+{
+    m_snmpPage->StopSnmp();
+}
+
+void TTarmonForm::RegisterDynDNS()
+{
+    m_dynDNSPage->RegisterDynDNS();
+}
+
+void TTarmonForm::DynDNSButtonClick()
+{
+    m_dynDNSPage->DynDNSButtonClick();
 }
 
 QToolButton *TTarmonForm::toolButton(const char *name, int left, const char *iconName, const QString &hint,
@@ -172,21 +206,23 @@ void TTarmonForm::buildPages()
     LogTab = page("LogTab", QStringLiteral("Log"), "tab_log");
     LogMemo = memoPage(LogTab, "LogMemo", true, true);
     SyslogDPage = page("SyslogDPage", QStringLiteral("SyslogD"), "tab_syslog");
-    SyslogDMemo = memoPage(SyslogDPage, "SyslogDMemo", true, false);
+    const auto addLog = [this](const QString &text) { AddLog(text); };
+    m_syslogPage = new TSyslogPage(SyslogDPage, this);
     SNMPSheet = page("SNMPSheet", QStringLiteral("SNMP"), "tab_snmp");
+    m_snmpPage = new TSnmpPage(SNMPSheet, this, addLog);
     DynDNSTab = page("DynDNSTab", QStringLiteral("DynDNS"), "tab_dyndns");
-    label(DynDNSTab, "LabelDynDNSCurrentCaption", QStringLiteral("DynDNS - регистрация в текущем сеансе -"), 16, 16);
-    LabelDynDNSCurrent = label(DynDNSTab, "LabelDynDNSCurrent", QString(), 260, 16);
-    label(DynDNSTab, "LabelDynDNSLastCaption", QStringLiteral("DynDNS - последняя регистрация -"), 16, 44);
-    LabelDynDNSLast = label(DynDNSTab, "LabelDynDNSLast", QString(), 260, 44);
-    label(DynDNSTab, "LabelCurIP1", QStringLiteral("Текущий IP"), 16, 76);
-    CurrentIPEdit1 = own(new QLineEdit(DynDNSTab), "CurrentIPEdit1");
-    CurrentIPEdit1->setGeometry(102, 72, 121, 21);
-    CurrentIPEdit1->setReadOnly(true);
+    m_dynDNSPage = new TDynDNSPage(DynDNSTab, this, Session(), [this] { return Session().State().CurrentIP; }, addLog);
     LineQ = page("LineQ", QStringLiteral("Line"), "tab_line");
+    m_linePage = new TLinePage(LineQ, this, Session(), m_bitTable, [this] { return Session().State().PppoeOn; },
+                               [this] {
+                                   if (m_bitsBinForm)
+                                       m_bitsBinForm->exec();
+                               });
     Commands = page("Commands", QStringLiteral("Commands"), "tab_commands");
-    MemoLogCommands = memoPage(Commands, "MemoLogCommands", false, true);
+    m_commandsPage = new TCommandsPage(Commands, this, Session());
     IpAcc = page("IpAcc", QStringLiteral("IP Account"), "tab_ipacc");
+    m_ipAccountPage = new TIpAccountPage(IpAcc, this, Session(), m_ipAccounts);
+    connect(m_ipAccountPage, &TIpAccountPage::logLine, this, addLog);
     PageControl->setCurrentWidget(TelnetTab);
 }
 
@@ -298,14 +334,6 @@ void TTarmonForm::setTrayImage(const QIcon &image)
     TrayIcon->setIcon(image);
 }
 
-void TTarmonForm::showDynDNSTexts()
-{
-    LabelDynDNSCurrent->setText(DynDNSStatusText);
-    LabelDynDNSCurrent->adjustSize();
-    LabelDynDNSLast->setText(DynDNSLastText);
-    LabelDynDNSLast->adjustSize();
-}
-
 void TTarmonForm::ApplyViewSettings()
 {
     Session().PromptMarker = QStringLiteral("#");
@@ -315,6 +343,8 @@ void TTarmonForm::ApplyViewSettings()
     for (const auto &[sheet, visible] : pages)
         PageControl->setTabVisible(PageControl->indexOf(sheet), visible);
     DynDNSButton->setVisible(Config.ShowDynDNS);
+    m_commandsPage->SetupCommandButtons();
+    m_snmpPage->ApplyViewSettings();
     if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != Config.MainOnTop) {
         const bool wasVisible = isVisible();
         setWindowFlag(Qt::WindowStaysOnTopHint, Config.MainOnTop);
@@ -386,7 +416,7 @@ void TTarmonForm::changeEvent(QEvent *event)
 void TTarmonForm::ShowForm()
 {
     showNormal();
-    showDynDNSTexts();
+    m_dynDNSPage->ShowDynDNSTexts();
     Session().UpdateButtons();
 }
 
@@ -401,7 +431,7 @@ void TTarmonForm::SettingsButtonClick()
 {
     if (!m_settingsForm || m_settingsForm->exec() != QDialog::Accepted)
         return;
-    DynDNSErrors = 0;
+    m_dynDNSPage->SettingsConfirmed();
     m_controller.SettingsConfirmed();
 }
 
@@ -410,7 +440,7 @@ void TTarmonForm::TelnetClientButtonClick()
     if (!ModemSettingsComplete())
         OpenSettings();
     else if (m_telnetForm)
-        m_telnetForm->exec();
+        m_telnetForm->Open(Session());
 }
 
 void TTarmonForm::AboutButtonClick()
@@ -433,7 +463,7 @@ void TTarmonForm::ShowStatus(const StatusLook &look)
     ShapeTelnet->SetBrushColor(rgb(look.telnetCircle));
     ShapePPPoe->SetBrushColor(rgb(look.pppoeCircle));
     CurrentIPEdit->setText(look.currentIPText);
-    CurrentIPEdit1->setText(look.currentIPText);
+    m_dynDNSPage->CurrentIPEdit1()->setText(look.currentIPText);
     EditGate->setText(look.gatewayText);
     PPPoEMenuStart->setVisible(look.menuStartVisible);
     PPPoEMenuEnd->setVisible(look.menuEndVisible);

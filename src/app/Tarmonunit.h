@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Controller.h"
+#include "ipacc/Ipaccountunit.h"
+#include "line/Bittable.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -16,6 +18,13 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TMemoLog;
+class TCommandsPage;
+class TDynDNSPage;
+class TIpAccountPage;
+class TLinePage;
+class TSnmpPage;
+class TSyslogPage;
+class TTelnetForm;
 class TShape;
 
 // The main window: toolbar, pages, tray icon; owner of the modem session.
@@ -26,7 +35,8 @@ public:
     explicit TTarmonForm(QWidget *parent = nullptr);
     ~TTarmonForm() override;
 
-    void SetDialogs(QDialog *settingsForm, QDialog *aboutForm, QDialog *telnetForm);
+    void SetDialogs(QDialog *settingsForm, QDialog *aboutForm, TTelnetForm *telnetForm, QDialog *bitsBinForm);
+    TBitTable &BitTable() { return m_bitTable; }
     TarmonController &Controller() { return m_controller; }
     TModemSession &Session() { return m_controller.Session(); }
     bool StartupDone() const { return m_controller.StartupDone(); }
@@ -39,10 +49,10 @@ public:
 
     // ControllerHost
     void ApplyViewSettings() override;
-    void StartSyslog() override {}
-    void StopSyslog() override {}
-    void StartSnmp() override {}
-    void StopSnmp() override {}
+    void StartSyslog() override;
+    void StopSyslog() override;
+    void StartSnmp() override;
+    void StopSnmp() override;
 
     // Toolbar and tray menu actions.
     void TelnetButOnClick() { Session().Connect(); }
@@ -52,7 +62,7 @@ public:
     void ReloadClick() { Session().Refresh(); }
     void SettingsButtonClick();
     void TelnetClientButtonClick();
-    void DynDNSButtonClick() {}
+    void DynDNSButtonClick();
     void AboutButtonClick();
     void ExitButtonClick();
 
@@ -62,7 +72,7 @@ public:
     void AddLog(const QString &text) override;
     void AddLogLines(const QStringList &lines) override;
     void OpenSettings() override;
-    void RegisterDynDNS() override {}
+    void RegisterDynDNS() override;
     void ShowStatusPage() override;
     void SetWaitCursor(bool on) override;
     bool RefreshTimerEnabled() const override;
@@ -85,7 +95,6 @@ private:
     void buildStatusPage();
     void buildPages();
     void buildTray();
-    void showDynDNSTexts();
     void setTrayImage(const QIcon &icon);
     void queueStartUp();
     void fitWidthToTabs();
@@ -95,10 +104,18 @@ private:
     TarmonController m_controller{*this};
     bool m_closing = false;
     bool m_startupQueued = false;
-    QPointer<QDialog> m_settingsForm, m_aboutForm, m_telnetForm;
+    QPointer<QDialog> m_settingsForm, m_aboutForm;
+    QPointer<TTelnetForm> m_telnetForm;
 
-    QString DynDNSStatusText, DynDNSLastText;
-    int DynDNSErrors = 0;
+    TBitTable m_bitTable; // the program-wide bits-per-tone table
+    TIpAccounts m_ipAccounts;
+    TSyslogPage *m_syslogPage = nullptr;
+    TSnmpPage *m_snmpPage = nullptr;
+    TDynDNSPage *m_dynDNSPage = nullptr;
+    TLinePage *m_linePage = nullptr;
+    TCommandsPage *m_commandsPage = nullptr;
+    TIpAccountPage *m_ipAccountPage = nullptr;
+    QPointer<QDialog> m_bitsBinForm;
 
     QToolButton *TelnetButOn = nullptr, *TelnetButOff = nullptr, *PPPoEButOn = nullptr,
                 *PPPoeButOff = nullptr, *DynDNSButton = nullptr;
@@ -106,10 +123,9 @@ private:
     QWidget *TelnetTab = nullptr, *LogTab = nullptr, *SyslogDPage = nullptr, *SNMPSheet = nullptr,
             *DynDNSTab = nullptr, *LineQ = nullptr, *Commands = nullptr, *IpAcc = nullptr;
     TShape *ShapeTelnet = nullptr, *ShapePPPoe = nullptr;
-    QLineEdit *CurrentIPEdit = nullptr, *EditGate = nullptr, *CurrentIPEdit1 = nullptr;
+    QLineEdit *CurrentIPEdit = nullptr, *EditGate = nullptr;
     QLabel *LabelErrorCount = nullptr, *LabelLastError = nullptr;
-    QLabel *LabelDynDNSCurrent = nullptr, *LabelDynDNSLast = nullptr;
-    TMemoLog *LogMemo = nullptr, *SyslogDMemo = nullptr, *MemoLogCommands = nullptr;
+    TMemoLog *LogMemo = nullptr;
     QTimer *RefreshTimer = nullptr;
     QSystemTrayIcon *TrayIcon = nullptr;
     QMenu *PopupMenu = nullptr;

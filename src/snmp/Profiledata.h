@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+// The recent history of the two traffic rates (KiB/s), one fixed-length window per direction,
+// oldest sample first, with the top of each direction's graph scale. User-interface thread only.
+class TProfileData {
+public:
+    static constexpr std::array<double, 19> ScaleSteps = {
+        1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000, 100000, 200000, 500000, 1000000};
+
+    TProfileData(int size, bool inUsed, bool outUsed);
+
+    void SetUsed(bool inUsed, bool outUsed);
+    void GetUsed(bool &inUsed, bool &outUsed) const;
+    void ClearHistory();
+    void AddSample(double inRate, double outRate);
+    void GetStats(double &inMax, double &inAverage, double &outMax, double &outAverage) const;
+    void GetScales(double &inScale, double &inScaleBits, double &outScale, double &outScaleBits) const;
+
+    int HistorySize() const { return m_historySize; }
+    const std::vector<double> &InData() const { return m_inData; }
+    const std::vector<double> &OutData() const { return m_outData; }
+
+private:
+    static void add(std::vector<double> &data, double rate, double &scale, double &scaleBits);
+    static void stats(const std::vector<double> &data, double &maximum, double &average);
+
+    int m_historySize;
+    bool m_inUsed;
+    bool m_outUsed;
+    std::vector<double> m_inData, m_outData;
+    double m_inScale = 1.0, m_outScale = 1.0, m_inScaleBits = 1.0, m_outScaleBits = 1.0;
+};

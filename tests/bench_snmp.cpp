@@ -1,0 +1,66 @@
+// One poll of three OIDs against a local snmpd: our client's round trip against the floor, a
+// plain UDP socket sending the same request bytes and waiting for the answer. Interleaved rounds.
+#include "SnmpSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+static double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    InitSnmpLibrary();
+    LocalSnmpd snmpd;
+    if (!snmpd.Start()) {
+        std::puts("snmpd is not available");
+        return 1;
+    }
+    TSnmpClient client(snmpd.Agent());
+    client.PrepareGet({QStringLiteral("1.3.6.1.2.1.2.2.1.10.1"), QStringLiteral("1.3.6.1.2.1.2.2.1.16.1"),
+                       QStringLiteral("1.3.6.1.2.1.1.3.0")});
+    const QByteArray request = client.EncodedRequest();
+    if (request.isEmpty() || request[0] != char(0x30)) {
+        std::puts("could not encode the request");
+        return 1;
+    }
+    const int plain = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in agent{};
+    agent.sin_family = AF_INET;
+    agent.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    agent.sin_port = htons(quint16(snmpd.Port));
+    ::connect(plain, reinterpret_cast<sockaddr *>(&agent), sizeof agent);
+
+    constexpr int Rounds = 400, Batch = 10;
+    std::vector<double> ratios, ours, floor;
+    QElapsedTimer timer;
+    for (int round = 0; round < Rounds; ++round) {
+        timer.start();
+        for (int i = 0; i < Batch; ++i)
+            if (!client.SendPrepared().Ok())
+                return 2;
+        const double a = double(timer.nsecsElapsed()) / Batch;
+        timer.start();
+        for (int i = 0; i < Batch; ++i) {
+            char answer[1500];
+            if (::send(plain, request.constData(), size_t(request.size()), 0) < 0 ||
+                ::recv(plain, answer, sizeof answer, 0) <= 0)
+                return 3;
+        }
+        const double b = double(timer.nsecsElapsed()) / Batch;
+        ours.push_back(a);
+        floor.push_back(b);
+        ratios.push_back(a / b);
+    }
+    ::close(plain);
+    std::printf("poll of 3 OIDs: client %.1f us, plain UDP %.1f us (medians); median ratio %.2fx over %d rounds\n",
+                median(ours) / 1000, median(floor) / 1000, median(ratios), Rounds);
+    return 0;
+}

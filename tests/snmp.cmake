@@ -1,0 +1,10 @@
+# SNMP: the poll thread (also in the ThreadSanitizer build), the logic and queries, the page and dialogs.
+tarmon_test(test_snmpthread tarmon_core test_snmpthread.cpp)
+if(NOT TARMON_TSAN_ONLY)
+    tarmon_test(test_snmp tarmon_core test_snmp.cpp)
+    tarmon_test(test_snmppage tarmon_gui test_snmppage.cpp)
+    target_compile_definitions(test_snmppage PRIVATE ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
+    # Benchmark, run by hand: build/tests/bench_snmp
+    add_executable(bench_snmp bench_snmp.cpp)
+    target_link_libraries(bench_snmp PRIVATE tarmon_core Qt6::Test)
+endif()

@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 class TestSettings : public QObject {
@@ -332,6 +333,23 @@ private slots:
         QCOMPARE(Config.SNMPInColor, 0x008000);
         QCOMPARE(Config.SNMPOutColor, 0xFF0000);
         QCOMPARE(Config.TelenetFontSize, 12);
+    }
+
+    void snmpButtonsQueryWithTheDialogsValues()
+    {
+        Config.SNMPPort = 1161;
+        showForm();
+        child<QLineEdit>("EditCommunity")->setText(QStringLiteral("private"));
+        QStringList calls;
+        m_form->SetSnmpQueries(
+            {[&](QWidget *, const QString &host, int port, const QString &community, const QString &in,
+                 const QString &, const QString &) { calls << QStringList{host, QString::number(port), community, in}.join(' '); },
+             [&](QWidget *, const QString &host, int, const QString &, QLineEdit *in, QLineEdit *) {
+                 calls << host + QLatin1Char(' ') + in->objectName();
+             }});
+        child<QToolButton>("TestButton")->click();
+        child<QToolButton>("IfaceButton")->click();
+        QCOMPARE(calls, QStringList({"127.0.0.1 1161 private " + Config.SNMPIncoming, "127.0.0.1 EditIncoming"}));
     }
 
     void dialogKeepsOneSizeOnEveryPage()

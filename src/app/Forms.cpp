@@ -3,12 +3,17 @@
 #include "config/Configunit.h"
 #include "i18n/Catalogue.h"
 #include "i18n/Lextranslator.h"
+#include "snmp/Snmpsettings.h"
 
 #include <QFile>
 
 TarmonForms::TarmonForms()
 {
     mainForm.SetDialogs(&settingsForm, &aboutForm, &telnetForm, &bitsBinForm);
+    settingsForm.SetSnmpQueries(
+        {SnmpTestButtonClick,
+         [this](QWidget *dialog, const QString &host, int port, const QString &community, QLineEdit *in,
+                QLineEdit *out) { SnmpIfaceButtonClick(dialog, &selectIfaceForm, host, port, community, in, out); }});
 }
 
 QList<QObject *> TarmonForms::Translated()

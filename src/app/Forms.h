@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Aboutunit.h"
-#include "Placeholderform.h"
 #include "Tarmonunit.h"
 #include "config/Settingsunit.h"
 #include "line/Bitsbinunit.h"
+#include "snmp/Selectifaceunit.h"
 #include "terminal/Telnetunit.h"
 
 #include <QList>
@@ -16,7 +16,7 @@ struct TarmonForms {
     TSettingsForm settingsForm{&mainForm};
     TAboutForm aboutForm{&mainForm};
     TTelnetForm telnetForm{&mainForm};
-    TPlaceholderForm selectIfaceForm{QStringLiteral("SelectIfaceForm"), QStringLiteral("Interfaces"), &mainForm};
+    TSelectIfaceForm selectIfaceForm{&mainForm};
     TBitsBinForm bitsBinForm{mainForm.BitTable(), &mainForm};
 
     // The windows the translator visits, in its order.

@@ -297,6 +297,8 @@ void TSettingsForm::buildSnmpPage()
     auto *defaults = pictureButton("DefaultsButton", "tool_reload", QStringLiteral("Defaults"));
     auto *test = pictureButton("TestButton", "tool_about", QStringLiteral("Test"));
     connect(defaults, &QToolButton::clicked, this, &TSettingsForm::DefaultsButtonClick);
+    connect(test, &QToolButton::clicked, this, &TSettingsForm::TestButtonClick);
+    connect(iface, &QToolButton::clicked, this, &TSettingsForm::IfaceButtonClick);
     linkCheckBoxes(CheckBoxEnableSNMP, CheckBoxShowSNMP); // CheckBoxEnableSNMPClick
 
     auto *grid = new QGridLayout(p);
@@ -479,6 +481,20 @@ void TSettingsForm::DefaultsButtonClick()
     EditCommunity->setText(QStringLiteral("public"));
     ColorButtonIn->SetColor(QColor(0, 128, 0)); // clGreen
     ColorButtonOut->SetColor(QColor(0, 0, 255)); // clBlue
+}
+
+void TSettingsForm::TestButtonClick()
+{
+    if (m_snmpQueries.test)
+        m_snmpQueries.test(this, IPEdit->text(), Config.SNMPPort, EditCommunity->text(), EditIncoming->text(),
+                           EditOutgoing->text(), EditUptime->text());
+}
+
+void TSettingsForm::IfaceButtonClick()
+{
+    if (m_snmpQueries.interfaces)
+        m_snmpQueries.interfaces(this, IPEdit->text(), Config.SNMPPort, EditCommunity->text(), EditIncoming,
+                                 EditOutgoing);
 }
 
 void TSettingsForm::OkBtnClick()

@@ -29,6 +29,17 @@ public:
 
     // How a validation error is shown (caption, text); a message box unless replaced.
     std::function<void(const QString &caption, const QString &text)> ShowError;
+    // The SNMP page's Test and Interfaces buttons query the agent; the SNMP feature does that
+    // work and the application connects it here (dialog, agent host, port, community, ...).
+    struct SnmpQueries {
+        std::function<void(QWidget *, const QString &, int, const QString &, const QString &, const QString &,
+                           const QString &)>
+            test;
+        std::function<void(QWidget *, const QString &, int, const QString &, QLineEdit *, QLineEdit *)> interfaces;
+    };
+    void SetSnmpQueries(SnmpQueries queries) { m_snmpQueries = std::move(queries); }
+    void TestButtonClick();
+    void IfaceButtonClick();
 
     void OkBtnClick();
     void DefaultButtonExtraClick();
@@ -99,4 +110,5 @@ private:
 
     std::array<QLineEdit *, 5> EditCommand{}, EditCommandName{};
     QCheckBox *CheckBoxShowCommands = nullptr, *SaveCommandLogCheckBox = nullptr;
+    SnmpQueries m_snmpQueries;
 };

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # ./run.sh       set up, build and start the monitor
-# ./run.sh test  set up, build and run every test (normal and sanitizer builds)
+# ./run.sh test  set up, build and run every test (normal and sanitizer builds, fuzz smoke)
+# ./run.sh fuzz [seconds]  run every fuzz target longer (default 600 s each)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-svg-dev libqt6svg6 libtelnet-dev libvterm-dev libsnmp-dev
-          libcurl4-openssl-dev snmpd snmp ccache xvfb xauth fonts-dejavu-core)
+          libcurl4-openssl-dev snmpd snmp ccache clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core)
 
 setup() {
     local missing=() p
@@ -37,6 +38,12 @@ build() {
     cmake --build "$dir" -j "$(nproc)"
 }
 
+build_fuzz() {
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_C_COMPILER=clang -DTARMON_FUZZ=ON >/dev/null
+    cmake --build build-fuzz --target fuzz_targets -j "$(nproc)"
+}
+
 run_tests() {
     local dir=$1
     (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 300)
@@ -54,14 +61,20 @@ test)
         run_tests build-asan || status=1
     build build-tsan -DCMAKE_BUILD_TYPE=Debug -DTARMON_SANITIZE=thread -DTARMON_TSAN_ONLY=ON
     TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" run_tests build-tsan || status=1
+    # Every parser of outside input, a few seconds each from its corpus.
+    if build_fuzz; then fuzz/run.sh build-fuzz 5 || status=1; else status=1; fi
     exit $status
+    ;;
+fuzz)
+    build_fuzz
+    exec fuzz/run.sh build-fuzz "${2:-600}"
     ;;
 "")
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     exec tools/demo/demo.sh build
     ;;
 *)
-    echo "usage: ./run.sh [test]" >&2
+    echo "usage: ./run.sh [test | fuzz [seconds]]" >&2
     exit 2
     ;;
 esac

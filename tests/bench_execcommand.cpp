@@ -10,6 +10,7 @@
 // and context switches of this process per exchange (the simulator's are not counted).
 //
 // bench_execcommand [rounds] [path of modemsim]
+#include "RecordingHost.h"
 #include "config/Configunit.h"
 #include "modem/Modemsession.h"
 
@@ -34,21 +35,6 @@
 #include <vector>
 
 namespace {
-
-class QuietHost final : public SessionHost {
-public:
-    void ShowStatus(const StatusLook &) override {}
-    void UpdateButtons(const ButtonStates &) override {}
-    void AddLog(const QString &) override {}
-    void AddLogLines(const QStringList &) override {}
-    void OpenSettings() override {}
-    void RegisterDynDNS() override {}
-    void ShowStatusPage() override {}
-    void SetWaitCursor(bool) override {}
-    bool RefreshTimerEnabled() const override { return false; }
-    void SetRefreshTimerEnabled(bool) override {}
-    void SetRefreshInterval(int) override {}
-};
 
 using Clock = std::chrono::steady_clock;
 const char *const Command = "ifconfig ppp0";
@@ -248,7 +234,7 @@ int main(int argc, char *argv[])
     Config.Pass = QStringLiteral("admin");
     Config.TelnetTimeOut = 5;
     Config.QueryTime = 0;
-    QuietHost host;
+    RecordingHost host;
     TModemSession session(host);
     session.Login();
     if (!session.LoggedIn()) {

@@ -1,3 +1,4 @@
+#include "RecordingHost.h"
 #include "ModemSim.h"
 #include "SimSupport.h"
 #include "commands/Commandspage.h"
@@ -24,22 +25,6 @@ Q_DECLARE_METATYPE(modemsim::Faults)
 
 namespace {
 
-class CountingHost final : public SessionHost {
-public:
-    int statusShown = 0;
-    void ShowStatus(const StatusLook &) override { ++statusShown; }
-    void UpdateButtons(const ButtonStates &) override {}
-    void AddLog(const QString &) override {}
-    void AddLogLines(const QStringList &) override {}
-    void OpenSettings() override {}
-    void RegisterDynDNS() override {}
-    void ShowStatusPage() override {}
-    void SetWaitCursor(bool) override {}
-    bool RefreshTimerEnabled() const override { return false; }
-    void SetRefreshTimerEnabled(bool) override {}
-    void SetRefreshInterval(int) override {}
-};
-
 const QString Uptime = QStringLiteral("00:12:34 up 1 day,  2:03, load average: 0.00, 0.00, 0.00");
 const QStringList PsLines{"ps", "PID  Uid     VmSize Stat Command", "1 root        284 S   init",
                           "120 root        312 S   /usr/sbin/telnetd", "412 root        540 S   pppd"};
@@ -54,7 +39,7 @@ class TestCommands : public QObject {
     // The simulator, a session on it and the page on a sheet the size of the main window's.
     struct Rig {
         ModemSim sim;
-        CountingHost host;
+        RecordingHost host;
         std::unique_ptr<TModemSession> session;
         QWidget sheet;
         QObject owner;

@@ -1,3 +1,4 @@
+#include "RecordingHost.h"
 #include "ModemSim.h"
 #include "config/Ansi.h"
 #include "config/Configunit.h"
@@ -24,22 +25,6 @@ namespace {
 
 const char *const StatusLine = R"(echo "begin;account:status/ip;end" | cm_cli_tty)";
 const char *const ClearLine = R"(echo "begin;account:command/clear;end" | cm_cli)";
-
-class QuietHost final : public SessionHost {
-public:
-    QStringList logs;
-    void ShowStatus(const StatusLook &) override {}
-    void UpdateButtons(const ButtonStates &) override {}
-    void AddLog(const QString &text) override { logs << text; }
-    void AddLogLines(const QStringList &lines) override { logs << lines; }
-    void OpenSettings() override {}
-    void RegisterDynDNS() override {}
-    void ShowStatusPage() override {}
-    void SetWaitCursor(bool) override {}
-    bool RefreshTimerEnabled() const override { return false; }
-    void SetRefreshTimerEnabled(bool) override {}
-    void SetRefreshInterval(int) override {}
-};
 
 // A modem whose answers the test writes; a clear may log it out.
 class ScriptedModem final : public ModemLink {
@@ -115,7 +100,7 @@ class TestIpAcc : public QObject {
 
     struct SimSession {
         ModemSim sim;
-        QuietHost host;
+        RecordingHost host;
         std::unique_ptr<TModemSession> session;
         explicit SimSession(bool logIn = true)
         {

@@ -1,3 +1,4 @@
+#include "RecordingHost.h"
 #include "ModemSim.h"
 #include "config/Configunit.h"
 #include "i18n/Components.h"
@@ -31,22 +32,6 @@ QString fixture(const char *name)
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
 }
 
-// The session's needs of a window, all ignored.
-class QuietHost final : public SessionHost {
-public:
-    void ShowStatus(const StatusLook &) override {}
-    void UpdateButtons(const ButtonStates &) override {}
-    void AddLog(const QString &) override {}
-    void AddLogLines(const QStringList &) override {}
-    void OpenSettings() override {}
-    void RegisterDynDNS() override {}
-    void ShowStatusPage() override {}
-    void SetWaitCursor(bool) override {}
-    bool RefreshTimerEnabled() const override { return false; }
-    void SetRefreshTimerEnabled(bool) override {}
-    void SetRefreshInterval(int) override {}
-};
-
 // A modem that answers every command with one text.
 class CannedLink final : public ModemLink {
 public:
@@ -78,7 +63,7 @@ const QColor Red(255, 0, 0), Purple(128, 0, 128), Green(0, 128, 0);
 class TestLine : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QuietHost m_host;
+    RecordingHost m_host;
     std::unique_ptr<ModemSim> m_sim;
     std::unique_ptr<TModemSession> m_session;
     TBitTable m_table;

@@ -1,3 +1,5 @@
+#include "terminal/Csiguard.h"
+#include "RecordingHost.h"
 #include "SimSupport.h"
 #include "config/Ansi.h"
 #include "config/Configunit.h"
@@ -26,25 +28,6 @@
 using modemsim::ModemSim;
 
 namespace {
-
-// The main window's side of the session, as far as the terminal touches it.
-class FakeHost final : public SessionHost {
-public:
-    int statusShown = 0;
-    bool timerEnabled = false;
-
-    void ShowStatus(const StatusLook &) override { ++statusShown; }
-    void UpdateButtons(const ButtonStates &) override {}
-    void AddLog(const QString &) override {}
-    void AddLogLines(const QStringList &) override {}
-    void OpenSettings() override {}
-    void RegisterDynDNS() override {}
-    void ShowStatusPage() override {}
-    void SetWaitCursor(bool) override {}
-    bool RefreshTimerEnabled() const override { return timerEnabled; }
-    void SetRefreshTimerEnabled(bool enabled) override { timerEnabled = enabled; }
-    void SetRefreshInterval(int) override {}
-};
 
 // Keys as the window system delivers them, Cyrillic included.
 void typeText(QWidget *widget, const QString &text)
@@ -248,6 +231,36 @@ private slots:
         QVERIFY2(answer.startsWith("\x1b[?"), answer.constData());
     }
 
+    // Sequences libvterm cannot take are dropped whole; the rest passes as it came, in any split.
+    void csiGuard_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("passed");
+        const QByteArray colons16(16, ':'), colons17(17, ':');
+        QTest::newRow("text and colours") << QByteArray("a\x1b[1;31mb\x1b[0m") << QByteArray("a\x1b[1;31mb\x1b[0m");
+        const QByteArray sixteen = QByteArray("\x1b[0") + colons16.left(15) + "m";
+        QTest::newRow("16 arguments") << sixteen << sixteen;
+        QTest::newRow("17 arguments dropped") << QByteArray(QByteArray("x\x1b[0") + colons16 + "my") << QByteArray("xy");
+        QTest::newRow("a control inside counts on") << QByteArray(QByteArray("\x1b[0:\x07") + colons17 + "mz")
+                                                    << QByteArray("z");
+        QTest::newRow("escape ends a sequence") << QByteArray("\x1b[1;\x1b[2Jq") << QByteArray("\x1b[1;\x1b[2Jq");
+        QTest::newRow("other escapes") << QByteArray("\x1b]0;t\x07\x1b\x1b" "7") << QByteArray("\x1b]0;t\x07\x1b\x1b" "7");
+    }
+    void csiGuard()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, passed);
+        TCsiGuard whole;
+        QCOMPARE(whole.Filter(input), passed);
+        TCsiGuard bytewise;
+        QByteArray out;
+        for (const char c : input)
+            out += bytewise.Filter(QByteArray(1, c));
+        QCOMPARE(out, passed);
+        TVtScreen screen; // libvterm survives what it is given
+        screen.Input(input + "ok");
+    }
+
     void windowPlace()
     {
         ClosedPort closed;
@@ -292,7 +305,7 @@ private slots:
         ModemSim sim;
         QVERIFY(sim.start());
         Config.Port = sim.port();
-        FakeHost host;
+        RecordingHost host;
         TModemSession session(host, [](int) {});
         session.Login();
         QVERIFY(session.State().TelnetOn);
@@ -344,7 +357,7 @@ private slots:
         ModemSim sim;
         QVERIFY(sim.start());
         Config.Port = sim.port();
-        FakeHost host;
+        RecordingHost host;
         TModemSession session(host, [](int) {});
         TTelnetForm form;
         whileOpen(form, [&] { QTRY_VERIFY(form.LoginState().LoggedIn); });

@@ -1,5 +1,6 @@
 #include "Usercommands.h"
 
+#include "config/Configunit.h"
 #include "i18n/Lextranslator.h"
 #include "log/Logfiles.h"
 #include "modem/ModemLink.h"
@@ -7,16 +8,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-QString trimmedControls(const QString &text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text[begin].unicode() <= ' ')
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= ' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool isWord(const QString &piece, const char *word)
 {
@@ -31,13 +22,13 @@ QStringList SplitCommandList(const QString &text)
     held.replace(QStringLiteral("\\;"), QString(CommandPlaceholder));
     QStringList pieces;
     for (const QString &piece : held.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        pieces << trimmedControls(piece);
+        pieces << TrimmedSetting(piece);
     return pieces;
 }
 
 bool HasCommandText(const QString &text)
 {
-    return !trimmedControls(text).isEmpty();
+    return !TrimmedSetting(text).isEmpty();
 }
 
 CommandButtonLook CommandButtonFor(const QString &commands, const QString &name)
@@ -82,7 +73,7 @@ void TUserCommands::RunUserCommand(const QString &command)
     static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
     QStringList lines;
     for (const QString &raw : answer.split(lineBreaks, Qt::SkipEmptyParts)) {
-        const QString line = trimmedControls(raw);
+        const QString line = TrimmedSetting(raw);
         if (line.compare(m_modem.Prompt(), Qt::CaseInsensitive) != 0)
             lines << line;
     }

@@ -6,9 +6,9 @@
 
 class ModemLink;
 
-// Splits a command list at ";" (an escaped "\;" belongs to its command), trims blanks and
-// control characters off each command and drops empty pieces. Escaped semicolons come back
-// as CommandPlaceholder.
+// Splits a command list at ";" (an escaped "\;" belongs to its command), drops the empty pieces
+// between semicolons and trims blanks and control characters off each command (a piece of blanks
+// stays, as an empty line for the shell). Escaped semicolons come back as CommandPlaceholder.
 inline constexpr QChar CommandPlaceholder = QChar(1);
 QStringList SplitCommandList(const QString &text);
 

@@ -36,6 +36,7 @@ void writeDateTime(IniFile &ini, const QString &section, const QString &key, con
 template <typename... F> struct Overload : F... {
     using F::operator()...;
 };
+template <typename... F> Overload(F...) -> Overload<F...>; // clang before 17 deduces no aggregates
 
 using FieldRef = std::variant<bool *, int *, QString *, QDateTime *>;
 
@@ -221,8 +222,10 @@ void SaveConfig()
 {
     IniFile ini(ConfigPath());
     Config.EncryptPass = true;
+    ini.BeginUpdate(); // a crash leaves the old file or the new one, never a mix of both
     for (const SettingKey &key : SettingKeys())
         writeKey(ini, key, Config);
+    ini.EndUpdate();
 }
 
 bool ModemSettingsComplete()

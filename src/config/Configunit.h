@@ -95,7 +95,7 @@ void SetConfigPath(const QString &path);
 QString TrimmedSetting(const QString &text);
 
 void LoadConfig();
-void SaveConfig(); // throws FileError, stopping at the key the file system refused
+void SaveConfig(); // in one atomic replacement of the file; throws FileError, the file then unchanged
 bool ModemSettingsComplete();
 bool DynDNSSettingsComplete();
 void StoreDynDNSRegistration(const QString &address);

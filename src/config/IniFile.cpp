@@ -128,6 +128,13 @@ void IniFile::WriteString(const QString &section, const QString &key, const QStr
         added.push_back({line, "\r\n"});
         m_lines.insert(m_lines.begin() + at, added.begin(), added.end());
     }
+    if (!m_deferred)
+        save();
+}
+
+void IniFile::EndUpdate()
+{
+    m_deferred = false;
     save();
 }
 

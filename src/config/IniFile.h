@@ -23,6 +23,11 @@ public:
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);
 
+    // The writes between BeginUpdate and EndUpdate replace the file together, atomically, at
+    // EndUpdate (which throws FileError when that fails).
+    void BeginUpdate() { m_deferred = true; }
+    void EndUpdate();
+
 private:
     struct Line {
         QByteArray text;       // without the line end
@@ -39,6 +44,7 @@ private:
 
     QString m_path;
     std::vector<Line> m_lines;
+    bool m_deferred = false;
 };
 
 // Decimal int; a value of three or more characters beginning with 0x or 0X is hexadecimal.

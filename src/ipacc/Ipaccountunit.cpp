@@ -2,6 +2,7 @@
 
 #include "config/Ansi.h"
 #include "config/FileError.h"
+#include "config/Configunit.h"
 #include "i18n/Lextranslator.h"
 #include "log/AppendFile.h"
 #include "log/Logfiles.h"
@@ -15,17 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Blanks and control characters off both ends.
-QString trimmedControls(QString text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text[begin].unicode() <= ' ')
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= ' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 void appendBlock(const QString &path, const QByteArray &block)
 {
@@ -62,7 +52,7 @@ void TIpAccounts::ReadAnswer(const QString &answer, const QString &prompt)
     static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
     Clear();
     for (const QString &raw : answer.split(lineBreaks, Qt::SkipEmptyParts)) {
-        const QString line = trimmedControls(raw);
+        const QString line = TrimmedSetting(raw);
         if (line.compare(prompt, Qt::CaseInsensitive) != 0)
             ParseLine(line);
     }

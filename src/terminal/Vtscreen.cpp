@@ -98,7 +98,7 @@ void TVtScreen::Reset()
 void TVtScreen::Input(const QByteArray &ansiBytes)
 {
     // libvterm reads UTF-8; escape sequences are ASCII and pass unchanged.
-    const QByteArray utf8 = FromAnsi(ansiBytes).toUtf8();
+    const QByteArray utf8 = m_csiGuard.Filter(FromAnsi(ansiBytes).toUtf8());
     vterm_input_write(m_vterm, utf8.constData(), size_t(utf8.size()));
     vterm_screen_flush_damage(m_screen);
 }

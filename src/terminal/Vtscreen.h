@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Csiguard.h"
 #include <QByteArray>
 #include <QColor>
 #include <QObject>
@@ -66,6 +67,7 @@ private:
     VTerm *m_vterm = nullptr;
     VTermScreen *m_screen = nullptr;
     QStringDecoder m_fromUtf8{QStringDecoder::Utf8};
+    TCsiGuard m_csiGuard;
     QPoint m_cursor;
     bool m_cursorVisible = true;
     bool m_reverseScreen = false;

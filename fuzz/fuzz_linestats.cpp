@@ -1,0 +1,16 @@
+// The line-statistics walk over a modem answer, and every text the page shows of it.
+#include "FuzzSupport.h"
+#include "line/Linestats.h"
+#include "modem/Textutils.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const SLineStats stats = ParseLineStats(StripEscapes(fuzz::Text(data, size)));
+    stats.SpeedText();
+    stats.TxRxText();
+    stats.ErrorsUpText();
+    stats.ErrorsDownText();
+    for (const SLineFigure &figure : {stats.MarginDown, stats.AttenuationDown, stats.MarginUp, stats.AttenuationUp})
+        figure.Text();
+    return 0;
+}

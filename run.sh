@@ -4,6 +4,8 @@
 # ./run.sh fuzz [seconds]  run every fuzz target longer (default 600 s each)
 set -euo pipefail
 cd "$(dirname "$0")"
+# Builds of other clones of the tree share the compiler cache.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-svg-dev libqt6svg6 libtelnet-dev libvterm-dev libsnmp-dev

@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUdpSocket>
 
 // The library's configuration header comes first.
 // clang-format off
@@ -29,11 +28,18 @@
 
 #include "snmp/Snmpclient.h"
 
+// A UDP port on 127.0.0.1 that nobody uses at this moment.
 inline int freeUdpPort()
 {
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
+    const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
 }
 
 // snmpd on 127.0.0.1 and a free UDP port with a throw-away configuration, community "public".
@@ -62,7 +68,9 @@ public:
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("MIBS"), QString());
             m_process.setProcessEnvironment(env);
-            m_process.setProcessChannelMode(QProcess::MergedChannels);
+            // It logs every request: unread, a pipe would fill up and stop the agent.
+            m_process.setStandardOutputFile(QProcess::nullDevice());
+            m_process.setStandardErrorFile(QProcess::nullDevice());
             m_process.start(Program(), {"-f", "-Lo", "-C", "-c", conf.fileName(), "-I", "-smux", "-p",
                                         m_dir.filePath(QStringLiteral("snmpd.pid")),
                                         QStringLiteral("udp:127.0.0.1:%1").arg(Port)});

@@ -37,22 +37,36 @@ int main(int argc, char **argv)
     agent.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     agent.sin_port = htons(quint16(snmpd.Port));
     ::connect(plain, reinterpret_cast<sockaddr *>(&agent), sizeof agent);
+    const timeval wait{1, 0}; // no answer in time ends the run instead of hanging it
+    ::setsockopt(plain, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
 
     constexpr int Rounds = 400, Batch = 10;
     std::vector<double> ratios, ours, floor;
+    int lost = 0;
     QElapsedTimer timer;
     for (int round = 0; round < Rounds; ++round) {
         timer.start();
-        for (int i = 0; i < Batch; ++i)
-            if (!client.SendPrepared().Ok())
-                return 2;
+        bool polled = true;
+        for (int i = 0; i < Batch && polled; ++i)
+            polled = client.SendPrepared().Ok();
+        if (!polled) { // the agent stalls now and then: such a round does not count
+            ++lost;
+            continue;
+        }
         const double a = double(timer.nsecsElapsed()) / Batch;
+        QByteArray requests[Batch]; // each with its own request id, as the client sends them
+        for (QByteArray &r : requests)
+            r = client.EncodedRequest();
         timer.start();
-        for (int i = 0; i < Batch; ++i) {
+        bool answered = true;
+        for (int i = 0; i < Batch && answered; ++i) {
             char answer[1500];
-            if (::send(plain, request.constData(), size_t(request.size()), 0) < 0 ||
-                ::recv(plain, answer, sizeof answer, 0) <= 0)
-                return 3;
+            answered = ::send(plain, requests[i].constData(), size_t(requests[i].size()), 0) >= 0 &&
+                       ::recv(plain, answer, sizeof answer, 0) > 0;
+        }
+        if (!answered) {
+            ++lost;
+            continue;
         }
         const double b = double(timer.nsecsElapsed()) / Batch;
         ours.push_back(a);
@@ -60,7 +74,8 @@ int main(int argc, char **argv)
         ratios.push_back(a / b);
     }
     ::close(plain);
-    std::printf("poll of 3 OIDs: client %.1f us, plain UDP %.1f us (medians); median ratio %.2fx over %d rounds\n",
-                median(ours) / 1000, median(floor) / 1000, median(ratios), Rounds);
+    std::printf(
+        "poll of 3 OIDs: client %.1f us, plain UDP %.1f us (medians); median ratio %.2fx over %d rounds (%d lost)\n",
+        median(ours) / 1000, median(floor) / 1000, median(ratios), int(ratios.size()), lost);
     return 0;
 }

@@ -13,6 +13,14 @@
 
 Q_DECLARE_METATYPE(TSnmpResults)
 
+#if defined(__SANITIZE_THREAD__)
+// The test starts snmpd (fork and exec) while Qt's helper threads run; the child only execs.
+extern "C" const char *__tsan_default_options()
+{
+    return "die_after_fork=0";
+}
+#endif
+
 namespace {
 const QString InLo = QStringLiteral("1.3.6.1.2.1.2.2.1.10.1");
 const QString OutLo = QStringLiteral("1.3.6.1.2.1.2.2.1.16.1");

@@ -215,6 +215,7 @@ QByteArray TSnmpClient::EncodedRequest()
     // What the send path fills in from the session.
     const netsnmp_session *session = snmp_sess_session(m_session);
     request->version = session->version;
+    request->reqid = snmp_get_next_reqid();
     request->community = static_cast<u_char *>(netsnmp_memdup(session->community, session->community_len));
     request->community_len = session->community_len;
     size_t size = 2048, offset = 0;

@@ -54,7 +54,7 @@ public:
     SnmpReply Get(const QString &oid);
     SnmpReply GetNext(const QString &oid);
 
-    // The prepared request as it goes on the wire (for measurements).
+    // The prepared request as it goes on the wire, with a request id of its own (for measurements).
     QByteArray EncodedRequest();
 
 private:

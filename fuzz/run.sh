@@ -23,12 +23,15 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 
 status=0
+passed=0
+failed=0
 printf '%-16s %12s %10s %8s\n' target executions exec/s crashes
 for name in "${targets[@]}"; do
     exe="$build/fuzz/$name"
     if [ ! -x "$exe" ]; then
         echo "fuzz/run.sh: $exe is not built" >&2
         status=1
+        failed=$((failed + 1))
         continue
     fi
     corpus="$work/$name"
@@ -54,5 +57,7 @@ for name in "${targets[@]}"; do
         grep -A40 -m1 -E '^==[0-9]+==ERROR|runtime error|deadly signal|timeout after' "$log" >&2
     fi
     printf '%-16s %12s %10s %8s\n' "$name" "${execs:-?}" "${rate:-?}" "$crashes"
+    if [ "$crashes" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status

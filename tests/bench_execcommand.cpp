@@ -11,6 +11,7 @@
 //
 // bench_execcommand [rounds] [path of modemsim]
 #include "RecordingHost.h"
+#include "SimProcess.h"
 #include "config/Configunit.h"
 #include "modem/Modemsession.h"
 
@@ -139,36 +140,6 @@ private:
     bool m_armed = false;
     std::string m_seen;
     std::thread m_reader;
-};
-
-// The simulator as a child process, stopped with the object.
-class SimProcess final {
-public:
-    explicit SimProcess(const QString &program)
-    {
-        m_process.start(program, {QStringLiteral("--port"), QStringLiteral("0")});
-        if (!m_process.waitForReadyRead(5000))
-            return;
-        const auto match = QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"))
-                               .match(QString::fromUtf8(m_process.readLine()));
-        if (match.hasMatch())
-            m_port = std::uint16_t(match.captured(1).toUInt());
-    }
-    ~SimProcess()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    SimProcess(const SimProcess &) = delete;
-    SimProcess &operator=(const SimProcess &) = delete;
-
-    std::uint16_t port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    std::uint16_t m_port = 0;
 };
 
 // Wall time, CPU time and context switches of this process for every exchange of one way.

@@ -8,6 +8,8 @@
 // time of this process per exchange or datagram.
 //
 // bench_soak [exchanges, default 10000] [path of modemsim]
+#include "RecordingHost.h"
+#include "SimProcess.h"
 #include "config/Configunit.h"
 #include "ipacc/Ipaccountunit.h"
 #include "line/Bittable.h"
@@ -28,51 +30,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-class QuietHost final : public SessionHost {
-public:
-    void ShowStatus(const StatusLook &) override {}
-    void UpdateButtons(const ButtonStates &) override {}
-    void AddLog(const QString &) override {}
-    void AddLogLines(const QStringList &) override {}
-    void OpenSettings() override {}
-    void RegisterDynDNS() override {}
-    void ShowStatusPage() override {}
-    void SetWaitCursor(bool) override {}
-    bool RefreshTimerEnabled() const override { return false; }
-    void SetRefreshTimerEnabled(bool) override {}
-    void SetRefreshInterval(int) override {}
-};
-
-// The simulator as a child process on an ephemeral port of 127.0.0.1, stopped with the object.
-class SimProcess final {
-public:
-    explicit SimProcess(const QString &program)
-    {
-        m_process.start(program, {QStringLiteral("--port"), QStringLiteral("0")});
-        if (!m_process.waitForReadyRead(5000))
-            return;
-        const auto match = QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"))
-                               .match(QString::fromUtf8(m_process.readLine()));
-        if (match.hasMatch())
-            m_port = quint16(match.captured(1).toUInt());
-    }
-    ~SimProcess()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    SimProcess(const SimProcess &) = delete;
-    SimProcess &operator=(const SimProcess &) = delete;
-
-    quint16 port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    quint16 m_port = 0;
-};
 
 long residentKiB()
 {
@@ -183,7 +140,7 @@ int main(int argc, char *argv[])
     Config.Pass = QStringLiteral("admin");
     Config.TelnetTimeOut = 5;
 
-    QuietHost host;
+    RecordingHost host;
     TModemSession session(host);
     session.Login();
     if (!session.LoggedIn()) {

@@ -32,6 +32,18 @@
 using modemsim::ModemSim;
 using modemsim::PppState;
 
+// The translator over the language files beside the built program, as Translator while it lives.
+struct BuiltLanguages {
+    TLexTranslator translator;
+    BuiltLanguages()
+    {
+        translator.SetDirectory(QStringLiteral(BUILT_LANGUAGE_DIR));
+        translator.SetProperties(std::make_unique<WidgetProperties>());
+        Translator = &translator;
+    }
+    ~BuiltLanguages() { Translator = nullptr; }
+};
+
 class TestApp : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -221,11 +233,8 @@ private slots:
         Config.AutoTelnet = false;
         Config.SyslogDShow = Config.SNMPShow = Config.ShowDynDNS = Config.ShowLQ = Config.ShowCommands =
             Config.ShowIpAcc = true;
-        TLexTranslator translator;
-        translator.SetDirectory(QStringLiteral(BUILT_LANGUAGE_DIR));
-        translator.SetProperties(std::make_unique<WidgetProperties>());
-        Translator = &translator;
-        const auto restore = qScopeGuard([] { Translator = nullptr; });
+        BuiltLanguages languages;
+        TLexTranslator &translator = languages.translator;
         auto f = form();
         translator.SetForms({f.get()});
         translator.ChangeLanguage(language);
@@ -246,11 +255,8 @@ private slots:
         Config.SyslogDShow = Config.SNMPShow = Config.ShowDynDNS = Config.ShowLQ = Config.ShowCommands =
             Config.ShowIpAcc = true;
         Config.UCommand[0] = QStringLiteral("uptime;ps");
-        TLexTranslator translator;
-        translator.SetDirectory(QStringLiteral(BUILT_LANGUAGE_DIR));
-        translator.SetProperties(std::make_unique<WidgetProperties>());
-        Translator = &translator;
-        const auto restore = qScopeGuard([] { Translator = nullptr; });
+        BuiltLanguages languages;
+        TLexTranslator &translator = languages.translator;
         auto f = form();
         translator.SetForms({f.get()});
         translator.ChangeLanguage(language);
@@ -274,11 +280,8 @@ private slots:
     void russianLanguageFileRestoresTheBuiltInTexts()
     {
         Config.AutoTelnet = false;
-        TLexTranslator translator;
-        translator.SetDirectory(QStringLiteral(BUILT_LANGUAGE_DIR));
-        translator.SetProperties(std::make_unique<WidgetProperties>());
-        Translator = &translator;
-        const auto restore = qScopeGuard([] { Translator = nullptr; });
+        BuiltLanguages languages;
+        TLexTranslator &translator = languages.translator;
         TarmonForms forms;
         translator.SetForms(forms.Translated());
         const auto texts = [&](const QString &name) {

@@ -2,6 +2,7 @@
 
 #include "config/Configunit.h"
 #include "i18n/Components.h"
+#include "widgets/Wcursor.h"
 #include "widgets/Memolog.h"
 
 #include <QApplication>
@@ -14,14 +15,6 @@
 namespace {
 
 constexpr int PanelHeight = 23, ButtonHeight = 19, EditHeight = 21;
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 template <typename T> T *named(QObject *owner, T *component, const QString &name)
 {
@@ -117,6 +110,6 @@ void TCommandsPage::runStored(int index)
 
 void TCommandsPage::run(const QString &text)
 {
-    WaitCursor cursor;
+    TWCursor cursor;
     m_commands.RunUserCommands(text);
 }

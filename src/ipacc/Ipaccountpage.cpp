@@ -6,6 +6,7 @@
 #include "i18n/Lextranslator.h"
 #include "log/Logfiles.h"
 #include "modem/ModemLink.h"
+#include "widgets/Wcursor.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
@@ -20,14 +21,6 @@ namespace {
 
 constexpr int PanelHeight = 23, ButtonWidth = 76, ButtonHeight = 19, ButtonGap = 6;
 constexpr int ColumnWidths[] = {135, 105, 105, 105};
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 template <typename T> T *named(QObject *owner, T *component, const char *name)
 {
@@ -91,7 +84,7 @@ void TIpAccountPage::GetAcButtonClick()
 {
     if (!loggedIn())
         return;
-    WaitCursor cursor;
+    TWCursor cursor;
     if (ReadIpAccounts(m_modem, m_accounts)) {
         m_model->SetRowCount(m_accounts.Count() + 1);
         return;
@@ -105,7 +98,7 @@ void TIpAccountPage::ResetAcButtonClick()
     if (!loggedIn())
         return;
     {
-        WaitCursor cursor;
+        TWCursor cursor;
         ClearIpAccounts(m_modem);
     }
     GetAcButtonClick();

@@ -2,6 +2,7 @@
 
 #include "i18n/Components.h"
 #include "i18n/Lextranslator.h"
+#include "widgets/Wcursor.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
@@ -16,15 +17,6 @@
 namespace {
 
 constexpr int PanelHeight = 23, ButtonHeight = 19;
-
-// The hourglass while the handler runs.
-class TWCursor final {
-public:
-    TWCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWCursor() { QApplication::restoreOverrideCursor(); }
-    TWCursor(const TWCursor &) = delete;
-    TWCursor &operator=(const TWCursor &) = delete;
-};
 
 template <typename T> T *owned(QObject *owner, T *component, const char *name)
 {

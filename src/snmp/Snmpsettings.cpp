@@ -2,7 +2,7 @@
 
 #include "Selectifaceunit.h"
 #include "Snmpqueries.h"
-#include "Wcursor.h"
+#include "widgets/Wcursor.h"
 #include "i18n/Lextranslator.h"
 #include "widgets/MessageBoxes.h"
 

@@ -407,7 +407,9 @@ private slots:
         if (afterDialog)
             m_session->SetCommandsFromConfig(true);
         m_session->StartPPPoE();
-        QTEST(simLines(), "lines");
+        // A stale prompt may end the last poll's wait before the simulator has logged its line.
+        QFETCH(QStringList, lines);
+        QTRY_COMPARE(simLines(), lines);
     }
 
     void startWhileUpAndStopWhileDown()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ./run.sh       set up, build and start the monitor
 # ./run.sh test  set up, build and run every test (normal and sanitizer builds, fuzz smoke)
-# ./run.sh fuzz [seconds]  run every fuzz target longer (default 600 s each)
+# ./run.sh fuzz [seconds [runs]]  run every fuzz target longer (default 600 s or 10 million inputs)
 set -euo pipefail
 cd "$(dirname "$0")"
 # Builds of other clones of the tree share the compiler cache.
@@ -69,14 +69,14 @@ test)
     ;;
 fuzz)
     build_fuzz
-    exec fuzz/run.sh build-fuzz "${2:-600}"
+    FUZZ_MAX_RUNS=${3:-10000000} exec fuzz/run.sh build-fuzz "${2:-600}"
     ;;
 "")
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     exec tools/demo/demo.sh build
     ;;
 *)
-    echo "usage: ./run.sh [test | fuzz [seconds]]" >&2
+    echo "usage: ./run.sh [test | fuzz [seconds [runs]]]" >&2
     exit 2
     ;;
 esac

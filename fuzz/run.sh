@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # fuzz/run.sh <build folder> [seconds per target] [target...]
-# Runs each fuzz target (all unless named) for the given time, one after the other, from a
+# Runs each fuzz target (all unless named) for the given time, or until FUZZ_MAX_RUNS inputs
+# when that is set and comes first, one after the other, from a
 # copy of its seed corpus and its regression inputs, so the repository's corpus never grows.
 # Prints executions and crashes per target; exits non-zero when any target crashed.
 set -uo pipefail
@@ -43,6 +44,7 @@ for name in "${targets[@]}"; do
     fi
     args=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1
           -artifact_prefix="$artifacts/$name-")
+    [ -n "${FUZZ_MAX_RUNS:-}" ] && args+=(-runs="$FUZZ_MAX_RUNS")
     [ -f "$here/dict/$name.dict" ] && args+=(-dict="$here/dict/$name.dict")
     log="$work/$name.log"
     "$exe" "${args[@]}" "$corpus" >"$log" 2>&1

@@ -7,7 +7,6 @@
 #include "i18n/Components.h"
 #include "i18n/Lextranslator.h"
 #include "log/Logfiles.h"
-#include "modem/ModemLink.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 #include "widgets/MessageBoxes.h"
@@ -145,28 +144,19 @@ public:
     QStringList logs;
     int shown = 0;
     std::function<void()> onEvents;
-    void ShowDynDNSTexts() override { ++shown; }
+    TDynDNSPage *page = nullptr; // shows the texts when set
+    void ShowDynDNSTexts() override
+    {
+        ++shown;
+        if (page)
+            page->ShowDynDNSTexts();
+    }
     void ProcessPendingEvents() override
     {
         if (onEvents)
             onEvents();
     }
     void AddLog(const QString &text) override { logs << text; }
-};
-
-class FakeLink final : public ModemLink {
-public:
-    bool loggedIn = true;
-    bool LoggedIn() const override { return loggedIn; }
-    QString Prompt() const override { return QStringLiteral("#"); }
-    bool RunCommand(const QString &, bool) override { return false; }
-    QString StrippedAnswer() const override { return {}; }
-    bool WorkerConnected() const override { return false; }
-    void SendLine(const QString &) override {}
-    int WaitForPrompt() override { return 0; }
-    void CountLostConnection(const QString &) override {}
-    bool SuspendSession() override { return false; }
-    void ResumeSession() override {}
 };
 
 class TestDynDNS : public QObject {
@@ -409,6 +399,7 @@ private slots:
         QTest::addColumn<QString>("currentIP");
         QTest::newRow("logged out") << false << "93.180.12.77";
         QTest::newRow("no address") << true << "?";
+        QTest::newRow("empty address") << true << "";
     }
     void notReady()
     {
@@ -417,7 +408,7 @@ private slots:
         HttpResponder failing("badauth");
         useServer(failing.port());
         m_client->RegisterDynDNS();
-        m_session = {telnetOn, currentIP.front().isDigit(), currentIP};
+        m_session = DynDNSSessionFor(telnetOn, currentIP);
         m_client->RegisterDynDNS();
         QCOMPARE(failing.requests().size(), 1);
         QCOMPARE(m_client->DynDNSErrors(), 1);
@@ -503,12 +494,12 @@ private slots:
         auto *sheet = new QWidget;
         tabs.addTab(other, QStringLiteral("Телнет"));
         tabs.addTab(sheet, QStringLiteral("DynDNS"));
-        FakeLink link;
-        QStringList logs;
-        auto *page = new TDynDNSPage(
-            sheet, &tabs, link, [&] { return currentIP; }, [&](const QString &text) { logs << text; });
-        page->Client().RegisterDynDNS(); // one failure that the button resets
-        const int before = page->Client().DynDNSErrors();
+        FakeHost host;
+        TDynDNSClient client(host, [&] { return DynDNSSessionFor(true, currentIP); });
+        auto *page = new TDynDNSPage(sheet, &tabs, client, [&] { return currentIP; });
+        host.page = page;
+        client.RegisterDynDNS(); // one failure that the button resets
+        const int before = client.DynDNSErrors();
         page->DynDNSButtonClick();
 
         QCOMPARE(server.requests().size(), requests + before);
@@ -523,8 +514,8 @@ private slots:
             }
         }
         QCOMPARE(tabs.currentWidget(), requests ? sheet : other);
-        QCOMPARE(page->Client().DynDNSErrors(), requests ? 1 : before);
-        QCOMPARE(page->LabelDynDNSCurrent()->text(), page->Client().DynDNSStatusText());
+        QCOMPARE(client.DynDNSErrors(), requests ? 1 : before);
+        QCOMPARE(page->LabelDynDNSCurrent()->text(), client.DynDNSStatusText());
     }
 
     // Every control in its order; captions and values side by side, nothing cut off.
@@ -543,18 +534,20 @@ private slots:
         window.resize(488, 150);
         auto *sheet = new QWidget(&window);
         sheet->resize(488, 150);
-        FakeLink link;
         HttpResponder server("nochg 93.180.12.77");
         useServer(server.port());
-        auto *page = new TDynDNSPage(
-            sheet, &window, link, [] { return QStringLiteral("93.180.12.77"); }, [](const QString &) {});
+        FakeHost host;
+        const QString currentIP = QStringLiteral("93.180.12.77");
+        TDynDNSClient client(host, [&] { return DynDNSSessionFor(true, currentIP); });
+        auto *page = new TDynDNSPage(sheet, &window, client, [&] { return currentIP; });
+        host.page = page;
         QStringList names;
         for (QObject *component : OwnedComponents(&window))
             names << component->objectName();
         QCOMPARE(names, QStringList({"LabelDynDNSCurrentCaption", "LabelDynDNSCurrent", "LabelDynDNSLastCaption",
                                      "LabelDynDNSLast", "LabelCurIP1", "CurrentIPEdit1"}));
         QCOMPARE(page->LabelDynDNSCurrent()->text(), QStringLiteral("НЕТ"));
-        page->RegisterDynDNS();
+        client.RegisterDynDNS();
         QFETCH(QString, currentCaption);
         QFETCH(QString, lastCaption);
         window.findChild<QLabel *>(QStringLiteral("LabelDynDNSCurrentCaption"))->setText(currentCaption);

@@ -46,16 +46,18 @@ class TestSnmpPage final : public QObject {
     std::atomic<qint64> m_boot{1000000};
     QList<MessageBoxes::Request> m_boxes;
 
+    // The page with the poll that feeds it.
     struct Page {
         QWidget owner, sheet;
         QStringList log;
         std::unique_ptr<TSnmpPage> page;
+        std::unique_ptr<TSnmpMonitor> monitor;
         Page()
         {
             sheet.resize(488, 150);
-            page = std::make_unique<TSnmpPage>(&sheet, &owner, [this](const QString &line) { log << line; });
+            page = std::make_unique<TSnmpPage>(&sheet, &owner);
+            monitor = std::make_unique<TSnmpMonitor>(*page, [this](const QString &line) { log << line; });
         }
-        ~Page() { page.reset(); }
     };
 
     void setAgent(const SnmpAgent &agent)
@@ -211,7 +213,7 @@ private slots:
         setAgent(agent.Agent());
         Config.SNMPBits = true;
         Page p;
-        p.page->StartSnmp();
+        p.monitor->StartSnmp();
         QTRY_COMPARE_WITH_TIMEOUT(p.page->LabelIncomingS->text(), QStringLiteral("84.0/0.0/0.0"), 10000);
         QCOMPARE(p.page->LabelOutgoingS->text(), QStringLiteral("84.00/0.0/0.0"));
         QCOMPARE(p.page->LabelIncoming->text(), QStringLiteral("11 752"));
@@ -219,20 +221,20 @@ private slots:
         QCOMPARE(p.log, QStringList());
 
         // Only the interval changed: the thread and its history go on.
-        QPointer<TSnmpThread> running = p.page->SnmpThread();
+        QPointer<TSnmpThread> running = p.monitor->SnmpThread();
         Config.SNMPTimer = 2;
-        p.page->StartSnmp();
-        QCOMPARE(p.page->SnmpThread(), running);
+        p.monitor->StartSnmp();
+        QCOMPARE(p.monitor->SnmpThread(), running);
         QCOMPARE(running->PollInterval(), 2000);
         // A new community: a new thread, "Stop" until its first poll.
         Config.SNMPCommunity = QStringLiteral("other");
         Config.SNMPTimer = 60;
-        p.page->StartSnmp();
+        p.monitor->StartSnmp();
         QVERIFY(!running);
-        QVERIFY(p.page->SnmpThread());
+        QVERIFY(p.monitor->SnmpThread());
         QCOMPARE(p.page->LabelIncomingS->text(), QStringLiteral("Stop"));
-        p.page->StopSnmp();
-        QVERIFY(!p.page->SnmpThread());
+        p.monitor->StopSnmp();
+        QVERIFY(!p.monitor->SnmpThread());
         for (QLabel *l : {p.page->LabelIncomingS, p.page->LabelIncoming, p.page->LabelOutgoing, p.page->LabelOutgoingS,
                           p.page->LabelUptime})
             QCOMPARE(l->text(), QStringLiteral("Stop"));
@@ -245,8 +247,8 @@ private slots:
         setAgent(agent.Agent());
         Config.SNMPIncoming.clear();
         Page p;
-        p.page->StartSnmp();
-        QCOMPARE(p.page->SnmpThread()->RequestBindings(), 2);
+        p.monitor->StartSnmp();
+        QCOMPARE(p.monitor->SnmpThread()->RequestBindings(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(p.page->LabelOutgoingS->text(), QStringLiteral("1.00/0.0/0.0"), 10000);
         QCOMPARE(p.page->LabelIncoming->text(), QStringLiteral("-"));
         QCOMPARE(p.page->LabelIncomingS->text(), QStringLiteral("-/-/-"));
@@ -265,7 +267,7 @@ private slots:
         setAgent(agent.Agent());
         Config.SNMPUptime = QStringLiteral("1.3.6.1.2.1.1.3");
         Page p;
-        p.page->StartSnmp();
+        p.monitor->StartSnmp();
         QTRY_VERIFY_WITH_TIMEOUT(agent.Requests() >= 3, 10000);
         QTRY_COMPARE(p.page->LabelIncoming->text(), QStringLiteral("0"));
         QCOMPARE(p.log.size(), 1);
@@ -370,7 +372,7 @@ private slots:
         Config.SNMPTimer = 1;
         Page p;
         p.sheet.show();
-        p.page->StartSnmp();
+        p.monitor->StartSnmp();
         QUdpSocket sink, source;
         sink.bind(QHostAddress::LocalHost, 0);
         const QByteArray payload(1400, 'x');
@@ -388,7 +390,7 @@ private slots:
         QVERIFY(p.page->LabelIncomingS->text().count(QLatin1Char('/')) == 2);
         QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
         QVERIFY(p.sheet.grab().save(QStringLiteral(ARTIFACT_DIR "/snmp_page.png")));
-        p.page->StopSnmp();
+        p.monitor->StopSnmp();
         Clock::SetBootMillisecondsSource([this] { return m_boot += 1000; });
     }
 };

@@ -19,6 +19,7 @@ class TestSyslog : public QObject {
     QDateTime m_now{QDate(2026, 5, 5), QTime(12, 0, 5)};
     QWidget *m_sheet = nullptr;
     TSyslogPage *m_page = nullptr;
+    TSyslogReceiver *m_receiver = nullptr; // shows its lines on m_page
 
     QStringList memoLines() const { return m_page->SyslogDMemo()->toPlainText().split(QLatin1Char('\n')); }
     QString lastLine() const { return m_page->SyslogDMemo()->document()->lastBlock().text(); }
@@ -41,7 +42,7 @@ class TestSyslog : public QObject {
             return false;
         const int before = m_page->SyslogDMemo()->document()->blockCount();
         const QString text = m_page->SyslogDMemo()->toPlainText();
-        if (sender.writeDatagram(payload, QHostAddress::LocalHost, m_page->Receiver().LocalPort()) != payload.size())
+        if (sender.writeDatagram(payload, QHostAddress::LocalHost, m_receiver->LocalPort()) != payload.size())
             return false;
         if (!expectLine) {
             QTest::qWait(200);
@@ -66,6 +67,7 @@ private slots:
         m_now = QDateTime(QDate(2026, 5, 5), QTime(12, 0, 5));
         m_sheet = new QWidget;
         m_page = new TSyslogPage(m_sheet, m_sheet);
+        m_receiver = new TSyslogReceiver(*m_page, m_sheet);
         for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files))
             QFile::remove(m_dir.filePath(name));
     }
@@ -112,8 +114,8 @@ private slots:
         QFETCH(bool, simple);
         Config.SyslogSimple = simple;
         Config.SyslogDFile = true; // the file keeps a carriage return that the page shows as a break
-        m_page->StartSyslog();
-        QVERIFY(m_page->Receiver().Listening());
+        m_receiver->StartSyslog();
+        QVERIFY(m_receiver->Listening());
         QVERIFY(send(payload));
         QTEST(fileLines("SyslogD_05_2026.Log").last(), "line");
     }
@@ -121,10 +123,10 @@ private slots:
     void startStopAndFile()
     {
         Config.SyslogDFile = true;
-        m_page->StartSyslog();
+        m_receiver->StartSyslog();
         QVERIFY(send("<13>one"));
-        m_page->StopSyslog();
-        m_page->StopSyslog(); // not listening: nothing more
+        m_receiver->StopSyslog();
+        m_receiver->StopSyslog(); // not listening: nothing more
         const QStringList expected{stamped(" SyslogD старт"), stamped(" one"), stamped(" SyslogD стоп")};
         QCOMPARE(memoLines(), expected);
         QCOMPARE(fileLines("SyslogD_05_2026.Log"), expected);
@@ -134,7 +136,7 @@ private slots:
     {
         Config.SyslogDFile = true;
         m_now = QDateTime(QDate(2026, 5, 31), QTime(23, 59, 59));
-        m_page->StartSyslog();
+        m_receiver->StartSyslog();
         QVERIFY(send("<13>May"));
         m_now = QDateTime(QDate(2026, 6, 1), QTime(0, 0, 1));
         QVERIFY(send("<13>June"));
@@ -150,41 +152,42 @@ private slots:
     void fileTurnedOffAndOn()
     {
         Config.SyslogDFile = true;
-        m_page->StartSyslog();
+        m_receiver->StartSyslog();
         Config.SyslogDFile = false;
-        m_page->StartSyslog(); // settings confirmed while running: only the file changes
+        m_receiver->StartSyslog(); // settings confirmed while running: only the file changes
         QVERIFY(m_page->SyslogDMemo()->FileName().isEmpty());
         QVERIFY(send("<13>page only"));
-        m_page->StopSyslog();
-        m_page->StartSyslog();
+        m_receiver->StopSyslog();
+        m_receiver->StartSyslog();
         QVERIFY(send("<13>still page only"));
         QCOMPARE(fileLines("SyslogD_05_2026.Log"), QStringList(stamped(" SyslogD старт")));
 
         Config.SyslogDFile = true;
-        m_page->StartSyslog();
+        m_receiver->StartSyslog();
         QVERIFY(send("<13>to the file"));
         QCOMPARE(fileLines("SyslogD_05_2026.Log").last(), stamped(" to the file"));
     }
 
     void secondBindOnThePortFails()
     {
-        m_page->StartSyslog();
+        m_receiver->StartSyslog();
         QWidget otherSheet;
         TSyslogPage other(&otherSheet, &otherSheet);
-        Config.SyslogDPort = m_page->Receiver().LocalPort();
-        other.StartSyslog();
-        QVERIFY(!other.Receiver().Listening());
+        TSyslogReceiver otherReceiver(other);
+        Config.SyslogDPort = m_receiver->LocalPort();
+        otherReceiver.StartSyslog();
+        QVERIFY(!otherReceiver.Listening());
         const QString line = other.SyslogDMemo()->toPlainText();
         QVERIFY2(line.startsWith(stamped(" Syslog Error ")) && line.size() > stamped(" Syslog Error ").size(),
                  qPrintable(line));
-        other.StopSyslog();
+        otherReceiver.StopSyslog();
         QCOMPARE(other.SyslogDMemo()->toPlainText(), line); // no stop line: it never ran
         QVERIFY(send("<13>first collector"));
     }
 
     void foreignSenders()
     {
-        m_page->StartSyslog();
+        m_receiver->StartSyslog();
         QVERIFY(send("<13>forged", QStringLiteral("127.0.0.2")));
         QCOMPARE(lastLine(), stamped(" SyslogD: пакет не от модема, отправитель 127.0.0.2"));
         QVERIFY(send("<13>forged again", QStringLiteral("127.0.0.2"), false));
@@ -200,12 +203,12 @@ private slots:
     void burstIsDrained()
     {
         Config.SyslogDFile = true;
-        m_page->StartSyslog();
+        m_receiver->StartSyslog();
         QUdpSocket sender;
         const int count = 500;
         for (int i = 0; i < count; ++i)
             sender.writeDatagram("<13>burst " + QByteArray::number(i), QHostAddress::LocalHost,
-                                 m_page->Receiver().LocalPort());
+                                 m_receiver->LocalPort());
         QTRY_COMPARE(fileLines("SyslogD_05_2026.Log").size(), count + 1);
         QCOMPARE(fileLines("SyslogD_05_2026.Log").last(), stamped(" burst 499"));
         QCOMPARE(m_page->SyslogDMemo()->document()->blockCount(), 100);

@@ -3,10 +3,14 @@
 #include "config/Configunit.h"
 #include "i18n/Lextranslator.h"
 #include "log/Logfiles.h"
+#include "platform/Paths.h"
 
 TarmonController::TarmonController(ControllerHost &host, TModemSession::SleepFunction sleep)
-    : m_host(host), m_session(host, std::move(sleep))
+    : m_host(host), m_session(host, std::move(sleep)), m_syslog(host),
+      m_snmp(host, [&host](const QString &text) { host.AddLog(text); }),
+      m_dynDNS(host, [this] { return DynDNSSessionFor(m_session.LoggedIn(), m_session.State().CurrentIP); })
 {
+    SetLogFolder(Paths::LogFolder());
 }
 
 void TarmonController::StartUp()
@@ -23,13 +27,14 @@ void TarmonController::StartUp()
             m_session.DialOnStartUp();
     }
     if (Config.SyslogDON)
-        m_host.StartSyslog();
+        m_syslog.StartSyslog();
     if (Config.SNMPEnabled && !Config.IP.isEmpty())
-        m_host.StartSnmp();
+        m_snmp.StartSnmp();
 }
 
 void TarmonController::SettingsConfirmed()
 {
+    m_dynDNS.SettingsConfirmed();
     WriteMainLog(Msg(Msgs::SettingsChanged));
     m_session.SetCommandsFromConfig(true);
     m_host.ApplyViewSettings();
@@ -39,21 +44,21 @@ void TarmonController::SettingsConfirmed()
 void TarmonController::applyReceivers()
 {
     if (Config.SyslogDON)
-        m_host.StartSyslog();
+        m_syslog.StartSyslog();
     else
-        m_host.StopSyslog();
+        m_syslog.StopSyslog();
     if (Config.SNMPEnabled && !Config.IP.isEmpty())
-        m_host.StartSnmp();
+        m_snmp.StartSnmp();
     else
-        m_host.StopSnmp();
+        m_snmp.StopSnmp();
 }
 
 void TarmonController::Shutdown()
 {
     m_host.SetRefreshTimerEnabled(false);
     m_session.HangUpOnEnd();
-    m_host.StopSyslog();
-    m_host.StopSnmp();
+    m_syslog.StopSyslog();
+    m_snmp.StopSnmp();
     m_session.CloseWorker();
     WriteMainLog(Msg(Msgs::ProgramStop));
 }

@@ -1,19 +1,21 @@
 #pragma once
 
+#include "dyndns/Dyndnsclient.h"
 #include "modem/Modemsession.h"
+#include "snmp/Snmpmonitor.h"
+#include "syslog/Syslogreceiver.h"
 
-// What the controller needs of the main window beyond the session's needs.
-class ControllerHost : public SessionHost {
+// What the controller needs of the main window: the session's needs, the feature services'
+// views and the view settings step.
+class ControllerHost : public SessionHost, public SyslogView, public SnmpView, public DynDNSHost {
 public:
+    using SessionHost::AddLog; // one event log serves the session and DynDNS
     virtual void ApplyViewSettings() = 0;
-    virtual void StartSyslog() = 0;
-    virtual void StopSyslog() = 0;
-    virtual void StartSnmp() = 0;
-    virtual void StopSnmp() = 0;
 };
 
-// Owns the modem session and the feature services, and runs the program's start-up, the
-// steps after confirmed settings and the shutdown in their order. No widgets.
+// Owns the modem session and the feature services (syslog collector, SNMP poll, DynDNS
+// registration), and runs the program's start-up, the steps after confirmed settings and the
+// shutdown in their order. No widgets.
 class TarmonController final {
 public:
     explicit TarmonController(ControllerHost &host,
@@ -22,6 +24,9 @@ public:
     TarmonController &operator=(const TarmonController &) = delete;
 
     TModemSession &Session() { return m_session; }
+    TSyslogReceiver &Syslog() { return m_syslog; }
+    TSnmpMonitor &Snmp() { return m_snmp; }
+    TDynDNSClient &DynDNS() { return m_dynDNS; }
     bool StartupDone() const { return m_startupDone; }
 
     void StartUp();            // once, after the main window first appeared (or stays in the tray)
@@ -33,5 +38,8 @@ private:
 
     ControllerHost &m_host;
     TModemSession m_session;
+    TSyslogReceiver m_syslog;
+    TSnmpMonitor m_snmp;
+    TDynDNSClient m_dynDNS;
     bool m_startupDone = false;
 };

@@ -81,7 +81,6 @@ TTarmonForm::TTarmonForm(QWidget *parent) : QWidget(parent)
     RefreshTimer = own(new QTimer(this), "RefreshTimer");
     connect(RefreshTimer, &QTimer::timeout, this, &TTarmonForm::ReloadClick);
 
-    SetLogFolder(Paths::LogFolder());
     m_dynDNSPage->ShowDynDNSTexts();
     CurrentIPEdit->setText(Session().State().CurrentIP);
     Session().UpdateButtons();
@@ -102,29 +101,49 @@ void TTarmonForm::SetDialogs(QDialog *settingsForm, QDialog *aboutForm, TTelnetF
     m_bitsBinForm = bitsBinForm;
 }
 
-void TTarmonForm::StartSyslog()
+void TTarmonForm::AddLines(const QStringList &lines)
 {
-    m_syslogPage->StartSyslog();
+    m_syslogPage->AddLines(lines);
 }
 
-void TTarmonForm::StopSyslog()
+QString TTarmonForm::FileName() const
 {
-    m_syslogPage->StopSyslog();
+    return m_syslogPage->FileName();
 }
 
-void TTarmonForm::StartSnmp()
+void TTarmonForm::SetFileName(const QString &name)
 {
-    m_snmpPage->StartSnmp();
+    m_syslogPage->SetFileName(name);
 }
 
-void TTarmonForm::StopSnmp()
+void TTarmonForm::SnmpStarted(bool inUsed, bool outUsed)
 {
-    m_snmpPage->StopSnmp();
+    m_snmpPage->SnmpStarted(inUsed, outUsed);
+}
+
+void TTarmonForm::ShowSnmpData(const TSnmpResults &results)
+{
+    m_snmpPage->ShowSnmpData(results);
+}
+
+void TTarmonForm::SnmpStopped()
+{
+    m_snmpPage->SnmpStopped();
+}
+
+void TTarmonForm::ShowDynDNSTexts()
+{
+    m_dynDNSPage->ShowDynDNSTexts();
+}
+
+void TTarmonForm::ProcessPendingEvents()
+{
+    QCoreApplication::processEvents();
 }
 
 void TTarmonForm::RegisterDynDNS()
 {
-    m_dynDNSPage->RegisterDynDNS();
+    m_controller.DynDNS().RegisterDynDNS();
 }
 
 void TTarmonForm::DynDNSButtonClick()
@@ -206,12 +225,11 @@ void TTarmonForm::buildPages()
     LogTab = page("LogTab", QStringLiteral("Log"), "tab_log");
     LogMemo = memoPage(LogTab, "LogMemo", true, true);
     SyslogDPage = page("SyslogDPage", QStringLiteral("SyslogD"), "tab_syslog");
-    const auto addLog = [this](const QString &text) { AddLog(text); };
     m_syslogPage = new TSyslogPage(SyslogDPage, this);
     SNMPSheet = page("SNMPSheet", QStringLiteral("SNMP"), "tab_snmp");
-    m_snmpPage = new TSnmpPage(SNMPSheet, this, addLog);
+    m_snmpPage = new TSnmpPage(SNMPSheet, this);
     DynDNSTab = page("DynDNSTab", QStringLiteral("DynDNS"), "tab_dyndns");
-    m_dynDNSPage = new TDynDNSPage(DynDNSTab, this, Session(), [this] { return Session().State().CurrentIP; }, addLog);
+    m_dynDNSPage = new TDynDNSPage(DynDNSTab, this, m_controller.DynDNS(), [this] { return Session().State().CurrentIP; });
     LineQ = page("LineQ", QStringLiteral("Line"), "tab_line");
     m_linePage = new TLinePage(LineQ, this, Session(), m_bitTable, [this] { return Session().State().PppoeOn; },
                                [this] {
@@ -222,7 +240,7 @@ void TTarmonForm::buildPages()
     m_commandsPage = new TCommandsPage(Commands, this, Session());
     IpAcc = page("IpAcc", QStringLiteral("IP Account"), "tab_ipacc");
     m_ipAccountPage = new TIpAccountPage(IpAcc, this, Session(), m_ipAccounts);
-    connect(m_ipAccountPage, &TIpAccountPage::logLine, this, addLog);
+    connect(m_ipAccountPage, &TIpAccountPage::logLine, this, [this](const QString &text) { AddLog(text); });
     PageControl->setCurrentWidget(TelnetTab);
 }
 
@@ -431,7 +449,6 @@ void TTarmonForm::SettingsButtonClick()
 {
     if (!m_settingsForm || m_settingsForm->exec() != QDialog::Accepted)
         return;
-    m_dynDNSPage->SettingsConfirmed();
     m_controller.SettingsConfirmed();
 }
 

@@ -49,10 +49,17 @@ public:
 
     // ControllerHost
     void ApplyViewSettings() override;
-    void StartSyslog() override;
-    void StopSyslog() override;
-    void StartSnmp() override;
-    void StopSnmp() override;
+    // SyslogView, to the SyslogD page
+    void AddLines(const QStringList &lines) override;
+    QString FileName() const override;
+    void SetFileName(const QString &name) override;
+    // SnmpView, to the SNMP page
+    void SnmpStarted(bool inUsed, bool outUsed) override;
+    void ShowSnmpData(const TSnmpResults &results) override;
+    void SnmpStopped() override;
+    // DynDNSHost
+    void ShowDynDNSTexts() override;
+    void ProcessPendingEvents() override;
 
     // Toolbar and tray menu actions.
     void TelnetButOnClick() { Session().Connect(); }

@@ -140,6 +140,12 @@ DynDNSAnswer InterpretDynDNSAnswer(const QString &firstLine, const QDateTime &no
     return {};
 }
 
+DynDNSSession DynDNSSessionFor(bool telnetOn, const QString &currentIP)
+{
+    const bool pppoeOn = !currentIP.isEmpty() && currentIP.front() >= QLatin1Char('0') && currentIP.front() <= QLatin1Char('9');
+    return {telnetOn, pppoeOn, currentIP};
+}
+
 TDynDNSClient::TDynDNSClient(DynDNSHost &host, SessionSource session)
     : m_host(host), m_session(std::move(session)), m_statusText(Msg(Msgs::DynDNSNone))
 {

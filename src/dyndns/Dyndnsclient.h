@@ -31,6 +31,8 @@ struct DynDNSSession {
     bool PppoeOn = false;
     QString CurrentIP;
 };
+// The session as the status poll leaves it: PPPoE is up when the current address is one.
+DynDNSSession DynDNSSessionFor(bool telnetOn, const QString &currentIP);
 
 // What the client needs of the window.
 class DynDNSHost {

@@ -2,10 +2,8 @@
 
 #include "i18n/Components.h"
 #include "i18n/Lextranslator.h"
-#include "modem/ModemLink.h"
 #include "widgets/MessageBoxes.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,9 +28,8 @@ void showSheet(QWidget *sheet)
 }
 } // namespace
 
-TDynDNSPage::TDynDNSPage(QWidget *sheet, QObject *owner, const ModemLink &link, CurrentIPSource currentIP,
-                         LogFunction addLog)
-    : QObject(sheet), m_sheet(sheet), m_link(link), m_currentIP(std::move(currentIP)), m_addLog(std::move(addLog))
+TDynDNSPage::TDynDNSPage(QWidget *sheet, QObject *owner, TDynDNSClient &client, CurrentIPSource currentIP)
+    : QObject(sheet), m_sheet(sheet), m_client(client), m_currentIP(std::move(currentIP))
 {
     auto *grid = new QGridLayout(sheet);
     grid->setContentsMargins(16, 14, 8, 8);
@@ -65,18 +62,6 @@ void TDynDNSPage::ShowDynDNSTexts()
 {
     m_current->setText(m_client.DynDNSStatusText());
     m_last->setText(m_client.DynDNSLastText());
-}
-
-void TDynDNSPage::ProcessPendingEvents()
-{
-    QCoreApplication::processEvents();
-}
-
-DynDNSSession TDynDNSPage::session() const
-{
-    const QString ip = m_currentIP();
-    const bool pppoeOn = !ip.isEmpty() && ip.front() >= QLatin1Char('0') && ip.front() <= QLatin1Char('9');
-    return {m_link.LoggedIn(), pppoeOn, ip};
 }
 
 void TDynDNSPage::DynDNSButtonClick()

@@ -12,8 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-TSnmpPage::TSnmpPage(QWidget *sheet, QObject *owner, std::function<void(const QString &)> addLog)
-    : QObject(sheet), m_addLog(std::move(addLog))
+TSnmpPage::TSnmpPage(QWidget *sheet, QObject *owner) : QObject(sheet)
 {
     const auto own = [owner](auto *component, const char *name) {
         component->setObjectName(QLatin1String(name));
@@ -76,10 +75,7 @@ TSnmpPage::TSnmpPage(QWidget *sheet, QObject *owner, std::function<void(const QS
     ApplyViewSettings();
 }
 
-TSnmpPage::~TSnmpPage()
-{
-    m_thread.reset(); // before the labels the hand-over writes to are gone
-}
+TSnmpPage::~TSnmpPage() = default;
 
 void TSnmpPage::ApplyViewSettings()
 {
@@ -96,33 +92,17 @@ void TSnmpPage::ApplyViewSettings()
     for (QLabel *l : {LabelOut, LabelOutgoing, LabelSpeedOut, LabelOutgoingS})
         paint(l, out);
     TrafficGraph->SetColor(in, out);
-    TrafficGraph->update();
-}
-
-void TSnmpPage::StartSnmp()
-{
     TrafficGraph->SetBitsBytesScale(Config.SNMPBits, Config.SNMPCommonAxis);
     TrafficGraph->update();
-    const int interval = Config.SNMPTimer * 1000;
-    if (m_thread) {
-        if (!m_thread->NeedsRestart(Config.SNMPIncoming, Config.SNMPOutgoing, Config.SNMPCommunity, Config.SNMPUptime,
-                                    Config.IP, interval, Config.SNMPPort))
-            return;
-        StopSnmp();
-    }
-    if (Config.IP.isEmpty())
-        return;
-    m_thread = std::make_unique<TSnmpThread>(Config.SNMPIncoming, Config.SNMPOutgoing, Config.SNMPCommunity,
-                                             Config.SNMPUptime, Config.IP, interval, Config.SNMPPort);
-    connect(m_thread.get(), &TSnmpThread::Results, this, &TSnmpPage::ShowSnmpData);
-    m_history->SetUsed(Config.SNMPIncoming.size() > 1, Config.SNMPOutgoing.size() > 1);
 }
 
-void TSnmpPage::StopSnmp()
+void TSnmpPage::SnmpStarted(bool inUsed, bool outUsed)
 {
-    if (!m_thread)
-        return;
-    m_thread.reset();
+    m_history->SetUsed(inUsed, outUsed);
+}
+
+void TSnmpPage::SnmpStopped()
+{
     m_history->ClearHistory();
     TrafficGraph->repaint();
     for (QLabel *l : {LabelIncomingS, LabelIncoming, LabelOutgoing, LabelOutgoingS, LabelUptime})
@@ -131,10 +111,6 @@ void TSnmpPage::StopSnmp()
 
 void TSnmpPage::ShowSnmpData(const TSnmpResults &results)
 {
-    if (!m_thread || m_thread->isInterruptionRequested())
-        return;
-    if (results.AgentErrorStatus != 0 && m_addLog)
-        m_addLog(AgentErrorText(results.AgentErrorStatus, results.AgentErrorOid));
     bool inUsed = false, outUsed = false;
     m_history->GetUsed(inUsed, outUsed);
     double inMax = 0, inAverage = 0, outMax = 0, outAverage = 0;

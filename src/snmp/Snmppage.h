@@ -1,10 +1,9 @@
 #pragma once
 
 #include "Profiledata.h"
-#include "Snmpthread.h"
+#include "Snmpmonitor.h"
 
 #include <QObject>
-#include <functional>
 #include <memory>
 
 class QFrame;
@@ -12,26 +11,24 @@ class QLabel;
 class QWidget;
 class TGraphWindow;
 
-// The main window's SNMP page: the traffic graph, the counters, rates and up-time, and the
-// poll thread that feeds them. Owns the thread, the traffic history and the graph.
-class TSnmpPage final : public QObject {
+// The main window's SNMP page: the traffic graph with its history, the counters, rates and
+// up-time that a poll's results show.
+class TSnmpPage final : public QObject, public SnmpView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TSnmpPage)
 public:
-    // Builds the page's controls into `sheet` and registers them with `owner`; `addLog` adds a
-    // line to the event log.
-    TSnmpPage(QWidget *sheet, QObject *owner, std::function<void(const QString &)> addLog);
+    // Builds the page's controls into `sheet` and registers them with `owner`.
+    TSnmpPage(QWidget *sheet, QObject *owner);
     ~TSnmpPage() override;
 
-    // Counter visibility and colours from Config (the main window's settings step).
+    // Counter visibility, colours and the graph's scale from Config.
     void ApplyViewSettings();
-    // Starts the poll with the settings in Config, or lets the running one go on when only
-    // the interval changed.
-    void StartSnmp();
-    void StopSnmp();
-    void ShowSnmpData(const TSnmpResults &results);
 
-    TSnmpThread *SnmpThread() const { return m_thread.get(); }
+    // SnmpView
+    void SnmpStarted(bool inUsed, bool outUsed) override;
+    void ShowSnmpData(const TSnmpResults &results) override;
+    void SnmpStopped() override;
+
     const TProfileData &TrafficHistory() const { return *m_history; }
     TGraphWindow *TrafficGraph = nullptr;
 
@@ -41,7 +38,5 @@ public:
            *LabelUptimeCaption = nullptr, *LabelUptime = nullptr;
 
 private:
-    std::function<void(const QString &)> m_addLog;
     std::unique_ptr<TProfileData> m_history;
-    std::unique_ptr<TSnmpThread> m_thread;
 };

@@ -7,25 +7,21 @@
 class QWidget;
 class TMemoLog;
 
-// The SyslogD page of the main window: the received lines in SyslogDMemo.
-class TSyslogPage final : public QObject, private SyslogView {
+// The SyslogD page of the main window: the received lines in SyslogDMemo and its file.
+class TSyslogPage final : public QObject, public SyslogView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TSyslogPage)
 public:
-    // The page and its socket live as long as the sheet.
+    // The page lives as long as the sheet.
     TSyslogPage(QWidget *sheet, QObject *owner);
 
-    void StartSyslog() { m_receiver->StartSyslog(); }
-    void StopSyslog() { m_receiver->StopSyslog(); }
-
-    TSyslogReceiver &Receiver() { return *m_receiver; }
     TMemoLog *SyslogDMemo() const { return m_memo; }
 
-private:
+    // SyslogView
     void AddLines(const QStringList &lines) override;
     QString FileName() const override;
     void SetFileName(const QString &name) override;
 
+private:
     TMemoLog *m_memo = nullptr;
-    TSyslogReceiver *m_receiver = nullptr;
 };

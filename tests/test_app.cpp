@@ -1,15 +1,15 @@
-#include "SimSupport.h"
 #include "ModemSim.h"
+#include "SimSupport.h"
 #include "app/Aboutunit.h"
 #include "app/Forms.h"
-#include "i18n/Lextranslator.h"
-#include "i18n/WidgetProperties.h"
-#include "log/Logfiles.h"
-#include "widgets/Shape.h"
 #include "app/Tarmonunit.h"
 #include "config/Ansi.h"
 #include "config/Configunit.h"
+#include "i18n/Lextranslator.h"
+#include "i18n/WidgetProperties.h"
+#include "log/Logfiles.h"
 #include "platform/Clock.h"
+#include "widgets/Shape.h"
 
 #include <QAction>
 #include <QDir>
@@ -108,6 +108,7 @@ private slots:
     }
     void cleanup() { m_sim.reset(); }
 
+    // clang-format off
     void statusFollowsTheSession_data()
     {
         QTest::addColumn<QString>("modem");
@@ -122,6 +123,7 @@ private slots:
         QTest::newRow("logged in, no PPPoE") << "missing" << green << red << "?" << "PPPoE не активно" << "10" << "01100";
         QTest::newRow("PPPoE up") << "up" << green << green << "93.180.12.77" << "IP = 93.180.12.77" << "01" << "01011";
     }
+    // clang-format on
     void statusFollowsTheSession()
     {
         QFETCH(QString, modem);
@@ -243,7 +245,8 @@ private slots:
         const QTabBar *tabs = child<QTabWidget>(f.get(), "PageControl")->tabBar();
         f->grab().save(artifact(QStringLiteral("tabs-%1.png").arg(QTest::currentDataTag())));
         for (int i = 0; i < tabs->count(); ++i)
-            QVERIFY2(tabs->mapTo(f.get(), tabs->tabRect(i).bottomRight()).x() < f->width(), qPrintable(tabs->tabText(i)));
+            QVERIFY2(tabs->mapTo(f.get(), tabs->tabRect(i).bottomRight()).x() < f->width(),
+                     qPrintable(tabs->tabText(i)));
         f->close();
     }
 
@@ -270,7 +273,8 @@ private slots:
         auto *pages = child<QTabWidget>(f.get(), "PageControl");
         for (int i = 0; i < pages->count(); ++i) {
             pages->setCurrentIndex(i);
-            f->grab().save(artifact(QStringLiteral("page-%1-%2.png").arg(QTest::currentDataTag(), pages->widget(i)->objectName())));
+            f->grab().save(artifact(
+                QStringLiteral("page-%1-%2.png").arg(QTest::currentDataTag(), pages->widget(i)->objectName())));
         }
         QVERIFY(child<QLabel>(f.get(), "LnoiseupV")->text() != QLatin1String("?"));
         f->close();

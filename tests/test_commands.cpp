@@ -1,5 +1,5 @@
-#include "RecordingHost.h"
 #include "ModemSim.h"
+#include "RecordingHost.h"
 #include "SimSupport.h"
 #include "commands/Commandspage.h"
 #include "commands/Usercommands.h"

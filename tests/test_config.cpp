@@ -82,6 +82,7 @@ private slots:
         QVERIFY(!ModemSettingsComplete());
     }
 
+    // clang-format off
     void valueForms_data()
     {
         QTest::addColumn<QByteArray>("ini");
@@ -112,6 +113,7 @@ private slots:
         QTest::newRow("megabyte line") << (QByteArray("[Settings]\nIP=") + QByteArray(2 << 20, 'x') + "\nPort=27\n") << "Port" << "27";
         QTest::newRow("cp1251 text") << QByteArray("[Commands]\nUCommand1Name=\xcf\xf0\xe8\xe2\xe5\xf2\n") << "UCommand1Name" << "Привет";
     }
+    // clang-format on
     void valueForms()
     {
         QFETCH(QByteArray, ini);
@@ -134,6 +136,7 @@ private slots:
         QCOMPARE(fields.value(field), expected);
     }
 
+    // clang-format off
     void modemSettingsComplete_data()
     {
         QTest::addColumn<QString>("ip");
@@ -145,6 +148,7 @@ private slots:
         QTest::newRow("no password") << "192.168.1.1" << "" << "root" << false;
         QTest::newRow("no login") << "192.168.1.1" << "p" << "" << false;
     }
+    // clang-format on
     void modemSettingsComplete()
     {
         QFETCH(QString, ip);
@@ -249,10 +253,11 @@ private slots:
         StoreDynDNSRegistration(QStringLiteral("93.180.12.77"));
         QCOMPARE(Config.LastIP, QStringLiteral("93.180.12.77"));
         QCOMPARE(readIni(), QByteArray("; my settings\r\n[Settings]\r\nIP = 10.0.0.138 \r\nUnknown=1\n\n"
-                                      "[DynDNS]\r\nLastIP=93.180.12.77\r\nUser=me\r\n"
-                                      "LastTime=3/14/26 3:09:26 PM\r\n\r\n[EXTRA]\r\nX=y"));
+                                       "[DynDNS]\r\nLastIP=93.180.12.77\r\nUser=me\r\n"
+                                       "LastTime=3/14/26 3:09:26 PM\r\n\r\n[EXTRA]\r\nX=y"));
     }
 
+    // clang-format off
     void writeKeepsEveryOtherByte_data()
     {
         QTest::addColumn<QByteArray>("before");
@@ -264,6 +269,7 @@ private slots:
         QTest::newRow("duplicate sections, first wins") << QByteArray("[Settings]\nz=1\n[Settings]\nIP=x\n") << QByteArray("[Settings]\nz=1\nIP=1.2.3.4\r\n[Settings]\nIP=x\n");
         QTest::newRow("binary garbage kept") << (QByteArray("\x00\x01\xff\r\n[Settings]\r\nIP=", 20) + QByteArray(1, '\0')) << QByteArray("\x00\x01\xff\r\n[Settings]\r\nIP=1.2.3.4", 27);
     }
+    // clang-format on
     void writeKeepsEveryOtherByte()
     {
         QFETCH(QByteArray, before);
@@ -274,8 +280,8 @@ private slots:
         ini.WriteString(QStringLiteral("Settings"), QStringLiteral("IP"), QStringLiteral("1.2.3.4"));
         QCOMPARE(readIni(), after);
         if (before.isNull()) { // a created file may hold secrets: owner only
-            const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                                    QFileDevice::ReadOther | QFileDevice::WriteOther;
+            const QFileDevice::Permissions others =
+                QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
             QVERIFY(!(QFile::permissions(m_ini) & others));
         }
     }
@@ -302,6 +308,7 @@ private slots:
         QCOMPARE(readIni(), QByteArray("[Settings]\r\nIP=1.2.3.4\r\n"));
     }
 
+    // clang-format off
     void scramble_data()
     {
         QTest::addColumn<QString>("plain");
@@ -312,6 +319,7 @@ private slots:
         QTest::newRow("L+1 uses the second key character twice") << "0123456789abcdef" << "FMFOEEFGEGBFFPFJBIHDBEAMAGEFDFAK";
         QTest::newRow("Cyrillic in cp1251") << "Пароль" << "KDIPIGILJJNM";
     }
+    // clang-format on
     void scramble()
     {
         QFETCH(QString, plain);
@@ -320,6 +328,7 @@ private slots:
         QCOMPARE(Unscramble(scrambled), plain);
     }
 
+    // clang-format off
     void unscrambleOddInput_data()
     {
         QTest::addColumn<QString>("scrambled");
@@ -327,6 +336,7 @@ private slots:
         QTest::newRow("three letters") << "BPA" << "";
         QTest::newRow("letters beyond P wrap modulo 256") << "ZZ" << "Е";
     }
+    // clang-format on
     void unscrambleOddInput()
     {
         QFETCH(QString, scrambled);

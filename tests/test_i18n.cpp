@@ -6,8 +6,7 @@
 #include <QtTest>
 
 // A form of plain components: name, owned list and the three string properties.
-static QObject *component(QObject *owner, const QString &name, const QString &caption = {},
-                          const QString &hint = {})
+static QObject *component(QObject *owner, const QString &name, const QString &caption = {}, const QString &hint = {})
 {
     auto *c = new QObject(owner);
     c->setObjectName(name);
@@ -30,6 +29,7 @@ class TestI18n : public QObject {
     }
 
 private slots:
+    // clang-format off
     void escape_data()
     {
         QTest::addColumn<QString>("text");
@@ -41,6 +41,7 @@ private slots:
         QTest::newRow("one blank") << " " << "\\$";
         QTest::newRow("plain") << "Выход" << "Выход";
     }
+    // clang-format on
     void escape()
     {
         QFETCH(QString, text);
@@ -49,6 +50,7 @@ private slots:
         QCOMPARE(UnescapeLngText(escaped), text);
     }
 
+    // clang-format off
     void unescape_data()
     {
         QTest::addColumn<QString>("value");
@@ -61,6 +63,7 @@ private slots:
         QTest::newRow("lone backslash") << "\\" << "\\";
         QTest::newRow("inner backslash blank") << "a\\ b" << "a b";
     }
+    // clang-format on
     void unescape()
     {
         QFETCH(QString, value);
@@ -72,7 +75,7 @@ private slots:
         writeFile(QStringLiteral("t.lng"),
                   "[TestForm]\r\n"
                   ".TestForm.Caption=\\ Form$\r\n"
-                  ".TestForm.Button.Caption=\xc2\xfb\xf5\xee\xe4\r\n"      // "Выход" in cp1251
+                  ".TestForm.Button.Caption=\xc2\xfb\xf5\xee\xe4\r\n" // "Выход" in cp1251
                   ".TestForm.Button.Hint=line1\\r\\nline2\r\n"
                   ".TestForm.Panel.[1].Caption=second unnamed\r\n"
                   ".TestForm.Panel.Inner.[0].Caption=deep\r\n"
@@ -137,7 +140,8 @@ private slots:
 
     void changeLanguageKeepsCaptionTheNewFileLacks()
     {
-        writeFile(QStringLiteral("a.lng"), "[TestForm]\r\n.TestForm.Button.Caption=From A\r\n.TestForm.Label.Caption=Label A\r\n");
+        writeFile(QStringLiteral("a.lng"),
+                  "[TestForm]\r\n.TestForm.Button.Caption=From A\r\n.TestForm.Label.Caption=Label A\r\n");
         writeFile(QStringLiteral("b.lng"), "[TestForm]\r\n.TestForm.Label.Caption=Label B\r\n");
         QObject form;
         form.setObjectName(QStringLiteral("TestForm"));

@@ -1,5 +1,5 @@
-#include "RecordingHost.h"
 #include "ModemSim.h"
+#include "RecordingHost.h"
 #include "config/Ansi.h"
 #include "config/Configunit.h"
 #include "config/FileError.h"

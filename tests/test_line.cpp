@@ -1,5 +1,5 @@
-#include "RecordingHost.h"
 #include "ModemSim.h"
+#include "RecordingHost.h"
 #include "config/Configunit.h"
 #include "i18n/Components.h"
 #include "line/Bitsbingraph.h"

@@ -1,6 +1,6 @@
-#include "log/Logfiles.h"
 #include "config/Configunit.h"
 #include "config/FileError.h"
+#include "log/Logfiles.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 #include "platform/Paths.h"
@@ -29,6 +29,7 @@ private slots:
         SetLogFolder(m_dir.path() + QLatin1Char('/'));
     }
 
+    // clang-format off
     void dateTimeText_data()
     {
         QTest::addColumn<QDateTime>("dateTime");
@@ -37,6 +38,7 @@ private slots:
         QTest::newRow("midnight leaves the time out") << QDateTime(QDate(2008, 5, 3), QTime(0, 0)) << "5/3/08";
         QTest::newRow("one second after midnight") << QDateTime(QDate(2008, 5, 3), QTime(0, 0, 1)) << "5/3/08 12:00:01 AM";
     }
+    // clang-format on
     void dateTimeText()
     {
         QFETCH(QDateTime, dateTime);
@@ -48,7 +50,8 @@ private slots:
     void monthlyNames()
     {
         QCOMPARE(MonthlyLogName(QStringLiteral("Tarmon"), QDate(2008, 5, 1)), QStringLiteral("Tarmon_05_2008.Log"));
-        QCOMPARE(MonthlyLogName(QStringLiteral("Commands"), QDate(2026, 12, 31)), QStringLiteral("Commands_12_2026.Log"));
+        QCOMPARE(MonthlyLogName(QStringLiteral("Commands"), QDate(2026, 12, 31)),
+                 QStringLiteral("Commands_12_2026.Log"));
     }
 
     void mainLogRollsOverAtMidnightAndAppends()

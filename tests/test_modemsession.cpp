@@ -1,9 +1,9 @@
-#include "SimSupport.h"
 #include "ModemSim.h"
-#include "log/Logfiles.h"
+#include "SimSupport.h"
 #include "config/Ansi.h"
 #include "config/Configunit.h"
 #include "i18n/Lextranslator.h"
+#include "log/Logfiles.h"
 #include "modem/Modemsession.h"
 #include "modem/Textutils.h"
 #include "platform/Clock.h"
@@ -73,7 +73,10 @@ class TestModemSession : public QObject {
                 lines << FromAnsi(line).trimmed().mid(DateTimeText(m_now).size() + 1);
         return lines;
     }
-    QString stamped(const char *line) const { return QStringLiteral("line:") + DateTimeText(m_now) + QLatin1Char(' ') + QString::fromUtf8(line); }
+    QString stamped(const char *line) const
+    {
+        return QStringLiteral("line:") + DateTimeText(m_now) + QLatin1Char(' ') + QString::fromUtf8(line);
+    }
     QStringList simLines(std::size_t from = 2) const
     {
         QStringList lines;
@@ -129,7 +132,8 @@ private slots:
     {
         startSim();
         m_session->Login();
-        QCOMPARE(m_host.logs(), QStringList({"log:Начало соединения с Tarsel", "log:Пароль принят", "log:Вход в командный режим"}));
+        QCOMPARE(m_host.logs(),
+                 QStringList({"log:Начало соединения с Tarsel", "log:Пароль принят", "log:Вход в командный режим"}));
         QCOMPARE(mainLog(), QStringList({"Начало соединения с Tarsel", "Пароль принят"}));
         QVERIFY(m_session->State().TelnetOn);
         QVERIFY(!m_session->FirstLogin);
@@ -150,6 +154,7 @@ private slots:
         QCOMPARE(m_host.interval, 0);
     }
 
+    // clang-format off
     void loginFailures_data()
     {
         QTest::addColumn<QString>("failure");
@@ -163,6 +168,7 @@ private slots:
         QTest::newRow("banner without BusyBox") << "noBusyBox" << "log:Непонятный ответ \r\n\r\n\r\nWelcome to the router\r\n\r\n# " << "" << 0;
         QTest::newRow("no answer to the password") << "slowPassword" << "log:Timeout" << "" << 0;
     }
+    // clang-format on
     void loginFailures()
     {
         QFETCH(QString, failure);
@@ -185,7 +191,8 @@ private slots:
         const QStringList logs = m_host.logs();
         QCOMPARE(logs.first(), QStringLiteral("log:Начало соединения с Tarsel"));
         QCOMPARE(logs.last(), log);
-        QCOMPARE(mainLog().last(), expectedMain.isEmpty() ? QStringLiteral("Начало соединения с Tarsel") : expectedMain);
+        QCOMPARE(mainLog().last(),
+                 expectedMain.isEmpty() ? QStringLiteral("Начало соединения с Tarsel") : expectedMain);
         QTEST(m_session->State().ErrorCount, "errorCount");
         if (m_session->State().ErrorCount)
             QCOMPARE(m_session->State().LastError, QStringLiteral("No connection with Kelda"));
@@ -253,7 +260,8 @@ private slots:
         startSim();
         login();
         QVERIFY(m_session->ExecCommand(QStringLiteral("uptime"), QStringLiteral("#"), true));
-        QCOMPARE(m_host.logs(), QStringList({stamped("uptime"), "line:   00:12:34 up 1 day,  2:03, load average: 0.00, 0.00, 0.00"}));
+        QCOMPARE(m_host.logs(),
+                 QStringList({stamped("uptime"), "line:   00:12:34 up 1 day,  2:03, load average: 0.00, 0.00, 0.00"}));
         m_host.events.clear();
         // Only the echo and the prompt: the prompt is skipped.
         QVERIFY(m_session->ExecCommand(QStringLiteral("echo"), QStringLiteral("#"), true));
@@ -272,7 +280,10 @@ private slots:
     {
         startSim();
         login();
-        m_sim->setFaults(faultsWith([](Faults &f) { f.chunkSize = 1; f.chunkDelayMs = 2; }));
+        m_sim->setFaults(faultsWith([](Faults &f) {
+            f.chunkSize = 1;
+            f.chunkDelayMs = 2;
+        }));
         QVERIFY(m_session->ExecCommand(QStringLiteral("echo a#b"), QStringLiteral("#"), false));
         QCOMPARE(m_session->RawAnswer(), QStringLiteral("echo a#"));
     }
@@ -329,9 +340,9 @@ private slots:
         m_session->PollStatus();
         QVERIFY(!m_session->State().PppoeOn);
         QCOMPARE(m_session->State().CurrentIP, QStringLiteral("93.180.12.78"));
-        QCOMPARE(mainLog(), QStringList({"Новый IP - 93.180.12.77", "Смена IP - 93.180.12.77->93.180.12.78",
-                                         "Потеря IP - ?", "Коммандный режим +", "Новый IP - 93.180.12.78",
-                                         "Коммандный режим ???"}));
+        QCOMPARE(mainLog(),
+                 QStringList({"Новый IP - 93.180.12.77", "Смена IP - 93.180.12.77->93.180.12.78", "Потеря IP - ?",
+                              "Коммандный режим +", "Новый IP - 93.180.12.78", "Коммандный режим ???"}));
     }
 
     void dynDNSTrigger_data()
@@ -371,7 +382,8 @@ private slots:
         m_sleeps.clear();
         m_session->StartPPPoE();
         QVERIFY(m_session->State().PppoeOn);
-        QCOMPARE(simLines(), QStringList({"ifconfig ppp0", Config.DevDialCMD, "", "ifconfig ppp0", "ifconfig ppp0", "ifconfig ppp0"}));
+        QCOMPARE(simLines(), QStringList({"ifconfig ppp0", Config.DevDialCMD, "", "ifconfig ppp0", "ifconfig ppp0",
+                                          "ifconfig ppp0"}));
         QCOMPARE(m_sleeps, QList<int>({1000, 1000, 1000}));
         QCOMPARE(m_host.look.pppoeCircle, StatusLook::Green);
         QCOMPARE(m_host.look.currentIPText, QStringLiteral("93.180.12.78"));
@@ -380,6 +392,7 @@ private slots:
         QCOMPARE(mainLog().first(), QStringLiteral("Кнопка <Начать PPPoE>"));
     }
 
+    // clang-format off
     void startPPPoEVariants_data()
     {
         QTest::addColumn<int>("connectionTime");
@@ -391,6 +404,7 @@ private slots:
         QTest::newRow("emptied in the dialog: unchanged") << 1 << true << "" << QStringList({"ifconfig ppp0", ConfigDefaults::DevDialCMD, "", "ifconfig ppp0"});
         QTest::newRow("after the settings dialog") << 1 << true << "dial it" << QStringList({"ifconfig ppp0", "dial it", "", "", "ifconfig ppp0"});
     }
+    // clang-format on
     void startPPPoEVariants()
     {
         QFETCH(int, connectionTime);
@@ -417,14 +431,15 @@ private slots:
         startSim();
         login();
         m_session->StartPPPoE();
-        QCOMPARE(m_host.logs(), QStringList({stamped("ifconfig ppp0"), "line:   ppp0      Link encap:Point-Point Protocol",
-                                             "line:   inet addr:93.180.12.77  P-t-P:93.180.0.1  Mask:255.255.255.255",
-                                             "line:   UP POINTOPOINT RUNNING NOARP MULTICAST  MTU:1492  Metric:1",
-                                             "line:   RX packets:598120 errors:0 dropped:0 overruns:0 frame:0",
-                                             "line:   TX packets:412233 errors:0 dropped:0 overruns:0 carrier:0",
-                                             "line:   collisions:0 txqueuelen:3",
-                                             "line:   RX bytes:731204557 (697.3 MiB)  TX bytes:48822145 (46.5 MiB)",
-                                             "log:PPPoE сессия уже активна"}));
+        QCOMPARE(m_host.logs(),
+                 QStringList({stamped("ifconfig ppp0"), "line:   ppp0      Link encap:Point-Point Protocol",
+                              "line:   inet addr:93.180.12.77  P-t-P:93.180.0.1  Mask:255.255.255.255",
+                              "line:   UP POINTOPOINT RUNNING NOARP MULTICAST  MTU:1492  Metric:1",
+                              "line:   RX packets:598120 errors:0 dropped:0 overruns:0 frame:0",
+                              "line:   TX packets:412233 errors:0 dropped:0 overruns:0 carrier:0",
+                              "line:   collisions:0 txqueuelen:3",
+                              "line:   RX bytes:731204557 (697.3 MiB)  TX bytes:48822145 (46.5 MiB)",
+                              "log:PPPoE сессия уже активна"}));
         m_sim->setPppState(PppState::Missing);
         m_host.events.clear();
         m_session->StopPPPoE();
@@ -455,7 +470,8 @@ private slots:
         m_session->EndSession();
         QVERIFY(!m_session->State().TelnetOn && !m_session->State().PppoeOn);
         QCOMPARE(m_session->State().CurrentIP, QStringLiteral("?"));
-        QVERIFY(m_host.logs().contains(QStringLiteral("line:") + DateTimeText(m_now) + QStringLiteral(" Конец соединения с Kelda")));
+        QVERIFY(m_host.logs().contains(QStringLiteral("line:") + DateTimeText(m_now) +
+                                       QStringLiteral(" Конец соединения с Kelda")));
         QCOMPARE(m_host.look.telnetCircle, StatusLook::Red);
         QCOMPARE(m_host.look.currentIPText, QStringLiteral("?"));
         QVERIFY(!m_host.timerEnabled);

@@ -1,16 +1,16 @@
 #include "ModemSim.h"
-#include "log/Logfiles.h"
 #include "app/Aboutunit.h"
 #include "app/Tarmonunit.h"
-#include "widgets/Colorbutton.h"
-#include "widgets/Ipaddressedit.h"
 #include "config/Configunit.h"
 #include "config/IniFile.h"
 #include "config/Settingsunit.h"
 #include "i18n/Components.h"
 #include "i18n/Lextranslator.h"
 #include "i18n/WidgetProperties.h"
+#include "log/Logfiles.h"
 #include "platform/Autorun.h"
+#include "widgets/Colorbutton.h"
+#include "widgets/Ipaddressedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,7 +83,9 @@ private slots:
         Translator = m_translator.get();
         m_form = std::make_unique<TSettingsForm>();
         m_errors.clear();
-        m_form->ShowError = [this](const QString &caption, const QString &text) { m_errors << caption + QLatin1Char('|') + text; };
+        m_form->ShowError = [this](const QString &caption, const QString &text) {
+            m_errors << caption + QLatin1Char('|') + text;
+        };
     }
     void cleanup()
     {
@@ -194,6 +196,7 @@ private slots:
         QCOMPARE(Config.Language, selected.isEmpty() ? language : selected);
     }
 
+    // clang-format off
     void validation_data()
     {
         QTest::addColumn<QString>("ip");
@@ -205,6 +208,7 @@ private slots:
         QTest::newRow("empty login") << "10.0.0.138" << "pw" << "" << "Ошибка|Undefined Router login";
         QTest::newRow("all zeros pass") << "0.0.0.0" << "pw" << "root" << "";
     }
+    // clang-format on
     void validation()
     {
         QFETCH(QString, ip);
@@ -238,22 +242,70 @@ private slots:
         QCOMPARE(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("IP"), {}), QStringLiteral("127.0.0.1"));
         QCOMPARE(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("Port"), {}), QStringLiteral("2323"));
         QCOMPARE(ini.ReadString(QStringLiteral("EXTRA"), QStringLiteral("EncryptPass"), {}), QStringLiteral("1"));
-        QCOMPARE(ini.ReadString(QStringLiteral("EXTRA"), QStringLiteral("DevDialCMD"), {}), QStringLiteral("dev dial 1"));
-        QCOMPARE(ini.ReadString(QStringLiteral("Commands"), QStringLiteral("UCommand3"), {}), QStringLiteral("ps; uptime"));
+        QCOMPARE(ini.ReadString(QStringLiteral("EXTRA"), QStringLiteral("DevDialCMD"), {}),
+                 QStringLiteral("dev dial 1"));
+        QCOMPARE(ini.ReadString(QStringLiteral("Commands"), QStringLiteral("UCommand3"), {}),
+                 QStringLiteral("ps; uptime"));
         QCOMPARE(ini.ReadString(QStringLiteral("SNMP"), QStringLiteral("SNMPInColor"), {}), QString::number(0x030201));
         QFile file(ConfigPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
         QVERIFY(!text.contains("secret") && !text.contains("dyn\r") && !text.contains("=root"));
-        for (const char *key : {"IP", "Pass", "Login", "Port", "AutoWin", "AutoTelnet", "MinimizeOnStart", "DialOnStart",
-                                "HangUpOnEnd", "TelnetTimeOut", "StartupPause", "QueryTime", "UseDynDNS", "Timeout", "User",
-                                "Password", "Domain", "Wildcard", "LastIP", "LastTime", "StopDynDNSError", "LogDynDNS",
-                                "ShowDynDNS", "SyslogDON", "SyslogDShow", "SyslogDFile", "SyslogSimple", "SNMPEnabled",
-                                "SNMPTimer", "SNMPIncoming", "SNMPOutgoing", "SNMPUptime", "SNMPShow", "SNMPCommunity",
-                                "SNMPBits", "SNMPCommonAxis", "SNMPCountersVisible", "SNMPInColor", "SNMPOutColor",
-                                "TarselLog", "EncryptPass", "TelenetFont", "TelenetFontSize", "DevDialCMD", "PoeDropCMD",
-                                "NoBlinkIcon", "Language", "MainOnTop", "PPPConnectionTime", "ShowLQ", "ShowIpAcc",
-                                "UCommand1", "UCommand5Name", "ShowCommands", "LogCommands"})
+        for (const char *key : {"IP",
+                                "Pass",
+                                "Login",
+                                "Port",
+                                "AutoWin",
+                                "AutoTelnet",
+                                "MinimizeOnStart",
+                                "DialOnStart",
+                                "HangUpOnEnd",
+                                "TelnetTimeOut",
+                                "StartupPause",
+                                "QueryTime",
+                                "UseDynDNS",
+                                "Timeout",
+                                "User",
+                                "Password",
+                                "Domain",
+                                "Wildcard",
+                                "LastIP",
+                                "LastTime",
+                                "StopDynDNSError",
+                                "LogDynDNS",
+                                "ShowDynDNS",
+                                "SyslogDON",
+                                "SyslogDShow",
+                                "SyslogDFile",
+                                "SyslogSimple",
+                                "SNMPEnabled",
+                                "SNMPTimer",
+                                "SNMPIncoming",
+                                "SNMPOutgoing",
+                                "SNMPUptime",
+                                "SNMPShow",
+                                "SNMPCommunity",
+                                "SNMPBits",
+                                "SNMPCommonAxis",
+                                "SNMPCountersVisible",
+                                "SNMPInColor",
+                                "SNMPOutColor",
+                                "TarselLog",
+                                "EncryptPass",
+                                "TelenetFont",
+                                "TelenetFontSize",
+                                "DevDialCMD",
+                                "PoeDropCMD",
+                                "NoBlinkIcon",
+                                "Language",
+                                "MainOnTop",
+                                "PPPConnectionTime",
+                                "ShowLQ",
+                                "ShowIpAcc",
+                                "UCommand1",
+                                "UCommand5Name",
+                                "ShowCommands",
+                                "LogCommands"})
             QVERIFY2(text.contains("\r\n" + QByteArray(key) + "="), key);
         const SConfig saved = Config;
         Config = SConfig();
@@ -341,12 +393,13 @@ private slots:
         showForm();
         child<QLineEdit>("EditCommunity")->setText(QStringLiteral("private"));
         QStringList calls;
-        m_form->SetSnmpQueries(
-            {[&](QWidget *, const QString &host, int port, const QString &community, const QString &in,
-                 const QString &, const QString &) { calls << QStringList{host, QString::number(port), community, in}.join(' '); },
-             [&](QWidget *, const QString &host, int, const QString &, QLineEdit *in, QLineEdit *) {
-                 calls << host + QLatin1Char(' ') + in->objectName();
-             }});
+        m_form->SetSnmpQueries({[&](QWidget *, const QString &host, int port, const QString &community,
+                                    const QString &in, const QString &, const QString &) {
+                                    calls << QStringList{host, QString::number(port), community, in}.join(' ');
+                                },
+                                [&](QWidget *, const QString &host, int, const QString &, QLineEdit *in, QLineEdit *) {
+                                    calls << host + QLatin1Char(' ') + in->objectName();
+                                }});
         child<QToolButton>("TestButton")->click();
         child<QToolButton>("IfaceButton")->click();
         QCOMPARE(calls, QStringList({"127.0.0.1 1161 private " + Config.SNMPIncoming, "127.0.0.1 EditIncoming"}));

@@ -12,7 +12,6 @@
 using modemsim::Faults;
 using modemsim::ModemSim;
 
-
 namespace {
 
 // A worker logged in to the simulator's shell.
@@ -71,7 +70,8 @@ private slots:
         sim.setFaults(faults);
         QVERIFY(worker->SendCommand(QStringLiteral("uptime"), QStringLiteral("# ")));
         QCOMPARE(worker->WaitAnswer(5000), 1);
-        QCOMPARE(worker->Answer(), QStringLiteral("uptime\r\n 00:12:34 up 1 day,  2:03, load average: 0.00, 0.00, 0.00\r\n# "));
+        QCOMPARE(worker->Answer(),
+                 QStringLiteral("uptime\r\n 00:12:34 up 1 day,  2:03, load average: 0.00, 0.00, 0.00\r\n# "));
     }
 
     void markers()
@@ -193,7 +193,8 @@ private slots:
             timer.start();
             {
                 TTelnetThread worker;
-                worker.Open(QStringLiteral("127.0.0.1"), QString::number(ntohs(addr.sin_port)), QStringLiteral("login"));
+                worker.Open(QStringLiteral("127.0.0.1"), QString::number(ntohs(addr.sin_port)),
+                            QStringLiteral("login"));
                 if (delayMs)
                     QThread::msleep(ulong(delayMs));
             }

@@ -1,4 +1,3 @@
-#include "terminal/Csiguard.h"
 #include "RecordingHost.h"
 #include "SimSupport.h"
 #include "config/Ansi.h"
@@ -8,6 +7,7 @@
 #include "modem/Modemsession.h"
 #include "platform/Clock.h"
 #include "terminal/Autologin.h"
+#include "terminal/Csiguard.h"
 #include "terminal/Telnetunit.h"
 #include "terminal/Tnemulvt.h"
 #include "terminal/Vtscreen.h"
@@ -232,6 +232,7 @@ private slots:
     }
 
     // Sequences libvterm cannot take are dropped whole; the rest passes as it came, in any split.
+    // clang-format off
     void csiGuard_data()
     {
         QTest::addColumn<QByteArray>("input");
@@ -246,6 +247,7 @@ private slots:
         QTest::newRow("escape ends a sequence") << QByteArray("\x1b[1;\x1b[2Jq") << QByteArray("\x1b[1;\x1b[2Jq");
         QTest::newRow("other escapes") << QByteArray("\x1b]0;t\x07\x1b\x1b" "7") << QByteArray("\x1b]0;t\x07\x1b\x1b" "7");
     }
+    // clang-format on
     void csiGuard()
     {
         QFETCH(QByteArray, input);

@@ -8,12 +8,15 @@
 static QString fixture(const char *name)
 {
     QFile f(QStringLiteral(FIXTURES_DIR "/") + QLatin1String(name));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).replace(QLatin1String("\n"), QLatin1String("\r\n")) : QString();
+    return f.open(QIODevice::ReadOnly)
+               ? QString::fromLatin1(f.readAll()).replace(QLatin1String("\n"), QLatin1String("\r\n"))
+               : QString();
 }
 
 class TestTextutils : public QObject {
     Q_OBJECT
 private slots:
+    // clang-format off
     void parseIfconfig_data()
     {
         QTest::addColumn<QString>("text");
@@ -30,6 +33,7 @@ private slots:
         QTest::newRow("case-sensitive") << "Addr:1.1.1.1" << "?" << "?";
         QTest::newRow("tab is no separator") << "addr:\t1.1.1.1" << "\t1.1.1.1" << "?";
     }
+    // clang-format on
     void parseIfconfig()
     {
         QFETCH(QString, text);
@@ -53,6 +57,7 @@ private slots:
         QTEST(IsValidIP(text), "valid");
     }
 
+    // clang-format off
     void stripEscapes_data()
     {
         QTest::addColumn<QString>("text");
@@ -62,12 +67,14 @@ private slots:
         QTest::newRow("sequence keeps its tail") << "\x1b[0mok" << "[0mok";
         QTest::newRow("ESC ESC 7") << "\x1b\x1b" "7x" << "x";
     }
+    // clang-format on
     void stripEscapes()
     {
         QFETCH(QString, text);
         QTEST(StripEscapes(text), "stripped");
     }
 
+    // clang-format off
     void stripPriority_data()
     {
         QTest::addColumn<QString>("text");
@@ -76,6 +83,7 @@ private slots:
         QTest::newRow("no bracket") << "a\nb\r" << "a b\r";
         QTest::newRow("only the first") << "<1>x>y" << "x>y";
     }
+    // clang-format on
     void stripPriority()
     {
         QFETCH(QString, text);

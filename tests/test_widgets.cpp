@@ -1,9 +1,9 @@
-#include "widgets/Ipaddressedit.h"
-#include "widgets/Memolog.h"
 #include "i18n/Components.h"
 #include "i18n/Lextranslator.h"
 #include "i18n/WidgetProperties.h"
 #include "platform/Autorun.h"
+#include "widgets/Ipaddressedit.h"
+#include "widgets/Memolog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,8 +16,8 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 class TestWidgets : public QObject {
@@ -27,6 +27,7 @@ class TestWidgets : public QObject {
 private slots:
     void initTestCase() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path())); }
 
+    // clang-format off
 void addressBox_data()
     {
         QTest::addColumn<QString>("typed");
@@ -150,3 +151,5 @@ void addressBox_data()
 
 QTEST_MAIN(TestWidgets)
 #include "test_widgets.moc"
+
+// clang-format on

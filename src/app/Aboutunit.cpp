@@ -1,8 +1,8 @@
 #include "Aboutunit.h"
 
 #include "Product.h"
-#include "widgets/Shadowlabel.h"
 #include "i18n/Components.h"
+#include "widgets/Shadowlabel.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -16,8 +16,7 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("О Программе"));
     setFixedSize(347, 164);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto *bevel = new QFrame(this);
     bevel->setObjectName(QStringLiteral("Bevel1"));

@@ -18,8 +18,7 @@ public:
 // shutdown in their order. No widgets.
 class TarmonController final {
 public:
-    explicit TarmonController(ControllerHost &host,
-                              TModemSession::SleepFunction sleep = TModemSession::defaultSleep);
+    explicit TarmonController(ControllerHost &host, TModemSession::SleepFunction sleep = TModemSession::defaultSleep);
     TarmonController(const TarmonController &) = delete;
     TarmonController &operator=(const TarmonController &) = delete;
 
@@ -29,9 +28,9 @@ public:
     TDynDNSClient &DynDNS() { return m_dynDNS; }
     bool StartupDone() const { return m_startupDone; }
 
-    void StartUp();            // once, after the main window first appeared (or stays in the tray)
-    void SettingsConfirmed();  // the settings dialog closed with OK
-    void Shutdown();           // the main window closes
+    void StartUp();           // once, after the main window first appeared (or stays in the tray)
+    void SettingsConfirmed(); // the settings dialog closed with OK
+    void Shutdown();          // the main window closes
 
 private:
     void applyReceivers();

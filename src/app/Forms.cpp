@@ -10,10 +10,10 @@
 TarmonForms::TarmonForms()
 {
     mainForm.SetDialogs(&settingsForm, &aboutForm, &telnetForm, &bitsBinForm);
-    settingsForm.SetSnmpQueries(
-        {SnmpTestButtonClick,
-         [this](QWidget *dialog, const QString &host, int port, const QString &community, QLineEdit *in,
-                QLineEdit *out) { SnmpIfaceButtonClick(dialog, &selectIfaceForm, host, port, community, in, out); }});
+    settingsForm.SetSnmpQueries({SnmpTestButtonClick, [this](QWidget *dialog, const QString &host, int port,
+                                                             const QString &community, QLineEdit *in, QLineEdit *out) {
+                                     SnmpIfaceButtonClick(dialog, &selectIfaceForm, host, port, community, in, out);
+                                 }});
 }
 
 QList<QObject *> TarmonForms::Translated()

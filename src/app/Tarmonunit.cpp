@@ -1,22 +1,22 @@
 #include "Tarmonunit.h"
 
-#include "log/Logfiles.h"
-#include "widgets/Memolog.h"
 #include "Product.h"
 #include "commands/Commandspage.h"
-#include "dyndns/Dyndnspage.h"
-#include "ipacc/Ipaccountpage.h"
-#include "line/Linepage.h"
-#include "snmp/Snmppage.h"
-#include "syslog/Syslogpage.h"
-#include "terminal/Telnetunit.h"
-#include "widgets/Shape.h"
 #include "config/Configunit.h"
+#include "dyndns/Dyndnspage.h"
 #include "i18n/Components.h"
 #include "i18n/Lextranslator.h"
+#include "ipacc/Ipaccountpage.h"
+#include "line/Linepage.h"
+#include "log/Logfiles.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 #include "platform/Paths.h"
+#include "snmp/Snmppage.h"
+#include "syslog/Syslogpage.h"
+#include "terminal/Telnetunit.h"
+#include "widgets/Memolog.h"
+#include "widgets/Shape.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,8 +69,8 @@ TTarmonForm::TTarmonForm(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("TarmonForm"));
     setWindowTitle(QString::fromUtf8(Product::Name));
     setWindowIcon(icon("modem_green"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);
     if (const QScreen *desktop = screen())
         move(desktop->availableGeometry().center() - rect().center());
@@ -169,13 +169,18 @@ void TTarmonForm::buildToolbar()
     auto *panel = own(new QFrame(this), "ToolPanel");
     panel->setGeometry(0, 0, ClientWidth, ToolPanelHeight);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    TelnetButOn = toolButton("TelnetButOn", 3, "tool_telnet_on", QStringLiteral("Telnet соединение c модемом"), &TTarmonForm::TelnetButOnClick);
-    TelnetButOff = toolButton("TelnetButOff", 49, "tool_telnet_off", QStringLiteral("Разорвать Telnet соединение c модемом"), &TTarmonForm::TelnetButOffClick);
-    PPPoEButOn = toolButton("PPPoEButOn", 95, "tool_pppoe_on", QStringLiteral("Стартовать PPPoE сессию"), &TTarmonForm::PPPoEButOnClick);
-    PPPoeButOff = toolButton("PPPoeButOff", 141, "tool_pppoe_off", QStringLiteral("Разорвать PPPoE сессию"), &TTarmonForm::PPPoeButOffClick);
+    TelnetButOn = toolButton("TelnetButOn", 3, "tool_telnet_on", QStringLiteral("Telnet соединение c модемом"),
+                             &TTarmonForm::TelnetButOnClick);
+    TelnetButOff = toolButton("TelnetButOff", 49, "tool_telnet_off",
+                              QStringLiteral("Разорвать Telnet соединение c модемом"), &TTarmonForm::TelnetButOffClick);
+    PPPoEButOn = toolButton("PPPoEButOn", 95, "tool_pppoe_on", QStringLiteral("Стартовать PPPoE сессию"),
+                            &TTarmonForm::PPPoEButOnClick);
+    PPPoeButOff = toolButton("PPPoeButOff", 141, "tool_pppoe_off", QStringLiteral("Разорвать PPPoE сессию"),
+                             &TTarmonForm::PPPoeButOffClick);
     toolButton("Reload", 187, "tool_reload", QStringLiteral("Обновить информацию"), &TTarmonForm::ReloadClick);
     toolButton("SettingsButton", 234, "tool_settings", QStringLiteral("Настройки"), &TTarmonForm::SettingsButtonClick);
-    toolButton("TelnetClientButton", 280, "tool_terminal", QStringLiteral("Telnet Клиент"), &TTarmonForm::TelnetClientButtonClick);
+    toolButton("TelnetClientButton", 280, "tool_terminal", QStringLiteral("Telnet Клиент"),
+               &TTarmonForm::TelnetClientButtonClick);
     toolButton("ExitButton", 326, "tool_exit", QStringLiteral("Выход"), &TTarmonForm::ExitButtonClick);
     toolButton("AboutButton", 372, "tool_about", QStringLiteral("О программе"), &TTarmonForm::AboutButtonClick);
     DynDNSButton = toolButton("DynDNSButton", 419, "tool_dyndns",
@@ -229,13 +234,15 @@ void TTarmonForm::buildPages()
     SNMPSheet = page("SNMPSheet", QStringLiteral("SNMP"), "tab_snmp");
     m_snmpPage = new TSnmpPage(SNMPSheet, this);
     DynDNSTab = page("DynDNSTab", QStringLiteral("DynDNS"), "tab_dyndns");
-    m_dynDNSPage = new TDynDNSPage(DynDNSTab, this, m_controller.DynDNS(), [this] { return Session().State().CurrentIP; });
+    m_dynDNSPage =
+        new TDynDNSPage(DynDNSTab, this, m_controller.DynDNS(), [this] { return Session().State().CurrentIP; });
     LineQ = page("LineQ", QStringLiteral("Line"), "tab_line");
-    m_linePage = new TLinePage(LineQ, this, Session(), m_bitTable, [this] { return Session().State().PppoeOn; },
-                               [this] {
-                                   if (m_bitsBinForm)
-                                       m_bitsBinForm->exec();
-                               });
+    m_linePage = new TLinePage(
+        LineQ, this, Session(), m_bitTable, [this] { return Session().State().PppoeOn; },
+        [this] {
+            if (m_bitsBinForm)
+                m_bitsBinForm->exec();
+        });
     Commands = page("Commands", QStringLiteral("Commands"), "tab_commands");
     m_commandsPage = new TCommandsPage(Commands, this, Session());
     IpAcc = page("IpAcc", QStringLiteral("IP Account"), "tab_ipacc");
@@ -355,9 +362,9 @@ void TTarmonForm::setTrayImage(const QIcon &image)
 void TTarmonForm::ApplyViewSettings()
 {
     Session().PromptMarker = QStringLiteral("#");
-    const std::pair<QWidget *, bool> pages[] = {
-        {SyslogDPage, Config.SyslogDShow}, {SNMPSheet, Config.SNMPShow}, {DynDNSTab, Config.ShowDynDNS},
-        {LineQ, Config.ShowLQ},           {Commands, Config.ShowCommands}, {IpAcc, Config.ShowIpAcc}};
+    const std::pair<QWidget *, bool> pages[] = {{SyslogDPage, Config.SyslogDShow}, {SNMPSheet, Config.SNMPShow},
+                                                {DynDNSTab, Config.ShowDynDNS},    {LineQ, Config.ShowLQ},
+                                                {Commands, Config.ShowCommands},   {IpAcc, Config.ShowIpAcc}};
     for (const auto &[sheet, visible] : pages)
         PageControl->setTabVisible(PageControl->indexOf(sheet), visible);
     DynDNSButton->setVisible(Config.ShowDynDNS);

@@ -124,11 +124,11 @@ private:
     TIpAccountPage *m_ipAccountPage = nullptr;
     QPointer<QDialog> m_bitsBinForm;
 
-    QToolButton *TelnetButOn = nullptr, *TelnetButOff = nullptr, *PPPoEButOn = nullptr,
-                *PPPoeButOff = nullptr, *DynDNSButton = nullptr;
+    QToolButton *TelnetButOn = nullptr, *TelnetButOff = nullptr, *PPPoEButOn = nullptr, *PPPoeButOff = nullptr,
+                *DynDNSButton = nullptr;
     QTabWidget *PageControl = nullptr;
-    QWidget *TelnetTab = nullptr, *LogTab = nullptr, *SyslogDPage = nullptr, *SNMPSheet = nullptr,
-            *DynDNSTab = nullptr, *LineQ = nullptr, *Commands = nullptr, *IpAcc = nullptr;
+    QWidget *TelnetTab = nullptr, *LogTab = nullptr, *SyslogDPage = nullptr, *SNMPSheet = nullptr, *DynDNSTab = nullptr,
+            *LineQ = nullptr, *Commands = nullptr, *IpAcc = nullptr;
     TShape *ShapeTelnet = nullptr, *ShapePPPoe = nullptr;
     QLineEdit *CurrentIPEdit = nullptr, *EditGate = nullptr;
     QLabel *LabelErrorCount = nullptr, *LabelLastError = nullptr;
@@ -140,7 +140,7 @@ private:
     QTimer *m_cycleTimer = nullptr;
     QTimer *m_trayWatch = nullptr;
     bool m_cycling = false;
-    QIcon m_trayImages[4]; // ImageListIcons: grey, red, yellow, green light
+    QIcon m_trayImages[4];  // ImageListIcons: grey, red, yellow, green light
     QIcon m_cycleImages[2]; // ImageListPPPoe: blue, green light
     int m_cycleIndex = 0;
 };

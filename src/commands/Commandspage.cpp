@@ -2,8 +2,8 @@
 
 #include "config/Configunit.h"
 #include "i18n/Components.h"
-#include "widgets/Wcursor.h"
 #include "widgets/Memolog.h"
+#include "widgets/Wcursor.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -12,8 +12,7 @@ struct SConfig {
     // [Settings]
     QString Login, IP, Pass;
     int Port = 0;
-    bool AutoWin = false, AutoTelnet = false, MinimizeOnStart = false, DialOnStart = false,
-         HangUpOnEnd = false;
+    bool AutoWin = false, AutoTelnet = false, MinimizeOnStart = false, DialOnStart = false, HangUpOnEnd = false;
     int TelnetTimeOut = 0, StartupPause = 0, QueryTime = 0;
     // [DynDNS]
     bool UseDynDNS = false;

@@ -1,11 +1,11 @@
 #include "Settingsunit.h"
 
-#include "widgets/Colorbutton.h"
 #include "Configunit.h"
-#include "widgets/Ipaddressedit.h"
 #include "i18n/Components.h"
 #include "i18n/Lextranslator.h"
 #include "platform/Autorun.h"
+#include "widgets/Colorbutton.h"
+#include "widgets/Ipaddressedit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -28,10 +28,9 @@
 
 namespace {
 
-const QStringList FontSizes = {QStringLiteral("8"),  QStringLiteral("9"),  QStringLiteral("10"),
-                               QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("14"),
-                               QStringLiteral("16"), QStringLiteral("18"), QStringLiteral("20"),
-                               QStringLiteral("24"), QStringLiteral("36"), QStringLiteral("48")};
+const QStringList FontSizes = {QStringLiteral("8"),  QStringLiteral("9"),  QStringLiteral("10"), QStringLiteral("11"),
+                               QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
+                               QStringLiteral("20"), QStringLiteral("24"), QStringLiteral("36"), QStringLiteral("48")};
 
 // A row of widgets, left aligned.
 QHBoxLayout *row(std::initializer_list<QWidget *> widgets)
@@ -53,14 +52,12 @@ template <typename T> T *TSettingsForm::own(T *component, const char *name)
 }
 
 TSettingsForm::TSettingsForm(QWidget *parent)
-    : QDialog(parent), ShowError([this](const QString &caption, const QString &text) {
-          QMessageBox::critical(this, caption, text);
-      })
+    : QDialog(parent),
+      ShowError([this](const QString &caption, const QString &text) { QMessageBox::critical(this, caption, text); })
 {
     setObjectName(QStringLiteral("SettingsForm"));
     setWindowTitle(QStringLiteral("Настройки"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     m_pages = own(new QTabWidget(this), "PageControl1");
     buildMainPage();
@@ -234,9 +231,9 @@ void TSettingsForm::buildExtraPage()
     grid->addWidget(label(p, "LabelLanguage", QStringLiteral("Язык")), 1, 0);
     grid->addWidget(LanguageComboBox, 1, 1);
     grid->addWidget(label(p, "LabelFont", QStringLiteral("Шрифт telnet клиента")), 2, 0);
-    grid->addLayout(row({TelentFontComboBox, label(p, "LabelFontSize", QStringLiteral("Размер шрифта")),
-                         TelenetSizeComboBox}),
-                    2, 1);
+    grid->addLayout(
+        row({TelentFontComboBox, label(p, "LabelFontSize", QStringLiteral("Размер шрифта")), TelenetSizeComboBox}), 2,
+        1);
     grid->addWidget(label(p, "LabelStartPoe", QStringLiteral("Команда начала PPPoE сессии")), 3, 0);
     grid->addLayout(row({EditStartPoe, defaults}), 3, 1);
     grid->addWidget(label(p, "LabelDropPoe", QStringLiteral("Команда разрыва PPPoE сессии")), 4, 0);
@@ -256,7 +253,8 @@ void TSettingsForm::buildSyslogPage()
     layout->addWidget(heading(p, "LabelSyslog", QStringLiteral("Syslog Daemon")), 0, Qt::AlignHCenter);
     CheckBoxEnableSyslog = checkBox(p, "CheckBoxEnableSyslog", QStringLiteral("Включить SyslogD"));
     CheckBoxSaveSyslogD = checkBox(p, "CheckBoxSaveSyslogD", QStringLiteral("Сохранять log в файл"));
-    CheckBoxSysLogShow = checkBox(p, "CheckBoxSysLogShow", QStringLiteral("Показывать закладку SyslogD в основном окне"));
+    CheckBoxSysLogShow =
+        checkBox(p, "CheckBoxSysLogShow", QStringLiteral("Показывать закладку SyslogD в основном окне"));
     CheckBoxSimple = checkBox(p, "CheckBoxSimple", QStringLiteral("Сокращенный вывод сообщений"));
     for (QCheckBox *box : {CheckBoxEnableSyslog, CheckBoxSaveSyslogD, CheckBoxSysLogShow, CheckBoxSimple})
         layout->addWidget(box);
@@ -269,9 +267,11 @@ void TSettingsForm::buildSnmpPage()
     QWidget *p = page("SNMPTabSheet", QStringLiteral("SNMP"));
     CheckBoxEnableSNMP = checkBox(p, "CheckBoxEnableSNMP", QStringLiteral("Включить Traffic Grapher"));
     EditCommunity = lineEdit(p, "EditCommunity");
-    EditIncoming = lineEdit(p, "EditIncoming", QStringLiteral("Введите пустую строку - если не нужен график входящего трафика"));
+    EditIncoming =
+        lineEdit(p, "EditIncoming", QStringLiteral("Введите пустую строку - если не нужен график входящего трафика"));
     ColorButtonIn = own(new TColorButton(p), "ColorButtonIn");
-    EditOutgoing = lineEdit(p, "EditOutgoing", QStringLiteral("Введите пустую строку - если не нужен график исходящего трафика"));
+    EditOutgoing =
+        lineEdit(p, "EditOutgoing", QStringLiteral("Введите пустую строку - если не нужен график исходящего трафика"));
     ColorButtonOut = own(new TColorButton(p), "ColorButtonOut");
     EditUptime = lineEdit(p, "EditUptime", QStringLiteral("Введите пустую строку - если не нужен вывод Uptime"));
     auto *units = own(new QGroupBox(QStringLiteral("Ед. Измерения"), p), "BitsRadioGroupBox");
@@ -284,7 +284,8 @@ void TSettingsForm::buildSnmpPage()
     unitsLayout->addWidget(m_bytesChoice);
     unitsLayout->addWidget(m_bitsChoice);
     RxSpinEditSNMP = spinBox(p, "RxSpinEditSNMP", 1, 10, 1);
-    CheckBoxCommonAxis = checkBox(p, "CheckBoxCommonAxis", QStringLiteral("Общая шкала для исходящего/входящего трафика"));
+    CheckBoxCommonAxis =
+        checkBox(p, "CheckBoxCommonAxis", QStringLiteral("Общая шкала для исходящего/входящего трафика"));
     CheckBoxShowCounters = checkBox(p, "CheckBoxShowCounters", QStringLiteral("Показывать счетчики"));
     CheckBoxShowSNMP = checkBox(p, "CheckBoxShowSNMP", QStringLiteral("Показывать закладку SNMP в основном окне"));
     const auto pictureButton = [&](const char *name, const char *icon, const QString &hint) {
@@ -353,20 +354,23 @@ void TSettingsForm::buildCommandsPage()
     grid->addWidget(heading(p, "LabelCommands", QStringLiteral("User commands")), 0, 0, 1, 3, Qt::AlignHCenter);
     grid->addWidget(label(p, "LabelCommandColumn", QStringLiteral("Command(s)")), 1, 1);
     grid->addWidget(label(p, "LabelNameColumn", QStringLiteral("Name")), 1, 2);
-    static const char *const commandNames[] = {"EditCommand1", "EditCommand2", "EditCommand3", "EditCommand4", "EditCommand5"};
+    static const char *const commandNames[] = {"EditCommand1", "EditCommand2", "EditCommand3", "EditCommand4",
+                                               "EditCommand5"};
     static const char *const nameNames[] = {"EditCommand1Name", "EditCommand2Name", "EditCommand3Name",
                                             "EditCommand4Name", "EditCommand5Name"};
     static const char *const numberNames[] = {"LabelCommand1", "LabelCommand2", "LabelCommand3", "LabelCommand4",
                                               "LabelCommand5"};
     for (int i = 0; i < 5; ++i) {
-        EditCommand[i] = lineEdit(p, commandNames[i], QStringLiteral("You can input many commands separated by semicolon"));
+        EditCommand[i] =
+            lineEdit(p, commandNames[i], QStringLiteral("You can input many commands separated by semicolon"));
         EditCommand[i]->setMinimumWidth(300);
         EditCommandName[i] = lineEdit(p, nameNames[i]);
         grid->addWidget(label(p, numberNames[i], QString::number(i + 1)), i + 2, 0);
         grid->addWidget(EditCommand[i], i + 2, 1);
         grid->addWidget(EditCommandName[i], i + 2, 2);
     }
-    CheckBoxShowCommands = checkBox(p, "CheckBoxShowCommands", QStringLiteral("Показывать закладку Команды в основном окне"));
+    CheckBoxShowCommands =
+        checkBox(p, "CheckBoxShowCommands", QStringLiteral("Показывать закладку Команды в основном окне"));
     SaveCommandLogCheckBox = checkBox(p, "SaveCommandLogCheckBox", QStringLiteral("Сохранять в Log файл"));
     grid->addWidget(CheckBoxShowCommands, 7, 0, 1, 3);
     grid->addWidget(SaveCommandLogCheckBox, 8, 0, 1, 3);
@@ -479,7 +483,7 @@ void TSettingsForm::DefaultsButtonClick()
     EditOutgoing->setText(QStringLiteral("1.3.6.1.2.1.2.2.1.16.1"));
     EditUptime->setText(QStringLiteral("1.3.6.1.2.1.1.3"));
     EditCommunity->setText(QStringLiteral("public"));
-    ColorButtonIn->SetColor(QColor(0, 128, 0)); // clGreen
+    ColorButtonIn->SetColor(QColor(0, 128, 0));  // clGreen
     ColorButtonOut->SetColor(QColor(0, 0, 255)); // clBlue
 }
 

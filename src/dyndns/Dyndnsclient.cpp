@@ -142,7 +142,8 @@ DynDNSAnswer InterpretDynDNSAnswer(const QString &firstLine, const QDateTime &no
 
 DynDNSSession DynDNSSessionFor(bool telnetOn, const QString &currentIP)
 {
-    const bool pppoeOn = !currentIP.isEmpty() && currentIP.front() >= QLatin1Char('0') && currentIP.front() <= QLatin1Char('9');
+    const bool pppoeOn =
+        !currentIP.isEmpty() && currentIP.front() >= QLatin1Char('0') && currentIP.front() <= QLatin1Char('9');
     return {telnetOn, pppoeOn, currentIP};
 }
 

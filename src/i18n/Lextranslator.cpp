@@ -1,7 +1,7 @@
 #include "Lextranslator.h"
 
-#include "Components.h"
 #include "BuildConfig.h"
+#include "Components.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -11,8 +11,7 @@ TLexTranslator *Translator = nullptr;
 
 namespace {
 
-const QStringList TranslatedProperties = {QStringLiteral("Text"), QStringLiteral("Caption"),
-                                          QStringLiteral("Hint")};
+const QStringList TranslatedProperties = {QStringLiteral("Text"), QStringLiteral("Caption"), QStringLiteral("Hint")};
 
 QString componentName(const QObject *component, int index)
 {
@@ -23,8 +22,7 @@ QString componentName(const QObject *component, int index)
 } // namespace
 
 TLexTranslator::TLexTranslator(QObject *owner)
-    : QObject(owner), m_directory(Paths::HomeFolder()),
-      m_properties(std::make_unique<ObjectProperties>())
+    : QObject(owner), m_directory(Paths::HomeFolder()), m_properties(std::make_unique<ObjectProperties>())
 {
 }
 
@@ -78,8 +76,7 @@ void TLexTranslator::SetForms(const QList<QObject *> &forms)
 
 void TLexTranslator::walk(QObject *form, const Visitor &visit) const
 {
-    const std::function<void(QObject *, const QString &)> visitTree = [&](QObject *component,
-                                                                          const QString &path) {
+    const std::function<void(QObject *, const QString &)> visitTree = [&](QObject *component, const QString &path) {
         visit(component, path);
         const QList<QObject *> owned = OwnedComponents(component);
         for (int i = 0; i < owned.size(); ++i)
@@ -95,8 +92,7 @@ void TLexTranslator::TranslateForm(QObject *form)
     const QString section = form->objectName();
     walk(form, [&](QObject *component, const QString &path) {
         for (const QString &property : TranslatedProperties) {
-            const QString value =
-                m_file->ReadString(section, path + QLatin1Char('.') + property, QString());
+            const QString value = m_file->ReadString(section, path + QLatin1Char('.') + property, QString());
             if (!value.isEmpty())
                 m_properties->Set(component, property, UnescapeLngText(value));
         }
@@ -116,8 +112,7 @@ void TLexTranslator::SaveFormTranslationTo(const QString &path, QObject *form)
         for (const QString &property : TranslatedProperties) {
             const std::optional<QString> value = m_properties->Get(component, property);
             if (value && !value->isEmpty())
-                templateFile.WriteString(section, path + QLatin1Char('.') + property,
-                                         EscapeLngText(*value));
+                templateFile.WriteString(section, path + QLatin1Char('.') + property, EscapeLngText(*value));
         }
     });
 }
@@ -162,10 +157,17 @@ QString EscapeLngText(const QString &text)
     result.reserve(text.size() + 2);
     for (QChar c : text) {
         switch (c.unicode()) {
-        case '\t': result += QLatin1String("\\t"); break;
-        case '\n': result += QLatin1String("\\n"); break;
-        case '\r': result += QLatin1String("\\r"); break;
-        default: result += c;
+        case '\t':
+            result += QLatin1String("\\t");
+            break;
+        case '\n':
+            result += QLatin1String("\\n");
+            break;
+        case '\r':
+            result += QLatin1String("\\r");
+            break;
+        default:
+            result += c;
         }
     }
     if (result.startsWith(QLatin1Char(' ')))
@@ -191,11 +193,21 @@ QString UnescapeLngText(const QString &text)
             continue;
         }
         switch (value[i + 1].unicode()) {
-        case ' ': result += QLatin1Char(' '); break;
-        case 'n': result += QLatin1Char('\n'); break;
-        case 'r': result += QLatin1Char('\r'); break;
-        case 't': result += QLatin1Char('\t'); break;
-        default: result += c; continue; // the next character is read normally
+        case ' ':
+            result += QLatin1Char(' ');
+            break;
+        case 'n':
+            result += QLatin1Char('\n');
+            break;
+        case 'r':
+            result += QLatin1Char('\r');
+            break;
+        case 't':
+            result += QLatin1Char('\t');
+            break;
+        default:
+            result += c;
+            continue; // the next character is read normally
         }
         ++i;
     }

@@ -40,7 +40,8 @@ inline constexpr MessageText DynDNSBadSettings{130, "Неправильные н
 inline constexpr MessageText DynDNSNoAddress{131, "Неопределен IP адрес!!!"};
 inline constexpr MessageText DynDNSRegistrationWith{132, "Регистрация с IP="};
 inline constexpr MessageText DynDNSAlreadyWas{133, " уже была "};
-inline constexpr MessageText DynDNSAbuseWarning{134, "\nПовторные регистрации могут привести к статусу ABUSE\nПродолжить?"};
+inline constexpr MessageText DynDNSAbuseWarning{134,
+                                                "\nПовторные регистрации могут привести к статусу ABUSE\nПродолжить?"};
 inline constexpr MessageText Warning{135, "Предупреждение"};
 inline constexpr MessageText ButtonDynDNS{136, "Кнопка <Регистрация DynDNS>"};
 inline constexpr MessageText DynDNSRequest{137, "Запрос регистрации"};
@@ -69,7 +70,8 @@ inline constexpr MessageText SyslogError{160, " Syslog Error "};
 inline constexpr MessageText SyslogStart{161, "SyslogD старт"};
 inline constexpr MessageText SyslogStop{162, " SyslogD стоп"};
 inline constexpr MessageText SyslogForeignSender{163, " SyslogD: пакет не от модема, отправитель "};
-inline constexpr MessageText SyslogPortPrivilege{164, " (порты ниже 1024 требуют CAP_NET_BIND_SERVICE или другой SyslogDPort)"};
+inline constexpr MessageText SyslogPortPrivilege{
+    164, " (порты ниже 1024 требуют CAP_NET_BIND_SERVICE или другой SyslogDPort)"};
 inline constexpr MessageText UndefinedLogin{199, "Undefined Router login"};
 inline constexpr MessageText NoModemIP{200, "Не задан IP Модема"};
 inline constexpr MessageText Error{201, "Ошибка"};

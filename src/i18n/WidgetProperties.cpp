@@ -40,7 +40,8 @@ std::optional<Accessor> caption(QObject *c)
     if (w->isWindow())
         return Accessor{[w] { return w->windowTitle(); }, [w](const QString &v) { w->setWindowTitle(v); }};
     if (auto *l = qobject_cast<QLabel *>(w)) // sized to its text, as placed labels are
-        return Accessor{[l] { return l->text(); }, [l](const QString &v) {
+        return Accessor{[l] { return l->text(); },
+                        [l](const QString &v) {
                             l->setText(v);
                             l->adjustSize();
                         }};

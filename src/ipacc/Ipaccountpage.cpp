@@ -6,8 +6,8 @@
 #include "i18n/Lextranslator.h"
 #include "log/Logfiles.h"
 #include "modem/ModemLink.h"
-#include "widgets/Wcursor.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/Wcursor.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -1,8 +1,8 @@
 #include "Ipaccountunit.h"
 
 #include "config/Ansi.h"
-#include "config/FileError.h"
 #include "config/Configunit.h"
+#include "config/FileError.h"
 #include "i18n/Lextranslator.h"
 #include "log/AppendFile.h"
 #include "log/Logfiles.h"

@@ -2,8 +2,8 @@
 
 #include "i18n/Components.h"
 #include "i18n/Lextranslator.h"
-#include "widgets/Wcursor.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/Wcursor.h"
 
 #include <QApplication>
 #include <QFrame>

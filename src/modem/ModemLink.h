@@ -21,7 +21,7 @@ public:
     // A raw exchange past ExecCommand: the caller shows the answer itself.
     virtual bool WorkerConnected() const = 0;
     virtual void SendLine(const QString &command) = 0; // the line, a carriage return, a wait for the prompt armed
-    virtual int WaitForPrompt() = 0;                    // WaitAnswer with the configured time-out
+    virtual int WaitForPrompt() = 0;                   // WaitAnswer with the configured time-out
     // No worker connection: error count + 1, last error set, logged out, status shown.
     virtual void CountLostConnection(const QString &message) = 0;
 

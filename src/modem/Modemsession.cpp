@@ -2,9 +2,9 @@
 
 #include "Telnetthread.h"
 #include "Textutils.h"
-#include "log/Logfiles.h"
 #include "config/Configunit.h"
 #include "i18n/Lextranslator.h"
+#include "log/Logfiles.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 

@@ -15,9 +15,9 @@ public:
     virtual ~SessionHost() = default;
     virtual void ShowStatus(const StatusLook &look) = 0;
     virtual void UpdateButtons(const ButtonStates &buttons) = 0;
-    virtual void AddLog(const QString &text) = 0;     // time-stamped line on the log page
+    virtual void AddLog(const QString &text) = 0;           // time-stamped line on the log page
     virtual void AddLogLines(const QStringList &lines) = 0; // the lines as they are, in one update
-    virtual void OpenSettings() = 0;                  // the settings dialog, modal
+    virtual void OpenSettings() = 0;                        // the settings dialog, modal
     virtual void RegisterDynDNS() = 0;
     virtual void ShowStatusPage() = 0;
     virtual void SetWaitCursor(bool on) = 0;

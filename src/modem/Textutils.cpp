@@ -5,7 +5,8 @@
 QString StripEscapes(const QString &text)
 {
     QString result = text;
-    result.remove(QStringLiteral("\x1b" "7"));
+    result.remove(QStringLiteral("\x1b"
+                                 "7"));
     result.remove(QChar(27));
     return result;
 }

@@ -17,13 +17,11 @@ QString execArgument(const QString &path)
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     QString arg = path;
     arg.replace(QLatin1Char('%'), QLatin1String("%%"));
-    const bool needsQuotes =
-        std::any_of(arg.begin(), arg.end(), [](QChar c) { return reserved.contains(c); });
+    const bool needsQuotes = std::any_of(arg.begin(), arg.end(), [](QChar c) { return reserved.contains(c); });
     if (needsQuotes) {
         QString quoted;
         for (QChar c : arg) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
-                c == QLatin1Char('\\'))
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
                 quoted += QLatin1Char('\\');
             quoted += c;
         }

@@ -8,6 +8,6 @@ namespace Clock {
 QDateTime Now();
 qint64 MillisecondsSinceBoot();
 
-void SetNowSource(std::function<QDateTime()> source);          // empty: the real clock
+void SetNowSource(std::function<QDateTime()> source);           // empty: the real clock
 void SetBootMillisecondsSource(std::function<qint64()> source); // empty: the real clock
 } // namespace Clock

@@ -20,8 +20,7 @@ QString HomeFolder()
 
 QString IniPath()
 {
-    return HomeFolder() + QFileInfo(SystemInfo::ExecutablePath()).completeBaseName() +
-           QLatin1String(".INI");
+    return HomeFolder() + QFileInfo(SystemInfo::ExecutablePath()).completeBaseName() + QLatin1String(".INI");
 }
 
 QString MakeLogFolder(const QString &folder)

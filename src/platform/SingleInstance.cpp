@@ -8,8 +8,7 @@ constexpr int HandOverMs = 2000;
 const QByteArray ShowMessage = "show\n";
 } // namespace
 
-SingleInstance::SingleInstance(QObject *parent)
-    : QObject(parent), m_name(QStringLiteral("tarmon-%1").arg(::getuid()))
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent), m_name(QStringLiteral("tarmon-%1").arg(::getuid()))
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {

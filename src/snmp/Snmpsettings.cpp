@@ -2,9 +2,9 @@
 
 #include "Selectifaceunit.h"
 #include "Snmpqueries.h"
-#include "widgets/Wcursor.h"
 #include "i18n/Lextranslator.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/Wcursor.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

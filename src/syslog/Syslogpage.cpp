@@ -5,8 +5,7 @@
 
 #include <QVBoxLayout>
 
-TSyslogPage::TSyslogPage(QWidget *sheet, QObject *owner)
-    : QObject(sheet), m_memo(new TMemoLog(sheet))
+TSyslogPage::TSyslogPage(QWidget *sheet, QObject *owner) : QObject(sheet), m_memo(new TMemoLog(sheet))
 {
     m_memo->setObjectName(QStringLiteral("SyslogDMemo"));
     RegisterComponent(owner, m_memo);

@@ -1,10 +1,10 @@
 #include "Ipaddressedit.h"
 
 #include <QHBoxLayout>
-#include <QValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QValidator>
 
 namespace {
 // A part takes only what it can store: up to three digits worth at most 255.

@@ -10,9 +10,9 @@
 #include <libtelnet.h>
 #include <list>
 #include <mutex>
-#include <optional>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -59,12 +59,11 @@ bool cmCliRequest(const std::string &line, std::string &request, std::string &to
     return true;
 }
 
-const telnet_telopt_t serverOptions[] = {
-    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
-    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DONT},
-    {TELNET_TELOPT_TTYPE, TELNET_WONT, TELNET_DO},
-    {TELNET_TELOPT_NAWS, TELNET_WONT, TELNET_DONT},
-    {-1, 0, 0}};
+const telnet_telopt_t serverOptions[] = {{TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+                                         {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DONT},
+                                         {TELNET_TELOPT_TTYPE, TELNET_WONT, TELNET_DO},
+                                         {TELNET_TELOPT_NAWS, TELNET_WONT, TELNET_DONT},
+                                         {-1, 0, 0}};
 
 } // namespace
 
@@ -443,8 +442,7 @@ bool ModemSim::start(std::uint16_t port)
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(d->listenFd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-        ::listen(d->listenFd, 8) != 0)
+    if (::bind(d->listenFd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(d->listenFd, 8) != 0)
         return false;
     socklen_t len = sizeof addr;
     ::getsockname(d->listenFd, reinterpret_cast<sockaddr *>(&addr), &len);

@@ -9,18 +9,18 @@ namespace modemsim {
 
 // Faults the simulated modem can show; each is off by default.
 struct Faults {
-    std::size_t chunkSize = 0;       // send every answer in chunks of this many bytes (0: whole)
-    int chunkDelayMs = 0;            // pause between two chunks
-    int answerDelayMs = 0;           // pause before the answer to a password or shell command
-    std::string noPromptAfter;       // this command's answer ends without the prompt
-    int closeAfterCommands = -1;     // close the connection after this many shell commands
-    std::string closeMidAnswer;      // this command's answer is cut off by closing the connection
-    bool refuseLogin = false;        // the user name is answered with "Login failed"
-    bool refusePassword = false;     // every password is answered by asking again
-    bool noLoginPrompt = false;      // the login prompt never comes
-    bool noBusyBox = false;          // the shell's banner lacks "BusyBox"
-    int latePromptMs = -1;           // an extra prompt this long after every command's prompt
-    int bannerPromptDelayMs = -1;    // the first prompt this long after the shell's banner
+    std::size_t chunkSize = 0;    // send every answer in chunks of this many bytes (0: whole)
+    int chunkDelayMs = 0;         // pause between two chunks
+    int answerDelayMs = 0;        // pause before the answer to a password or shell command
+    std::string noPromptAfter;    // this command's answer ends without the prompt
+    int closeAfterCommands = -1;  // close the connection after this many shell commands
+    std::string closeMidAnswer;   // this command's answer is cut off by closing the connection
+    bool refuseLogin = false;     // the user name is answered with "Login failed"
+    bool refusePassword = false;  // every password is answered by asking again
+    bool noLoginPrompt = false;   // the login prompt never comes
+    bool noBusyBox = false;       // the shell's banner lacks "BusyBox"
+    int latePromptMs = -1;        // an extra prompt this long after every command's prompt
+    int bannerPromptDelayMs = -1; // the first prompt this long after the shell's banner
 };
 
 enum class PppState { Up, NoAddress, Missing };
@@ -41,10 +41,10 @@ public:
     void setCredentials(const std::string &user, const std::string &password);
     void setPppState(PppState state);
     void setPreciseStats(bool precise); // line statistics in tenths of a dB (another firmware)
-    void setPppDelayMs(int ms);        // how long a dial or drop takes to take effect
-    void setPppDelayPolls(int polls);  // or: at which "ifconfig ppp0" after it (0: use the time)
-    void renewAddress();               // the session gets a new WAN address
-    std::string wanAddress() const;    // the current session's address
+    void setPppDelayMs(int ms);         // how long a dial or drop takes to take effect
+    void setPppDelayPolls(int polls);   // or: at which "ifconfig ppp0" after it (0: use the time)
+    void renewAddress();                // the session gets a new WAN address
+    std::string wanAddress() const;     // the current session's address
 
     std::vector<std::string> receivedLines() const; // every line, login and password included
     std::string terminalType() const;               // announced by the last client

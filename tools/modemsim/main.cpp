@@ -13,7 +13,10 @@
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
-void onSignal(int) { stopRequested = 1; }
+void onSignal(int)
+{
+    stopRequested = 1;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -31,24 +34,42 @@ int main(int argc, char *argv[])
             }
             return argv[++i];
         };
-        if (arg == "--port") port = std::atoi(value().c_str());
-        else if (arg == "--user") user = value();
-        else if (arg == "--password") password = value();
-        else if (arg == "--ppp") ppp = value();
-        else if (arg == "--ppp-delay") pppDelay = std::atoi(value().c_str());
-        else if (arg == "--chunk") faults.chunkSize = std::size_t(std::atoi(value().c_str()));
-        else if (arg == "--chunk-delay") faults.chunkDelayMs = std::atoi(value().c_str());
-        else if (arg == "--answer-delay") faults.answerDelayMs = std::atoi(value().c_str());
-        else if (arg == "--late-prompt") faults.latePromptMs = std::atoi(value().c_str());
-        else if (arg == "--banner-prompt-delay") faults.bannerPromptDelayMs = std::atoi(value().c_str());
-        else if (arg == "--no-prompt-after") faults.noPromptAfter = value();
-        else if (arg == "--close-after") faults.closeAfterCommands = std::atoi(value().c_str());
-        else if (arg == "--close-mid") faults.closeMidAnswer = value();
-        else if (arg == "--refuse-login") faults.refuseLogin = true;
-        else if (arg == "--precise-stats") preciseStats = true;
-        else if (arg == "--refuse-password") faults.refusePassword = true;
-        else if (arg == "--no-login-prompt") faults.noLoginPrompt = true;
-        else if (arg == "--no-busybox") faults.noBusyBox = true;
+        if (arg == "--port")
+            port = std::atoi(value().c_str());
+        else if (arg == "--user")
+            user = value();
+        else if (arg == "--password")
+            password = value();
+        else if (arg == "--ppp")
+            ppp = value();
+        else if (arg == "--ppp-delay")
+            pppDelay = std::atoi(value().c_str());
+        else if (arg == "--chunk")
+            faults.chunkSize = std::size_t(std::atoi(value().c_str()));
+        else if (arg == "--chunk-delay")
+            faults.chunkDelayMs = std::atoi(value().c_str());
+        else if (arg == "--answer-delay")
+            faults.answerDelayMs = std::atoi(value().c_str());
+        else if (arg == "--late-prompt")
+            faults.latePromptMs = std::atoi(value().c_str());
+        else if (arg == "--banner-prompt-delay")
+            faults.bannerPromptDelayMs = std::atoi(value().c_str());
+        else if (arg == "--no-prompt-after")
+            faults.noPromptAfter = value();
+        else if (arg == "--close-after")
+            faults.closeAfterCommands = std::atoi(value().c_str());
+        else if (arg == "--close-mid")
+            faults.closeMidAnswer = value();
+        else if (arg == "--refuse-login")
+            faults.refuseLogin = true;
+        else if (arg == "--precise-stats")
+            preciseStats = true;
+        else if (arg == "--refuse-password")
+            faults.refusePassword = true;
+        else if (arg == "--no-login-prompt")
+            faults.noLoginPrompt = true;
+        else if (arg == "--no-busybox")
+            faults.noBusyBox = true;
         else {
             std::fprintf(stderr, "modemsim: unknown option %s\n", arg.c_str());
             return 2;
@@ -58,7 +79,7 @@ int main(int argc, char *argv[])
     sim.setCredentials(user, password);
     sim.setPppDelayMs(pppDelay);
     sim.setPreciseStats(preciseStats);
-    sim.setPppState(ppp == "missing" ? modemsim::PppState::Missing
+    sim.setPppState(ppp == "missing"  ? modemsim::PppState::Missing
                     : ppp == "noaddr" ? modemsim::PppState::NoAddress
                                       : modemsim::PppState::Up);
     if (port < 0 || port > 65535 || !sim.start(std::uint16_t(port))) {

@@ -3,13 +3,15 @@
 // The simulator runs as a process of its own, so only this process's memory is measured.
 // The exchanges rotate through the status poll and the commands whose answers the pages
 // parse (line statistics, bit table, IP accounting), each answer through its parser.
-// Then as many syslog datagrams from 127.0.0.1 go through the real receiver.
+// Then as many syslog datagrams from 127.0.0.1 go through the real receiver, and as many
+// SNMP polls (the traffic poll's request) go to a local snmpd when it is installed.
 // Printed for each: resident memory at the start, after 1,000 and at the end, and the CPU
 // time of this process per exchange or datagram.
 //
 // bench_soak [exchanges, default 10000] [path of modemsim]
 #include "RecordingHost.h"
 #include "SimProcess.h"
+#include "SnmpSupport.h"
 #include "config/Configunit.h"
 #include "ipacc/Ipaccountunit.h"
 #include "line/Bittable.h"
@@ -149,8 +151,11 @@ int main(int argc, char *argv[])
     }
     TBitTable bits;
     TIpAccounts accounts;
-    const bool sessionOk = soak("exchanges (status poll, line statistics, bit table, IP accounting in turn)", exchanges,
-                                [&](int n) { return exchange(session, n, bits, accounts); });
+    const bool sessionOk =
+        soak("exchanges (status poll, line statistics, bit table, IP accounting in turn)", exchanges, [&](int n) {
+            host.logs.clear(); // the log page's memory is not the session's
+            return exchange(session, n, bits, accounts);
+        });
 
     Config.SyslogDPort = 0; // any free port
     CountingView view;
@@ -161,5 +166,18 @@ int main(int argc, char *argv[])
                               return syslogStep(sender, receiver.LocalPort(), view, n);
                           });
     receiver.StopSyslog();
-    return sessionOk && syslogOk ? 0 : 1;
+
+    InitSnmpLibrary();
+    LocalSnmpd snmpd;
+    bool snmpOk = true;
+    if (snmpd.Start()) {
+        TSnmpClient client(snmpd.Agent());
+        client.PrepareGet({QStringLiteral("1.3.6.1.2.1.2.2.1.10.1"), QStringLiteral("1.3.6.1.2.1.2.2.1.16.1"),
+                           QStringLiteral("1.3.6.1.2.1.1.3.0")});
+        snmpOk = soak("SNMP polls (two counters and up-time, local snmpd)", exchanges,
+                      [&](int) { return client.SendPrepared().Ok(); });
+    } else {
+        std::puts("snmpd is not available: no SNMP polls");
+    }
+    return sessionOk && syslogOk && snmpOk ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "ModemSim.h"
 #include "SimSupport.h"
+#include "SnmpSupport.h"
 #include "app/Aboutunit.h"
 #include "app/Forms.h"
 #include "app/Tarmonunit.h"
@@ -9,6 +10,7 @@
 #include "i18n/WidgetProperties.h"
 #include "log/Logfiles.h"
 #include "platform/Clock.h"
+#include "widgets/Memolog.h"
 #include "widgets/Shape.h"
 
 #include <QAction>
@@ -23,6 +25,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUdpSocket>
 #include <QtTest>
 #include <csignal>
 #include <sys/socket.h>
@@ -97,6 +100,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Clock::SetNowSource([] { return QDateTime(QDate(2026, 5, 4), QTime(10, 20, 30)); });
+        InitSnmpLibrary();
     }
     void init()
     {
@@ -220,6 +224,48 @@ private slots:
         QVERIFY(log[0].endsWith(QStringLiteral(" Tarsel Monitor старт")));
         QVERIFY(log[1].endsWith(QStringLiteral(" Tarsel Monitor стоп")));
         QCOMPARE(child<TShape>(f.get(), "ShapeTelnet")->BrushColor(), QColor(255, 0, 0));
+    }
+
+    // The syslog collector and the SNMP poll start with the program, feed their pages, follow
+    // confirmed settings and stop with the program.
+    void featureServicesFollowTheProgram()
+    {
+        FakeAgent agent([](const FakeRequest &request) {
+            FakeResponse response;
+            for (const QString &oid : request.Oids)
+                response.Vars << FakeVar{oid, ASN_TIMETICKS, {}, 12345678};
+            return response;
+        });
+        Config.AutoTelnet = false;
+        Config.SyslogDON = true;
+        Config.SyslogDPort = 0; // any free port
+        Config.SNMPEnabled = true;
+        Config.SNMPPort = agent.Agent().Port;
+        auto f = form();
+        TarmonController &controller = f->Controller();
+        QVERIFY(!controller.Syslog().Listening() && !controller.Snmp().SnmpThread());
+        f->StartUp();
+        QVERIFY(controller.Syslog().Listening());
+        QVERIFY(controller.Snmp().SnmpThread());
+
+        QUdpSocket modem;
+        QVERIFY(modem.bind(QHostAddress::LocalHost, 0));
+        modem.writeDatagram("<13>pppd: up", QHostAddress::LocalHost, controller.Syslog().LocalPort());
+        QTRY_VERIFY(child<TMemoLog>(f.get(), "SyslogDMemo")->toPlainText().endsWith(QStringLiteral("pppd: up")));
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(f.get(), "LabelUptime")->text(), QStringLiteral("1 - 10:17:36"), 10000);
+
+        Config.SyslogDON = false;
+        Config.SNMPEnabled = false;
+        controller.SettingsConfirmed();
+        QVERIFY(!controller.Syslog().Listening());
+        QVERIFY(!controller.Snmp().SnmpThread());
+        QCOMPARE(child<QLabel>(f.get(), "LabelUptime")->text(), QStringLiteral("Stop"));
+
+        Config.SyslogDON = true;
+        controller.SettingsConfirmed();
+        QVERIFY(controller.Syslog().Listening());
+        f->close();
+        QVERIFY(!controller.Syslog().Listening());
     }
 
     // Every page's tab is in view at the window's fixed size, in Russian and in English.

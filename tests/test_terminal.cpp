@@ -231,6 +231,28 @@ private slots:
         QVERIFY2(answer.startsWith("\x1b[?"), answer.constData());
     }
 
+    // Bytes that are no character of the code page take one cell, as any character.
+    // clang-format off
+    void undefinedBytes_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("0x98 alone") << QByteArray("\x98") << 1 << QString(QChar::ReplacementCharacter);
+        QTest::newRow("0x98 in a word") << QByteArray("ab\x98\x98" "c") << 5 << QStringLiteral("ab\uFFFD\uFFFDc");
+        QTest::newRow("DEL") << QByteArray("a\x7f" "b") << 2 << QStringLiteral("ab");
+    }
+    // clang-format on
+    void undefinedBytes()
+    {
+        QFETCH(QByteArray, input);
+        TVtScreen screen;
+        screen.Input(input);
+        QTEST(screen.CursorPosition().x(), "column");
+        QCOMPARE(screen.CursorPosition().y(), 0);
+        QTEST(screen.ScreenText(), "shown");
+    }
+
     // Sequences libvterm cannot take are dropped whole; the rest passes as it came, in any split.
     // clang-format off
     void csiGuard_data()

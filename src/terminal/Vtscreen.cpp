@@ -6,6 +6,15 @@
 #include <utility>
 
 namespace {
+// The code page's one undefined byte (0x98) decodes to a C1 control, which libvterm in UTF-8
+// mode takes as text of width -1 and moves the cursor off the screen: show it as U+FFFD.
+QString withoutC1Controls(QString text)
+{
+    for (QChar &c : text)
+        if (c.unicode() >= 0x80 && c.unicode() < 0xa0)
+            c = QChar::ReplacementCharacter;
+    return text;
+}
 
 constexpr uint32_t Continuation = 0xFFFFFFFF; // libvterm's mark for the right half of a wide character
 
@@ -98,7 +107,7 @@ void TVtScreen::Reset()
 void TVtScreen::Input(const QByteArray &ansiBytes)
 {
     // libvterm reads UTF-8; escape sequences are ASCII and pass unchanged.
-    const QByteArray utf8 = m_csiGuard.Filter(FromAnsi(ansiBytes).toUtf8());
+    const QByteArray utf8 = m_csiGuard.Filter(withoutC1Controls(FromAnsi(ansiBytes)).toUtf8());
     vterm_input_write(m_vterm, utf8.constData(), size_t(utf8.size()));
     vterm_screen_flush_damage(m_screen);
 }

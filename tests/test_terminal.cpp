@@ -266,6 +266,8 @@ private slots:
         QTest::newRow("17 arguments dropped") << QByteArray(QByteArray("x\x1b[0") + colons16 + "my") << QByteArray("xy");
         QTest::newRow("a control inside counts on") << QByteArray(QByteArray("\x1b[0:\x07") + colons17 + "mz")
                                                     << QByteArray("z");
+        QTest::newRow("a control between ESC and [") << QByteArray(QByteArray("x\x1b\x0c[0") + colons16 + "my")
+                                                      << QByteArray("x\x0cy");
         QTest::newRow("escape ends a sequence") << QByteArray("\x1b[1;\x1b[2Jq") << QByteArray("\x1b[1;\x1b[2Jq");
         QTest::newRow("other escapes") << QByteArray("\x1b]0;t\x07\x1b\x1b" "7") << QByteArray("\x1b]0;t\x07\x1b\x1b" "7");
     }

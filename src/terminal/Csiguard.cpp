@@ -29,6 +29,8 @@ QByteArray TCsiGuard::Filter(const QByteArray &bytes)
                 m_dropping = false;
             } else if (c == Esc) {
                 out += m_pending; // a lone ESC; the new one starts over
+            } else if (u < 0x20 && c != 0x18 && c != 0x1a) {
+                out += c; // a control inside the sequence is carried out and the sequence goes on
             } else {
                 out += m_pending + c;
                 m_pending.clear();

@@ -253,7 +253,8 @@ private slots:
         QTEST(screen.ScreenText(), "shown");
     }
 
-    // Sequences libvterm cannot take are dropped whole; the rest passes as it came, in any split.
+    // Sequences libvterm cannot take are dropped whole, a CAN in their place; the rest passes as it
+    // came, in any split.
     // clang-format off
     void csiGuard_data()
     {
@@ -263,11 +264,18 @@ private slots:
         QTest::newRow("text and colours") << QByteArray("a\x1b[1;31mb\x1b[0m") << QByteArray("a\x1b[1;31mb\x1b[0m");
         const QByteArray sixteen = QByteArray("\x1b[0") + colons16.left(15) + "m";
         QTest::newRow("16 arguments") << sixteen << sixteen;
-        QTest::newRow("17 arguments dropped") << QByteArray(QByteArray("x\x1b[0") + colons16 + "my") << QByteArray("xy");
+        QTest::newRow("17 arguments dropped") << QByteArray(QByteArray("x\x1b[0") + colons16 + "my") << QByteArray("x\x18y");
         QTest::newRow("a control inside counts on") << QByteArray(QByteArray("\x1b[0:\x07") + colons17 + "mz")
-                                                    << QByteArray("z");
+                                                    << QByteArray("\x18z");
         QTest::newRow("a control between ESC and [") << QByteArray(QByteArray("x\x1b\x0c[0") + colons16 + "my")
-                                                      << QByteArray("x\x0cy");
+                                                      << QByteArray("x\x18y");
+        QTest::newRow("a control between ESC and [ kept") << QByteArray("\x1b\x0c[1mb") << QByteArray("\x1b\x0c[1mb");
+        QTest::newRow("DEL between ESC and [") << QByteArray(QByteArray("x\x1b\x7f[0") + colons16 + "my")
+                                                << QByteArray("x\x18y");
+        const QByteArray colons10(10, ':');
+        QTest::newRow("abandoned sequence ended before a dropped one")
+            << QByteArray("\x1b[0" + colons10 + "\x1b\x0c[0" + colons16 + "m" + colons10 + "m")
+            << QByteArray("\x1b[0" + colons10 + "\x18" + colons10 + "m");
         QTest::newRow("escape ends a sequence") << QByteArray("\x1b[1;\x1b[2Jq") << QByteArray("\x1b[1;\x1b[2Jq");
         QTest::newRow("other escapes") << QByteArray("\x1b]0;t\x07\x1b\x1b" "7") << QByteArray("\x1b]0;t\x07\x1b\x1b" "7");
     }

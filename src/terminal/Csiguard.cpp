@@ -3,7 +3,18 @@
 namespace {
 constexpr int MaxSeparators = 15; // 16 arguments
 constexpr qsizetype MaxPending = 512;
-constexpr char Esc = 0x1b;
+constexpr char Esc = 0x1b, Can = 0x18, Sub = 0x1a;
+
+bool endsEverySequence(char c)
+{
+    return c == Can || c == Sub;
+}
+
+// libvterm carries these out (or ignores them) without leaving an escape or a CSI.
+bool passesThroughSequences(unsigned char u)
+{
+    return (u < 0x20 && u != 0x1b && !endsEverySequence(char(u))) || u == 0x7f;
+}
 } // namespace
 
 QByteArray TCsiGuard::Filter(const QByteArray &bytes)
@@ -14,12 +25,10 @@ QByteArray TCsiGuard::Filter(const QByteArray &bytes)
         const auto u = static_cast<unsigned char>(c);
         switch (m_state) {
         case State::Text:
-            if (c == Esc) {
-                m_state = State::Escape;
-                m_pending = QByteArray(1, c);
-            } else {
+            if (c == Esc)
+                startEscape();
+            else
                 out += c;
-            }
             break;
         case State::Escape:
             if (c == '[') {
@@ -29,8 +38,9 @@ QByteArray TCsiGuard::Filter(const QByteArray &bytes)
                 m_dropping = false;
             } else if (c == Esc) {
                 out += m_pending; // a lone ESC; the new one starts over
-            } else if (u < 0x20 && c != 0x18 && c != 0x1a) {
-                out += c; // a control inside the sequence is carried out and the sequence goes on
+                startEscape();
+            } else if (passesThroughSequences(u)) {
+                m_pending += c;
             } else {
                 out += m_pending + c;
                 m_pending.clear();
@@ -38,25 +48,28 @@ QByteArray TCsiGuard::Filter(const QByteArray &bytes)
             }
             break;
         case State::Csi:
-            if (c == Esc || c == 0x18 || c == 0x1a) { // the sequence is abandoned
+            if (c == Esc || endsEverySequence(c)) { // the sequence is abandoned
                 if (!m_dropping)
                     out += m_pending;
                 m_pending.clear();
                 m_state = State::Text;
-                if (c == Esc) {
-                    m_state = State::Escape;
-                    m_pending = QByteArray(1, c);
-                } else {
+                if (c == Esc)
+                    startEscape();
+                else
                     out += c;
-                }
                 break;
             }
-            if (c == ';' || c == ':')
-                m_dropping = m_dropping || ++m_separators > MaxSeparators;
-            if (!m_dropping)
+            if (!m_dropping) {
                 m_pending += c;
-            if (m_pending.size() > MaxPending)
-                m_dropping = true;
+                if (c == ';' || c == ':')
+                    ++m_separators;
+                if (m_separators > MaxSeparators || m_pending.size() > MaxPending) {
+                    // libvterm has seen none of it; CAN ends a sequence it may still be in.
+                    m_dropping = true;
+                    m_pending.clear();
+                    out += Can;
+                }
+            }
             if (u >= 0x40 && u <= 0x7e) { // the final byte ends the sequence
                 if (!m_dropping)
                     out += m_pending;
@@ -67,4 +80,10 @@ QByteArray TCsiGuard::Filter(const QByteArray &bytes)
         }
     }
     return out;
+}
+
+void TCsiGuard::startEscape()
+{
+    m_state = State::Escape;
+    m_pending = QByteArray(1, Esc);
 }

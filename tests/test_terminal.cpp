@@ -272,6 +272,11 @@ private slots:
         QTest::newRow("a control between ESC and [ kept") << QByteArray("\x1b\x0c[1mb") << QByteArray("\x1b\x0c[1mb");
         QTest::newRow("DEL between ESC and [") << QByteArray(QByteArray("x\x1b\x7f[0") + colons16 + "my")
                                                 << QByteArray("x\x18y");
+        QTest::newRow("intermediate between ESC and [") << QByteArray(QByteArray("x\x1b%[0") + colons16 + "my")
+                                                         << QByteArray("x\x18y");
+        QTest::newRow("UTF-8 between ESC and [") << QByteArray(QByteArray("x\x1b\xd0\x9f[0") + colons16 + "my")
+                                                  << QByteArray("x\x18y");
+        QTest::newRow("escape with intermediate kept") << QByteArray("\x1b(0q\x1b(B") << QByteArray("\x1b(0q\x1b(B");
         const QByteArray colons10(10, ':');
         QTest::newRow("abandoned sequence ended before a dropped one")
             << QByteArray("\x1b[0" + colons10 + "\x1b\x0c[0" + colons16 + "m" + colons10 + "m")

@@ -9,12 +9,6 @@ bool endsEverySequence(char c)
 {
     return c == Can || c == Sub;
 }
-
-// libvterm carries these out (or ignores them) without leaving an escape or a CSI.
-bool passesThroughSequences(unsigned char u)
-{
-    return (u < 0x20 && u != 0x1b && !endsEverySequence(char(u))) || u == 0x7f;
-}
 } // namespace
 
 QByteArray TCsiGuard::Filter(const QByteArray &bytes)
@@ -39,12 +33,18 @@ QByteArray TCsiGuard::Filter(const QByteArray &bytes)
             } else if (c == Esc) {
                 out += m_pending; // a lone ESC; the new one starts over
                 startEscape();
-            } else if (passesThroughSequences(u)) {
-                m_pending += c;
-            } else {
+            } else if (endsEverySequence(c) || (u >= 0x30 && u <= 0x7e)) {
                 out += m_pending + c;
                 m_pending.clear();
                 m_state = State::Text;
+            } else {
+                // libvterm stays in the escape through controls, intermediates and other bytes,
+                // so a "[" after them still starts a CSI.
+                m_pending += c;
+                if (m_pending.size() > MaxPending) {
+                    out += m_pending;
+                    m_pending.clear();
+                }
             }
             break;
         case State::Csi:

@@ -231,6 +231,16 @@ private slots:
         QVERIFY2(answer.startsWith("\x1b[?"), answer.constData());
     }
 
+    // A new session starts on a clean line even when the last one ended inside a sequence.
+    void resetEndsAnOpenSequence()
+    {
+        TVtScreen screen;
+        screen.Input("\x1b[1;");
+        screen.Reset();
+        screen.Input("ab");
+        QCOMPARE(screen.ScreenText().left(2), QStringLiteral("ab"));
+    }
+
     // Bytes that are no character of the code page take one cell, as any character.
     // clang-format off
     void undefinedBytes_data()

@@ -99,6 +99,10 @@ void TVtScreen::Reset()
 {
     m_reverseScreen = false;
     m_cursorVisible = true;
+    // A session cut off inside a sequence must not swallow the next one's first bytes: CAN
+    // ends whatever libvterm's parser was in.
+    m_csiGuard = TCsiGuard();
+    vterm_input_write(m_vterm, "\x18", 1);
     vterm_screen_reset(m_screen, 1);
     vterm_screen_flush_damage(m_screen);
     emit Damaged(QRect(0, 0, Columns, Rows));

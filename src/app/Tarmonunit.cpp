@@ -58,9 +58,7 @@ QColor rgb(unsigned value)
 
 template <typename T> T *TTarmonForm::own(T *component, const char *name)
 {
-    component->setObjectName(QLatin1String(name));
-    RegisterComponent(this, component);
-    return component;
+    return OwnComponent(this, component, QLatin1String(name));
 }
 
 TTarmonForm::TTarmonForm(QWidget *parent) : QWidget(parent)
@@ -215,20 +213,9 @@ void TTarmonForm::buildPages()
     TelnetTab = page("TelnetTab", QStringLiteral("Телнет"), "tab_status");
     buildStatusPage();
 
-    const auto memoPage = [this](QWidget *sheet, const char *name, bool readOnly, bool wrap) {
-        auto *memo = own(new TMemoLog(sheet), name);
-        memo->setReadOnly(readOnly);
-        memo->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        QPalette palette = memo->palette();
-        palette.setColor(QPalette::Base, palette.color(QPalette::Inactive, QPalette::Window));
-        memo->setPalette(palette);
-        auto *layout = new QVBoxLayout(sheet);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(memo);
-        return memo;
-    };
     LogTab = page("LogTab", QStringLiteral("Log"), "tab_log");
-    LogMemo = memoPage(LogTab, "LogMemo", true, true);
+    LogMemo = own(NewSheetMemo(LogTab), "LogMemo");
+    LogMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     SyslogDPage = page("SyslogDPage", QStringLiteral("SyslogD"), "tab_syslog");
     m_syslogPage = new TSyslogPage(SyslogDPage, this);
     SNMPSheet = page("SNMPSheet", QStringLiteral("SNMP"), "tab_snmp");

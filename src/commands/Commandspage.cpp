@@ -16,30 +16,23 @@ namespace {
 
 constexpr int PanelHeight = 23, ButtonHeight = 19, EditHeight = 21;
 
-template <typename T> T *named(QObject *owner, T *component, const QString &name)
-{
-    component->setObjectName(name);
-    RegisterComponent(owner, component);
-    return component;
-}
-
 } // namespace
 
 TCommandsPage::TCommandsPage(QWidget *sheet, QObject *owner, ModemLink &modem)
     : QObject(sheet), m_commands(modem, [this](const QStringList &lines) { MemoLogCommands->AddLines(lines); })
 {
-    Panel2 = named(owner, new QFrame(sheet), QStringLiteral("Panel2"));
+    Panel2 = OwnComponent(owner, new QFrame(sheet), QStringLiteral("Panel2"));
     void (TCommandsPage::*const clicks[])() = {&TCommandsPage::UButton1Click, &TCommandsPage::UButton2Click,
                                                &TCommandsPage::UButton3Click, &TCommandsPage::UButton4Click,
                                                &TCommandsPage::UButton5Click};
     for (int i = 0; i < 5; ++i) {
         const QString number = QString::number(i + 1);
-        QToolButton *button = named(owner, new QToolButton(Panel2), QStringLiteral("UButton") + number);
+        QToolButton *button = OwnComponent(owner, new QToolButton(Panel2), QStringLiteral("UButton") + number);
         button->setText(number);
         connect(button, &QToolButton::clicked, this, clicks[i]);
         UButtons[std::size_t(i)] = button;
     }
-    EditCommand = named(owner, new QLineEdit(Panel2), QStringLiteral("EditCommand"));
+    EditCommand = OwnComponent(owner, new QLineEdit(Panel2), QStringLiteral("EditCommand"));
     EditCommand->setToolTip(QStringLiteral("Введите сюда команду"));
     connect(EditCommand, &QLineEdit::textChanged, this, &TCommandsPage::EditCommandChange);
     // Enter runs the line, as the button would.
@@ -48,19 +41,17 @@ TCommandsPage::TCommandsPage(QWidget *sheet, QObject *owner, ModemLink &modem)
             ExecuteCommandButtonClick();
     });
 
-    ExecuteCommandButton = named(owner, new QToolButton(Panel2), QStringLiteral("ExecuteCommandButton"));
+    ExecuteCommandButton = OwnComponent(owner, new QToolButton(Panel2), QStringLiteral("ExecuteCommandButton"));
     ExecuteCommandButton->setIcon(ExecuteCommandButton->style()->standardIcon(QStyle::SP_MediaPlay));
     ExecuteCommandButton->setToolTip(QStringLiteral("Выполнить команду"));
     ExecuteCommandButton->setEnabled(false);
     connect(ExecuteCommandButton, &QToolButton::clicked, this, &TCommandsPage::ExecuteCommandButtonClick);
     placeToolBar();
 
-    MemoLogCommands = named(owner, new TMemoLog(sheet), QStringLiteral("MemoLogCommands"));
+    MemoLogCommands = OwnComponent(owner, new TMemoLog(sheet), QStringLiteral("MemoLogCommands"));
     MemoLogCommands->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     MemoLogCommands->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette palette = MemoLogCommands->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Inactive, QPalette::Window));
-    MemoLogCommands->setPalette(palette);
+    MemoLogCommands->UseWindowBackground();
 
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -46,9 +46,7 @@ QHBoxLayout *row(std::initializer_list<QWidget *> widgets)
 
 template <typename T> T *TSettingsForm::own(T *component, const char *name)
 {
-    component->setObjectName(QLatin1String(name));
-    RegisterComponent(this, component);
-    return component;
+    return OwnComponent(this, component, QLatin1String(name));
 }
 
 TSettingsForm::TSettingsForm(QWidget *parent)

@@ -10,13 +10,6 @@
 #include <QTabWidget>
 
 namespace {
-template <typename T> T *component(QObject *owner, T *object, const char *name)
-{
-    object->setObjectName(QLatin1String(name));
-    RegisterComponent(owner, object);
-    return object;
-}
-
 // The page of the tab widget that holds the sheet becomes the current one.
 void showSheet(QWidget *sheet)
 {
@@ -36,10 +29,10 @@ TDynDNSPage::TDynDNSPage(QWidget *sheet, QObject *owner, TDynDNSClient &client, 
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
     const auto caption = [&](const char *name, const QString &text, int row) {
-        grid->addWidget(component(owner, new QLabel(text, sheet), name), row, 0, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(OwnComponent(owner, new QLabel(text, sheet), name), row, 0, Qt::AlignLeft | Qt::AlignTop);
     };
     const auto value = [&](const char *name, int row) {
-        auto *label = component(owner, new QLabel(sheet), name);
+        auto *label = OwnComponent(owner, new QLabel(sheet), name);
         label->setWordWrap(true); // a long translated caption leaves less room
         grid->addWidget(label, row, 1);
         return label;
@@ -49,7 +42,7 @@ TDynDNSPage::TDynDNSPage(QWidget *sheet, QObject *owner, TDynDNSClient &client, 
     caption("LabelDynDNSLastCaption", QStringLiteral("DynDNS - последняя регистрация -"), 1);
     m_last = value("LabelDynDNSLast", 1);
     caption("LabelCurIP1", QStringLiteral("Текущий IP"), 2);
-    m_currentIPEdit = component(owner, new QLineEdit(sheet), "CurrentIPEdit1");
+    m_currentIPEdit = OwnComponent(owner, new QLineEdit(sheet), "CurrentIPEdit1");
     m_currentIPEdit->setFixedWidth(121);
     m_currentIPEdit->setReadOnly(true);
     grid->addWidget(m_currentIPEdit, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);

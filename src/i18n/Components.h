@@ -10,6 +10,14 @@
 void RegisterComponent(QObject *owner, QObject *component);
 QList<QObject *> OwnedComponents(const QObject *owner);
 
+// Names a new component and registers it with its owner; returns it.
+template <typename T> T *OwnComponent(QObject *owner, T *component, const QString &name)
+{
+    component->setObjectName(name);
+    RegisterComponent(owner, component);
+    return component;
+}
+
 // Access to a component's string properties "Caption", "Text" and "Hint".
 class ComponentProperties {
 public:

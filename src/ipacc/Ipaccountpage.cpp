@@ -22,21 +22,14 @@ namespace {
 constexpr int PanelHeight = 23, ButtonWidth = 76, ButtonHeight = 19, ButtonGap = 6;
 constexpr int ColumnWidths[] = {135, 105, 105, 105};
 
-template <typename T> T *named(QObject *owner, T *component, const char *name)
-{
-    component->setObjectName(QLatin1String(name));
-    RegisterComponent(owner, component);
-    return component;
-}
-
 } // namespace
 
 TIpAccountPage::TIpAccountPage(QWidget *sheet, QObject *owner, ModemLink &modem, TIpAccounts &accounts)
     : QObject(sheet), m_sheet(sheet), m_modem(modem), m_accounts(accounts), m_model(new TIpAccountModel(accounts, this))
 {
-    Panel3 = named(owner, new QFrame(sheet), "Panel3");
+    Panel3 = OwnComponent(owner, new QFrame(sheet), "Panel3");
     const auto button = [this, owner](const char *name, const QString &caption, void (TIpAccountPage::*action)()) {
-        auto *b = named(owner, new QToolButton(Panel3), name);
+        auto *b = OwnComponent(owner, new QToolButton(Panel3), name);
         b->setText(caption);
         b->setMinimumSize(ButtonWidth, ButtonHeight);
         connect(b, &QToolButton::clicked, this, action);
@@ -53,7 +46,7 @@ TIpAccountPage::TIpAccountPage(QWidget *sheet, QObject *owner, ModemLink &modem,
     // Room for the buttons' text in the desktop's font, never less than the designed bar.
     Panel3->setFixedHeight(std::max(PanelHeight, GetAcButton->sizeHint().height() + 4));
 
-    AcGrid = named(owner, new QTableView(sheet), "AcGrid");
+    AcGrid = OwnComponent(owner, new QTableView(sheet), "AcGrid");
     AcGrid->setModel(m_model);
     AcGrid->verticalHeader()->hide();
     AcGrid->verticalHeader()->setMinimumSectionSize(1);

@@ -12,12 +12,6 @@
 namespace {
 constexpr int ClientWidth = 620, ClientHeight = 357;
 
-template <typename T> T *owned(QObject *owner, T *component, const char *name)
-{
-    component->setObjectName(QLatin1String(name));
-    RegisterComponent(owner, component);
-    return component;
-}
 } // namespace
 
 TBitsBinForm::TBitsBinForm(TBitTable &table, QWidget *parent) : QDialog(parent), m_table(table)
@@ -31,11 +25,11 @@ TBitsBinForm::TBitsBinForm(TBitTable &table, QWidget *parent) : QDialog(parent),
     connect(m_graph, &TGraphBitsBinWindow::MouseDown, this, &TBitsBinForm::GraphMouseDown);
     connect(m_graph, &TGraphBitsBinWindow::MouseMove, this, &TBitsBinForm::GraphMouseMove);
 
-    Label1 = owned(this, new QLabel(this), "Label1");
+    Label1 = OwnComponent(this, new QLabel(this), "Label1");
     Label1->move(104, 272);
-    Label2 = owned(this, new QLabel(this), "Label2");
+    Label2 = OwnComponent(this, new QLabel(this), "Label2");
     Label2->move(448, 272);
-    BitBtn1 = owned(this, new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
+    BitBtn1 = OwnComponent(this, new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
     BitBtn1->setGeometry(272, 304, 75, 25);
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &TBitsBinForm::BitBtn1Click);

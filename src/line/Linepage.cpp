@@ -18,13 +18,6 @@ namespace {
 
 constexpr int PanelHeight = 23, ButtonHeight = 19;
 
-template <typename T> T *owned(QObject *owner, T *component, const char *name)
-{
-    component->setObjectName(QLatin1String(name));
-    RegisterComponent(owner, component);
-    return component;
-}
-
 QColor bandColor(LineBand band, const QColor &windowText)
 {
     switch (band) {
@@ -69,14 +62,14 @@ TLinePage::TLinePage(QWidget *sheet, QObject *owner, ModemLink &modem, TBitTable
 
 void TLinePage::buildToolBar(QObject *owner)
 {
-    Panel1 = owned(owner, new QFrame(m_sheet), "Panel1");
+    Panel1 = OwnComponent(owner, new QFrame(m_sheet), "Panel1");
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setFixedHeight(PanelHeight);
     auto *bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(3, 2, 18, 2);
     bar->setSpacing(6);
 
-    ButtonGetLQ = owned(owner, new QToolButton(Panel1), "ButtonGetLQ");
+    ButtonGetLQ = OwnComponent(owner, new QToolButton(Panel1), "ButtonGetLQ");
     ButtonGetLQ->setText(QStringLiteral("Get"));
     ButtonGetLQ->setToolTip(QStringLiteral("Get Line Parameters"));
     ButtonGetLQ->setMinimumSize(30, ButtonHeight);
@@ -91,7 +84,7 @@ void TLinePage::buildToolBar(QObject *owner)
     LQ413But = modulationButton(owner, "LQ413But", QStringLiteral("T1.413"), &TLinePage::LQ413ButClick);
     bar->addStretch();
 
-    BitsBinButton = owned(owner, new QToolButton(Panel1), "BitsBinButton");
+    BitsBinButton = OwnComponent(owner, new QToolButton(Panel1), "BitsBinButton");
     BitsBinButton->setIcon(barsGlyph());
     BitsBinButton->setIconSize(QSize(16, 14));
     BitsBinButton->setToolTip(QStringLiteral("Show Bits per Tone"));
@@ -104,7 +97,7 @@ void TLinePage::buildToolBar(QObject *owner)
 QToolButton *TLinePage::modulationButton(QObject *owner, const char *name, const QString &caption,
                                          void (TLinePage::*click)())
 {
-    auto *button = owned(owner, new QToolButton(Panel1), name);
+    auto *button = OwnComponent(owner, new QToolButton(Panel1), name);
     button->setText(caption);
     button->setCheckable(true);
     button->setMinimumSize(55, ButtonHeight);
@@ -122,7 +115,7 @@ void TLinePage::buildFigures(QObject *owner)
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(3);
     const auto label = [&](const char *name, const QString &text) {
-        return owned(owner, new QLabel(text, figures), name);
+        return OwnComponent(owner, new QLabel(text, figures), name);
     };
     const auto cell = [&](const char *name, const QString &text, int row, int column, int columns = 1) {
         QLabel *l = label(name, text);

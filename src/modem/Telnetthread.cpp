@@ -1,5 +1,6 @@
 #include "Telnetthread.h"
 
+#include "Telnetoptions.h"
 #include "config/Ansi.h"
 
 #include <algorithm>
@@ -18,14 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Agree to the modem's ECHO and SGA, offer the terminal type; libtelnet refuses the rest.
-const telnet_telopt_t TelnetOptions[] = {{TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
-                                         {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-                                         {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
-                                         {-1, 0, 0}};
-
-const char *const TerminalType = "VT100";
 
 // How long WaitAnswer polls for the answer, yielding its core, before it sleeps: on a near
 // modem the answer is often back before a sleeping thread would have been woken.

@@ -19,9 +19,7 @@ TSelectIfaceForm::TSelectIfaceForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("SelectIfaceForm"));
     setWindowTitle(QStringLiteral("Список интерфейсов для выбора"));
     const auto own = [this](auto *component, const char *name) {
-        component->setObjectName(QLatin1String(name));
-        RegisterComponent(this, component);
-        return component;
+        return OwnComponent(this, component, QLatin1String(name));
     };
     IntListView = own(new QTableWidget(0, 4, this), "IntListView");
     IntListView->verticalHeader()->hide();

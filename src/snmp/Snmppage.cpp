@@ -15,9 +15,7 @@
 TSnmpPage::TSnmpPage(QWidget *sheet, QObject *owner) : QObject(sheet)
 {
     const auto own = [owner](auto *component, const char *name) {
-        component->setObjectName(QLatin1String(name));
-        RegisterComponent(owner, component);
-        return component;
+        return OwnComponent(owner, component, QLatin1String(name));
     };
     GraphPanel = own(new QFrame(sheet), "GraphPanel");
     GraphPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);

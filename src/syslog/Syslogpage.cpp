@@ -3,20 +3,10 @@
 #include "i18n/Components.h"
 #include "widgets/Memolog.h"
 
-#include <QVBoxLayout>
-
-TSyslogPage::TSyslogPage(QWidget *sheet, QObject *owner) : QObject(sheet), m_memo(new TMemoLog(sheet))
+TSyslogPage::TSyslogPage(QWidget *sheet, QObject *owner)
+    : QObject(sheet), m_memo(OwnComponent(owner, NewSheetMemo(sheet), QStringLiteral("SyslogDMemo")))
 {
-    m_memo->setObjectName(QStringLiteral("SyslogDMemo"));
-    RegisterComponent(owner, m_memo);
-    m_memo->setReadOnly(true);
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QPalette palette = m_memo->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Inactive, QPalette::Window));
-    m_memo->setPalette(palette);
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_memo);
 }
 
 void TSyslogPage::AddLines(const QStringList &lines)

@@ -1,19 +1,13 @@
 #include "Telnetconnection.h"
 
+#include "modem/Telnetoptions.h"
+
 #include <cstddef>
 #include <libtelnet.h>
 #include <utility>
 
 namespace {
-
-const telnet_telopt_t TelnetOptions[] = {{TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
-                                         {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-                                         {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
-                                         {-1, 0, 0}};
-
-const char *const TerminalType = "VT100";
 constexpr qint64 ReadPiece = 64 * 1024; // one chunk at most
-
 } // namespace
 
 TTelnetConnection::TTelnetConnection(QObject *parent) : QObject(parent)

@@ -5,6 +5,7 @@
 
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QVBoxLayout>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -66,4 +67,22 @@ void TMemoLog::AddLines(const QStringList &lines)
     }
     appendPlainText(lines.join(QLatin1Char('\n'))); // the oldest lines go beyond MaxLines
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void TMemoLog::UseWindowBackground()
+{
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, colours.color(QPalette::Inactive, QPalette::Window));
+    setPalette(colours);
+}
+
+TMemoLog *NewSheetMemo(QWidget *sheet)
+{
+    auto *memo = new TMemoLog(sheet);
+    memo->setReadOnly(true);
+    memo->UseWindowBackground();
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(memo);
+    return memo;
 }

@@ -18,6 +18,9 @@ public:
     void SetFileName(const QString &name);
     bool HasFile() const { return m_fd >= 0; }
 
+    // A log is read on the window's colour, not an input box's.
+    void UseWindowBackground();
+
     void AddLine(const QString &text);
     void AddLines(const QStringList &lines); // one update of the control and one write
 
@@ -28,3 +31,6 @@ private:
     QString m_fileName;
     int m_fd = -1;
 };
+
+// A read-only log on the window's colour that fills the sheet.
+TMemoLog *NewSheetMemo(QWidget *sheet);

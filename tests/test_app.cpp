@@ -1,6 +1,7 @@
 #include "ModemSim.h"
 #include "SimSupport.h"
 #include "SnmpSupport.h"
+#include "TestSettings.h"
 #include "app/Aboutunit.h"
 #include "app/Forms.h"
 #include "app/Tarmonunit.h"
@@ -71,13 +72,9 @@ class TestApp : public QObject {
     }
     void configure()
     {
-        SetConfigPath(m_dir.filePath(QStringLiteral("none.INI")));
-        LoadConfig();
-        Config.IP = QStringLiteral("127.0.0.1");
-        Config.Pass = QStringLiteral("admin");
+        UseFreshSettingsForSimulator(m_dir, 2);
         Config.Port = m_sim->port();
         Config.TarselLog = true;
-        Config.TelnetTimeOut = 2;
     }
     std::unique_ptr<TTarmonForm> form()
     {

@@ -1,6 +1,7 @@
 #include "ModemSim.h"
 #include "RecordingHost.h"
 #include "SimSupport.h"
+#include "TestSettings.h"
 #include "commands/Commandspage.h"
 #include "commands/Usercommands.h"
 #include "config/Ansi.h"
@@ -80,11 +81,7 @@ private slots:
     }
     void init()
     {
-        SetConfigPath(m_dir.filePath(QStringLiteral("none.INI")));
-        LoadConfig();
-        Config.IP = QStringLiteral("127.0.0.1");
-        Config.Pass = QStringLiteral("admin");
-        Config.TelnetTimeOut = 1;
+        UseFreshSettingsForSimulator(m_dir, 1);
         QFile::remove(commandsLogPath());
     }
 

@@ -1,5 +1,7 @@
 #include "ModemSim.h"
 #include "RecordingHost.h"
+#include "StubLink.h"
+#include "TestSettings.h"
 #include "config/Ansi.h"
 #include "config/Configunit.h"
 #include "config/FileError.h"
@@ -27,14 +29,11 @@ const char *const StatusLine = R"(echo "begin;account:status/ip;end" | cm_cli_tt
 const char *const ClearLine = R"(echo "begin;account:command/clear;end" | cm_cli)";
 
 // A modem whose answers the test writes; a clear may log it out.
-class ScriptedModem final : public ModemLink {
+class ScriptedModem final : public StubLink {
 public:
-    bool loggedIn = true;
     bool clearLogsOut = false;
     QStringList answers, sent;
 
-    bool LoggedIn() const override { return loggedIn; }
-    QString Prompt() const override { return QStringLiteral("#"); }
     bool RunCommand(const QString &command, bool) override
     {
         sent << command;
@@ -44,12 +43,6 @@ public:
         return true;
     }
     QString StrippedAnswer() const override { return m_answer; }
-    bool WorkerConnected() const override { return loggedIn; }
-    void SendLine(const QString &) override {}
-    int WaitForPrompt() override { return 0; }
-    void CountLostConnection(const QString &) override {}
-    bool SuspendSession() override { return false; }
-    void ResumeSession() override {}
 
 private:
     QString m_answer;
@@ -134,11 +127,7 @@ private slots:
     }
     void init()
     {
-        SetConfigPath(m_dir.filePath(QStringLiteral("none.INI")));
-        LoadConfig();
-        Config.IP = QStringLiteral("127.0.0.1");
-        Config.Pass = QStringLiteral("admin");
-        Config.TelnetTimeOut = 2;
+        UseFreshSettingsForSimulator(m_dir, 2);
         m_boxes.clear();
         QFile::remove(logPath());
     }

@@ -1,5 +1,7 @@
 #include "ModemSim.h"
 #include "RecordingHost.h"
+#include "StubLink.h"
+#include "TestSettings.h"
 #include "config/Configunit.h"
 #include "i18n/Components.h"
 #include "line/Bitsbingraph.h"
@@ -33,27 +35,18 @@ QString fixture(const char *name)
 }
 
 // A modem that answers every command with one text.
-class CannedLink final : public ModemLink {
+class CannedLink final : public StubLink {
 public:
-    bool loggedIn = true;
     bool succeeds = true;
     QString answer;
     QStringList commands;
 
-    bool LoggedIn() const override { return loggedIn; }
-    QString Prompt() const override { return QStringLiteral("#"); }
     bool RunCommand(const QString &command, bool) override
     {
         commands << command;
         return succeeds;
     }
     QString StrippedAnswer() const override { return answer; }
-    bool WorkerConnected() const override { return loggedIn; }
-    void SendLine(const QString &) override {}
-    int WaitForPrompt() override { return 0; }
-    void CountLostConnection(const QString &) override {}
-    bool SuspendSession() override { return false; }
-    void ResumeSession() override {}
 };
 
 const QColor Red(255, 0, 0), Purple(128, 0, 128), Green(0, 128, 0);
@@ -123,11 +116,7 @@ private slots:
     }
     void init()
     {
-        SetConfigPath(m_dir.filePath(QStringLiteral("none.INI")));
-        LoadConfig();
-        Config.IP = QStringLiteral("127.0.0.1");
-        Config.Pass = QStringLiteral("admin");
-        Config.TelnetTimeOut = 2;
+        UseFreshSettingsForSimulator(m_dir, 2);
         m_table = TBitTable();
         m_boxes.clear();
         m_answer = QMessageBox::Ok;

@@ -1,5 +1,6 @@
 #include "ModemSim.h"
 #include "SimSupport.h"
+#include "TestSettings.h"
 #include "config/Ansi.h"
 #include "config/Configunit.h"
 #include "i18n/Lextranslator.h"
@@ -110,11 +111,7 @@ private slots:
     }
     void init()
     {
-        SetConfigPath(m_dir.filePath(QStringLiteral("none.INI")));
-        LoadConfig();
-        Config.IP = QStringLiteral("127.0.0.1");
-        Config.Pass = QStringLiteral("admin");
-        Config.TelnetTimeOut = 2;
+        UseFreshSettingsForSimulator(m_dir, 2);
         Config.TarselLog = true;
         Config.QueryTime = 30;
         QFile::remove(m_dir.filePath(QStringLiteral("Tarmon_05_2026.Log")));

@@ -1,5 +1,5 @@
 #include "ModemSim.h"
-#include "RecordingHost.h"
+#include "SimSession.h"
 #include "SimSupport.h"
 #include "TestSettings.h"
 #include "commands/Commandspage.h"
@@ -38,32 +38,17 @@ class TestCommands : public QObject {
     const QDateTime m_now{QDate(2008, 3, 5), QTime(10, 20, 30)};
 
     // The simulator, a session on it and the page on a sheet the size of the main window's.
-    struct Rig {
-        ModemSim sim;
-        RecordingHost host;
-        std::unique_ptr<TModemSession> session;
+    struct Rig : SimSession {
         QWidget sheet;
         QObject owner;
         TCommandsPage *page = nullptr;
 
-        explicit Rig(const Faults &faults = {}, bool logIn = true) : sim(faults)
+        explicit Rig(const Faults &faults = {}, bool logIn = true) : SimSession(faults, logIn)
         {
-            if (!sim.start())
+            if (!session)
                 return;
-            Config.Port = sim.port();
-            session = std::make_unique<TModemSession>(host, [](int) {});
-            if (logIn)
-                session->Login();
             sheet.resize(488, 150);
             page = new TCommandsPage(&sheet, &owner, *session);
-        }
-        QStringList received() const
-        {
-            QStringList lines;
-            const auto all = sim.receivedLines();
-            for (std::size_t i = 2; i < all.size(); ++i)
-                lines << QString::fromStdString(all[i]);
-            return lines;
         }
         QStringList memo() const { return page->Memo()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
         QLineEdit *edit() const { return sheet.findChild<QLineEdit *>(QStringLiteral("EditCommand")); }

@@ -1,5 +1,5 @@
 #include "ModemSim.h"
-#include "RecordingHost.h"
+#include "SimSession.h"
 #include "StubLink.h"
 #include "TestSettings.h"
 #include "config/Ansi.h"
@@ -89,29 +89,6 @@ class TestIpAcc : public QObject {
             sheet.resize(488, 150);
         }
         TIpAccountModel &model() const { return *page->Model(); }
-    };
-
-    struct SimSession {
-        ModemSim sim;
-        RecordingHost host;
-        std::unique_ptr<TModemSession> session;
-        explicit SimSession(bool logIn = true)
-        {
-            if (!sim.start())
-                return;
-            Config.Port = sim.port();
-            session = std::make_unique<TModemSession>(host, [](int) {});
-            if (logIn)
-                session->Login();
-        }
-        QStringList received(std::size_t from = 2) const
-        {
-            QStringList lines;
-            const auto all = sim.receivedLines();
-            for (std::size_t i = from; i < all.size(); ++i)
-                lines << QString::fromStdString(all[i]);
-            return lines;
-        }
     };
 
 private slots:
@@ -267,7 +244,7 @@ private slots:
 
     void noLogin()
     {
-        SimSession modem(false);
+        SimSession modem({}, false);
         TIpAccounts accounts;
         Page page(*modem.session, accounts);
         page.page->GetAcButtonClick();

@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared by the fuzz targets: the input as the program receives it, and a scratch folder.
-#include "config/Ansi.h"
+#include "base/Cp1251.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // The terminal's auto-login scan over a received stream cut into chunks at each zero byte.
 #include "FuzzSupport.h"
-#include "terminal/Autologin.h"
+#include "terminal/AutoLogin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

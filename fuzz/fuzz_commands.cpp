@@ -1,7 +1,7 @@
 // The splitter of a user command list, and the button look made of a stored list and name.
 #include "FuzzSupport.h"
-#include "commands/Usercommands.h"
-#include "config/Configunit.h"
+#include "commands/UserCommands.h"
+#include "settings/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,7 +1,7 @@
 // The DynDNS server's answer, and the request built from a hostile server and domain setting.
 #include "FuzzSupport.h"
-#include "config/Configunit.h"
-#include "dyndns/Dyndnsclient.h"
+#include "dyndns/DynDnsClient.h"
+#include "settings/Settings.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 // The INI reader and LoadConfig on a hostile settings file, then writes into it.
 #include "FuzzSupport.h"
-#include "config/Configunit.h"
-#include "config/IniFile.h"
+#include "base/IniFile.h"
+#include "settings/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

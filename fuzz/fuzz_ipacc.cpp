@@ -1,7 +1,7 @@
 // The IP-accounting table read from a modem answer, and every grid cell of it.
 #include "FuzzSupport.h"
-#include "ipacc/Ipaccountunit.h"
-#include "modem/Textutils.h"
+#include "base/TextUtils.h"
+#include "ipacc/IpAccounts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,7 +1,7 @@
 // The language-file reader: a hostile *.lng file translating a small form and the messages.
 #include "FuzzSupport.h"
 #include "i18n/Components.h"
-#include "i18n/Lextranslator.h"
+#include "i18n/Translator.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 // The SNMP agent's value texts: uptime ticks and counters.
 #include "FuzzSupport.h"
-#include "snmp/Snmpqueries.h"
+#include "snmp/SnmpQueries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,6 +1,6 @@
 // A syslog datagram turned into the shown line, in the full and in the short form.
 #include "FuzzSupport.h"
-#include "syslog/Syslogreceiver.h"
+#include "syslog/SyslogReceiver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

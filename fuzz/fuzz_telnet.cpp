@@ -2,7 +2,7 @@
 // A listener on 127.0.0.1 plays the modem: it sends the input, cut into pieces at each zero
 // byte, then ends the connection while the session walks through login, password and a command.
 #include "FuzzSupport.h"
-#include "modem/Telnetthread.h"
+#include "modem/TelnetThread.h"
 
 #include <cerrno>
 #include <netinet/in.h>

@@ -1,6 +1,7 @@
 // StripEscapes and ParseIfconfig on a modem answer, StripPriority on a datagram's text.
 #include "FuzzSupport.h"
-#include "modem/Textutils.h"
+#include "base/TextUtils.h"
+#include "modem/ModemAnswers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,6 +1,6 @@
 // The terminal's screen fed with the modem's bytes in pieces, through the code page conversion.
 #include "FuzzSupport.h"
-#include "terminal/Vtscreen.h"
+#include "terminal/VtScreen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,12 +1,12 @@
-#include "app/Forms.h"
-#include "app/Tarmonapplication.h"
-#include "config/Configunit.h"
-#include "dyndns/Httpclient.h"
-#include "i18n/Lextranslator.h"
+#include "app/AllWindows.h"
+#include "app/Application.h"
+#include "dyndns/HttpClient.h"
+#include "i18n/Translator.h"
 #include "i18n/WidgetProperties.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
-#include "snmp/Snmpclient.h"
+#include "settings/Settings.h"
+#include "snmp/SnmpClient.h"
 
 #include <QDir>
 #include <exception>

@@ -10,10 +10,10 @@
 // and context switches of this process per exchange (the simulator's are not counted).
 //
 // bench_execcommand [rounds] [path of modemsim]
-#include "RecordingHost.h"
-#include "SimProcess.h"
-#include "config/Configunit.h"
-#include "modem/Modemsession.h"
+#include "modem/ModemSession.h"
+#include "settings/Settings.h"
+#include "support/RecordingHost.h"
+#include "support/SimProcess.h"
 
 #include <QCoreApplication>
 #include <QProcess>

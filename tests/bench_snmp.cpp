@@ -1,6 +1,6 @@
 // One poll of three OIDs against a local snmpd: our client's round trip against the floor, a
 // plain UDP socket sending the same request bytes and waiting for the answer. Interleaved rounds.
-#include "SnmpSupport.h"
+#include "support/SnmpSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

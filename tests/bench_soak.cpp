@@ -9,16 +9,16 @@
 // time of this process per exchange or datagram.
 //
 // bench_soak [exchanges, default 10000] [path of modemsim]
-#include "RecordingHost.h"
-#include "SimProcess.h"
-#include "SnmpSupport.h"
-#include "config/Configunit.h"
-#include "ipacc/Ipaccountunit.h"
-#include "line/Bittable.h"
-#include "line/Linestats.h"
-#include "log/Logfiles.h"
-#include "modem/Modemsession.h"
-#include "syslog/Syslogreceiver.h"
+#include "ipacc/IpAccounts.h"
+#include "line/BitTable.h"
+#include "line/LineStats.h"
+#include "log/LogFiles.h"
+#include "modem/ModemSession.h"
+#include "settings/Settings.h"
+#include "support/RecordingHost.h"
+#include "support/SimProcess.h"
+#include "support/SnmpSupport.h"
+#include "syslog/SyslogReceiver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

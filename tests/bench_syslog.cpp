@@ -1,9 +1,9 @@
 // Syslog intake: how many of 10,000 loopback datagrams reach the page, sent as fast as possible
 // and sent at 5,000 per second while the user-interface thread is blocked for 1 s.
-#include "config/Configunit.h"
-#include "log/Logfiles.h"
-#include "syslog/Syslogreceiver.h"
-#include "widgets/Memolog.h"
+#include "log/LogFiles.h"
+#include "settings/Settings.h"
+#include "syslog/SyslogReceiver.h"
+#include "widgets/MemoLog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,5 +6,5 @@ if(NOT TARMON_TSAN_ONLY)
     target_compile_definitions(test_snmppage PRIVATE ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
     # Benchmark, run by hand: build/tests/bench_snmp
     add_executable(bench_snmp bench_snmp.cpp)
-    target_link_libraries(bench_snmp PRIVATE tarmon_core Qt6::Test)
+    target_link_libraries(bench_snmp PRIVATE tarmon_build_settings tarmon_core Qt6::Test)
 endif()

@@ -2,5 +2,5 @@ if(NOT TARMON_TSAN_ONLY)
     tarmon_test(test_syslog tarmon_gui test_syslog.cpp)
     # Benchmark, run by hand: build/tests/bench_syslog
     add_executable(bench_syslog bench_syslog.cpp)
-    target_link_libraries(bench_syslog PRIVATE tarmon_gui)
+    target_link_libraries(bench_syslog PRIVATE tarmon_build_settings tarmon_gui)
 endif()

@@ -1,9 +1,9 @@
-#include "config/Configunit.h"
-#include "config/FileError.h"
-#include "config/IniFile.h"
-#include "config/Scrambler.h"
-#include "platform/Clock.h"
-#include "platform/DateText.h"
+#include "base/Clock.h"
+#include "base/DateText.h"
+#include "base/FileError.h"
+#include "base/IniFile.h"
+#include "base/Scrambler.h"
+#include "settings/Settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,13 +1,13 @@
 // Kill -9 at random moments while settings and log lines are written: nothing written may be
 // lost or torn. The writer is a forked child that tells the test, through a pipe, each time
 // one of its writes has returned.
-#include "config/Ansi.h"
-#include "config/Configunit.h"
-#include "config/FileError.h"
-#include "log/Logfiles.h"
-#include "platform/Clock.h"
-#include "platform/DateText.h"
-#include "widgets/Memolog.h"
+#include "base/Clock.h"
+#include "base/Cp1251.h"
+#include "base/DateText.h"
+#include "base/FileError.h"
+#include "log/LogFiles.h"
+#include "settings/Settings.h"
+#include "widgets/MemoLog.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "i18n/Components.h"
-#include "i18n/Lextranslator.h"
+#include "i18n/Translator.h"
 
 #include <QFile>
 #include <QTemporaryDir>

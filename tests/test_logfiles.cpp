@@ -1,9 +1,9 @@
-#include "config/Configunit.h"
-#include "config/FileError.h"
-#include "log/Logfiles.h"
-#include "platform/Clock.h"
-#include "platform/DateText.h"
+#include "base/Clock.h"
+#include "base/DateText.h"
+#include "base/FileError.h"
+#include "log/LogFiles.h"
 #include "platform/Paths.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFile>

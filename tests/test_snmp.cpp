@@ -1,10 +1,10 @@
 // SNMP logic: formats, traffic history, queries against a local snmpd and a scripted agent.
-#include "SnmpSupport.h"
+#include "support/SnmpSupport.h"
 
-#include "i18n/Lextranslator.h"
-#include "snmp/Profiledata.h"
-#include "snmp/Snmpqueries.h"
-#include "snmp/Snmpthread.h"
+#include "i18n/Translator.h"
+#include "snmp/SnmpQueries.h"
+#include "snmp/SnmpThread.h"
+#include "snmp/TrafficHistory.h"
 
 #include <QLocale>
 #include <QtTest>

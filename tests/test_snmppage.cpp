@@ -1,13 +1,13 @@
 // The SNMP page, the traffic graph, the interface list and the settings dialog's SNMP buttons.
-#include "SnmpSupport.h"
+#include "support/SnmpSupport.h"
 
-#include "config/Configunit.h"
+#include "base/Clock.h"
 #include "i18n/Components.h"
-#include "platform/Clock.h"
-#include "snmp/Graphunit.h"
-#include "snmp/Selectifaceunit.h"
-#include "snmp/Snmppage.h"
-#include "snmp/Snmpsettings.h"
+#include "settings/Settings.h"
+#include "snmp/InterfacePicker.h"
+#include "snmp/SnmpPage.h"
+#include "snmp/SnmpSettingsButtons.h"
+#include "snmp/TrafficChart.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The SNMP poll thread against a local snmpd and a scripted agent (also run under ThreadSanitizer).
-#include "SnmpSupport.h"
+#include "support/SnmpSupport.h"
 
-#include "platform/Clock.h"
-#include "snmp/Snmpqueries.h"
-#include "snmp/Snmpthread.h"
+#include "base/Clock.h"
+#include "snmp/SnmpQueries.h"
+#include "snmp/SnmpThread.h"
 
 #include <QElapsedTimer>
 #include <QLocale>

@@ -1,11 +1,11 @@
-#include "config/Ansi.h"
-#include "config/Configunit.h"
+#include "base/Clock.h"
+#include "base/Cp1251.h"
+#include "base/DateText.h"
 #include "i18n/Components.h"
-#include "log/Logfiles.h"
-#include "platform/Clock.h"
-#include "platform/DateText.h"
-#include "syslog/Syslogpage.h"
-#include "widgets/Memolog.h"
+#include "log/LogFiles.h"
+#include "settings/Settings.h"
+#include "syslog/SyslogPage.h"
+#include "widgets/MemoLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "ModemSim.h"
-#include "SimSupport.h"
-#include "modem/Telnetthread.h"
+#include "modem/TelnetThread.h"
+#include "support/SimSupport.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

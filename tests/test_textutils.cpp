@@ -1,6 +1,7 @@
-#include "config/Configunit.h"
-#include "modem/Statuslook.h"
-#include "modem/Textutils.h"
+#include "base/TextUtils.h"
+#include "modem/ModemAnswers.h"
+#include "modem/StatusLook.h"
+#include "settings/Settings.h"
 
 #include <QFile>
 #include <QtTest>

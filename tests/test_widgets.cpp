@@ -1,9 +1,9 @@
 #include "i18n/Components.h"
-#include "i18n/Lextranslator.h"
+#include "i18n/Translator.h"
 #include "i18n/WidgetProperties.h"
 #include "platform/Autorun.h"
-#include "widgets/Ipaddressedit.h"
-#include "widgets/Memolog.h"
+#include "widgets/IpAddressEdit.h"
+#include "widgets/MemoLog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "Controller.h"
 
-#include "config/Configunit.h"
-#include "i18n/Lextranslator.h"
-#include "log/Logfiles.h"
+#include "i18n/Translator.h"
+#include "log/LogFiles.h"
 #include "platform/Paths.h"
+#include "settings/Settings.h"
 
 TarmonController::TarmonController(ControllerHost &host, TModemSession::SleepFunction sleep)
     : m_host(host), m_session(host, std::move(sleep)), m_syslog(host),

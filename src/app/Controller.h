@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dyndns/Dyndnsclient.h"
-#include "modem/Modemsession.h"
-#include "snmp/Snmpmonitor.h"
-#include "syslog/Syslogreceiver.h"
+#include "dyndns/DynDnsClient.h"
+#include "modem/ModemSession.h"
+#include "snmp/SnmpMonitor.h"
+#include "syslog/SyslogReceiver.h"
 
 // What the controller needs of the main window: the session's needs, the feature services'
 // views and the view settings step.

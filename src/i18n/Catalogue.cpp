@@ -1,7 +1,7 @@
 #include "Catalogue.h"
 
-#include "Lextranslator.h"
-#include "config/IniFile.h"
+#include "Translator.h"
+#include "base/IniFile.h"
 
 #include <QMap>
 

@@ -4,7 +4,6 @@
 
 // The few facts that differ per operating system; one implementation file per OS.
 namespace SystemInfo {
-qint64 MillisecondsSinceBoot();
 QString ExecutablePath();
 QString UserConfigFolder(); // per-user settings folder, without trailing separator
 } // namespace SystemInfo

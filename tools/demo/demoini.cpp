@@ -1,5 +1,5 @@
 // demoini <ini-path> <port>: writes the settings of the demo that runs against the simulator.
-#include "config/Configunit.h"
+#include "settings/Settings.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,0 +1,542 @@
+#include "MainWindow.h"
+
+#include "Product.h"
+#include "base/Clock.h"
+#include "base/DateText.h"
+#include "commands/CommandsPage.h"
+#include "dyndns/DynDnsPage.h"
+#include "i18n/Components.h"
+#include "i18n/Translator.h"
+#include "ipacc/IpAccountPage.h"
+#include "line/LinePage.h"
+#include "log/LogFiles.h"
+#include "platform/Paths.h"
+#include "settings/Settings.h"
+#include "snmp/SnmpPage.h"
+#include "syslog/SyslogPage.h"
+#include "terminal/TerminalWindow.h"
+#include "widgets/MemoLog.h"
+#include "widgets/Shape.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// The pictures live in the static library: make sure they are linked and registered.
+static void initResources()
+{
+    Q_INIT_RESOURCE(tarmon);
+}
+
+namespace {
+constexpr int ClientWidth = 492, ClientHeight = 226, ToolPanelHeight = 42;
+constexpr int CycleIntervalMs = 250;
+constexpr int TrayWatchIntervalMs = 2000;
+
+QIcon icon(const char *name)
+{
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
+}
+
+QColor rgb(unsigned value)
+{
+    return QColor::fromRgb(QRgb(0xFF000000u | value));
+}
+} // namespace
+
+template <typename T> T *TTarmonForm::own(T *component, const char *name)
+{
+    return OwnComponent(this, component, QLatin1String(name));
+}
+
+TTarmonForm::TTarmonForm(QWidget *parent) : QWidget(parent)
+{
+    initResources();
+    setObjectName(QStringLiteral("TarmonForm"));
+    setWindowTitle(QString::fromUtf8(Product::Name));
+    setWindowIcon(icon("modem_green"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(ClientWidth, ClientHeight);
+    if (const QScreen *desktop = screen())
+        move(desktop->availableGeometry().center() - rect().center());
+
+    buildToolbar();
+    buildPages();
+    buildTray();
+    RefreshTimer = own(new QTimer(this), "RefreshTimer");
+    connect(RefreshTimer, &QTimer::timeout, this, &TTarmonForm::ReloadClick);
+
+    m_dynDNSPage->ShowDynDNSTexts();
+    CurrentIPEdit->setText(Session().State().CurrentIP);
+    Session().UpdateButtons();
+    ApplyViewSettings();
+}
+
+TTarmonForm::~TTarmonForm()
+{
+    if (TrayIcon)
+        TrayIcon->hide();
+}
+
+void TTarmonForm::SetDialogs(QDialog *settingsForm, QDialog *aboutForm, TTelnetForm *telnetForm, QDialog *bitsBinForm)
+{
+    m_settingsForm = settingsForm;
+    m_aboutForm = aboutForm;
+    m_telnetForm = telnetForm;
+    m_bitsBinForm = bitsBinForm;
+}
+
+void TTarmonForm::AddLines(const QStringList &lines)
+{
+    m_syslogPage->AddLines(lines);
+}
+
+QString TTarmonForm::FileName() const
+{
+    return m_syslogPage->FileName();
+}
+
+void TTarmonForm::SetFileName(const QString &name)
+{
+    m_syslogPage->SetFileName(name);
+}
+
+void TTarmonForm::SnmpStarted(bool inUsed, bool outUsed)
+{
+    m_snmpPage->SnmpStarted(inUsed, outUsed);
+}
+
+void TTarmonForm::ShowSnmpData(const TSnmpResults &results)
+{
+    m_snmpPage->ShowSnmpData(results);
+}
+
+void TTarmonForm::SnmpStopped()
+{
+    m_snmpPage->SnmpStopped();
+}
+
+void TTarmonForm::ShowDynDNSTexts()
+{
+    m_dynDNSPage->ShowDynDNSTexts();
+}
+
+void TTarmonForm::ProcessPendingEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void TTarmonForm::RegisterDynDNS()
+{
+    m_controller.DynDNS().RegisterDynDNS();
+}
+
+void TTarmonForm::DynDNSButtonClick()
+{
+    m_dynDNSPage->DynDNSButtonClick();
+}
+
+QToolButton *TTarmonForm::toolButton(const char *name, int left, const char *iconName, const QString &hint,
+                                     void (TTarmonForm::*action)())
+{
+    auto *button = own(new QToolButton(findChild<QFrame *>(QStringLiteral("ToolPanel"))), name);
+    button->setGeometry(left, 1, 40, 40);
+    button->setIcon(icon(iconName));
+    button->setIconSize(QSize(28, 28));
+    button->setAutoRaise(true);
+    button->setToolTip(hint);
+    connect(button, &QToolButton::clicked, this, action);
+    return button;
+}
+
+void TTarmonForm::buildToolbar()
+{
+    auto *panel = own(new QFrame(this), "ToolPanel");
+    panel->setGeometry(0, 0, ClientWidth, ToolPanelHeight);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    TelnetButOn = toolButton("TelnetButOn", 3, "tool_telnet_on", QStringLiteral("Telnet соединение c модемом"),
+                             &TTarmonForm::TelnetButOnClick);
+    TelnetButOff = toolButton("TelnetButOff", 49, "tool_telnet_off",
+                              QStringLiteral("Разорвать Telnet соединение c модемом"), &TTarmonForm::TelnetButOffClick);
+    PPPoEButOn = toolButton("PPPoEButOn", 95, "tool_pppoe_on", QStringLiteral("Стартовать PPPoE сессию"),
+                            &TTarmonForm::PPPoEButOnClick);
+    PPPoeButOff = toolButton("PPPoeButOff", 141, "tool_pppoe_off", QStringLiteral("Разорвать PPPoE сессию"),
+                             &TTarmonForm::PPPoeButOffClick);
+    toolButton("Reload", 187, "tool_reload", QStringLiteral("Обновить информацию"), &TTarmonForm::ReloadClick);
+    toolButton("SettingsButton", 234, "tool_settings", QStringLiteral("Настройки"), &TTarmonForm::SettingsButtonClick);
+    toolButton("TelnetClientButton", 280, "tool_terminal", QStringLiteral("Telnet Клиент"),
+               &TTarmonForm::TelnetClientButtonClick);
+    toolButton("ExitButton", 326, "tool_exit", QStringLiteral("Выход"), &TTarmonForm::ExitButtonClick);
+    toolButton("AboutButton", 372, "tool_about", QStringLiteral("О программе"), &TTarmonForm::AboutButtonClick);
+    DynDNSButton = toolButton("DynDNSButton", 419, "tool_dyndns",
+                              QStringLiteral("Зарегистрировать IP в DynDNS (") + Config.Server +
+                                  QStringLiteral(") в ручном режиме"),
+                              &TTarmonForm::DynDNSButtonClick);
+}
+
+QWidget *TTarmonForm::page(const char *name, const QString &caption, const char *iconName)
+{
+    auto *sheet = own(new QWidget, name);
+    PageControl->addTab(sheet, icon(iconName), caption);
+    return sheet;
+}
+
+QLabel *TTarmonForm::label(QWidget *parent, const char *name, const QString &text, int left, int top)
+{
+    auto *l = own(new QLabel(text, parent), name);
+    l->move(left, top);
+    l->adjustSize();
+    return l;
+}
+
+void TTarmonForm::buildPages()
+{
+    PageControl = own(new QTabWidget(this), "PageControl");
+    PageControl->setGeometry(0, ToolPanelHeight, ClientWidth, ClientHeight - ToolPanelHeight);
+    PageControl->setIconSize(QSize(16, 16));
+    PageControl->tabBar()->setUsesScrollButtons(false);
+    PageControl->installEventFilter(this); // its tabs change with the settings and the language
+
+    TelnetTab = page("TelnetTab", QStringLiteral("Телнет"), "tab_status");
+    buildStatusPage();
+
+    LogTab = page("LogTab", QStringLiteral("Log"), "tab_log");
+    LogMemo = own(NewSheetMemo(LogTab), "LogMemo");
+    LogMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    SyslogDPage = page("SyslogDPage", QStringLiteral("SyslogD"), "tab_syslog");
+    m_syslogPage = new TSyslogPage(SyslogDPage, this);
+    SNMPSheet = page("SNMPSheet", QStringLiteral("SNMP"), "tab_snmp");
+    m_snmpPage = new TSnmpPage(SNMPSheet, this);
+    DynDNSTab = page("DynDNSTab", QStringLiteral("DynDNS"), "tab_dyndns");
+    m_dynDNSPage =
+        new TDynDNSPage(DynDNSTab, this, m_controller.DynDNS(), [this] { return Session().State().CurrentIP; });
+    LineQ = page("LineQ", QStringLiteral("Line"), "tab_line");
+    m_linePage = new TLinePage(
+        LineQ, this, Session(), m_bitTable, [this] { return Session().State().PppoeOn; },
+        [this] {
+            if (m_bitsBinForm)
+                m_bitsBinForm->exec();
+        });
+    Commands = page("Commands", QStringLiteral("Commands"), "tab_commands");
+    m_commandsPage = new TCommandsPage(Commands, this, Session());
+    IpAcc = page("IpAcc", QStringLiteral("IP Account"), "tab_ipacc");
+    m_ipAccountPage = new TIpAccountPage(IpAcc, this, Session(), m_ipAccounts);
+    connect(m_ipAccountPage, &TIpAccountPage::logLine, this, [this](const QString &text) { AddLog(text); });
+    PageControl->setCurrentWidget(TelnetTab);
+}
+
+void TTarmonForm::buildStatusPage()
+{
+    auto *bevel = own(new QFrame(TelnetTab), "Bevel1");
+    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    auto *layout = new QVBoxLayout(TelnetTab);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(bevel);
+
+    label(bevel, "LabelTelnetVantor", QStringLiteral("Telnet соединение с Tarsel"), 24, 21);
+    ShapeTelnet = own(new TShape(bevel), "ShapeTelnet");
+    ShapeTelnet->setGeometry(216, 17, 20, 20);
+    label(bevel, "LabelPPPoESession", QStringLiteral("PPPoe Сессия"), 24, 53);
+    ShapePPPoe = own(new TShape(bevel), "ShapePPPoe");
+    ShapePPPoe->setGeometry(216, 49, 20, 20);
+    for (TShape *shape : {ShapeTelnet, ShapePPPoe})
+        shape->SetBrushColor(rgb(StatusLook::Red));
+
+    label(bevel, "LabelCurIP", QStringLiteral("Текущий IP"), 24, 85);
+    CurrentIPEdit = own(new QLineEdit(bevel), "CurrentIPEdit");
+    CurrentIPEdit->setGeometry(102, 81, 121, 21);
+    CurrentIPEdit->setReadOnly(true);
+    label(bevel, "LabelGate", QStringLiteral("Шлюз"), 261, 85);
+    EditGate = own(new QLineEdit(QStringLiteral("?"), bevel), "EditGate");
+    EditGate->setGeometry(333, 81, 121, 21);
+    EditGate->setReadOnly(true);
+
+    label(bevel, "LabelErrors", QStringLiteral("Ошибок:"), 24, 118);
+    LabelErrorCount = label(bevel, "LabelErrorCount", QStringLiteral("0"), 85, 118);
+    label(bevel, "LabelLastErrMain", QStringLiteral("Последняя ошибка:"), 127, 118);
+    LabelLastError = label(bevel, "LabelLastError", QString(), 241, 118);
+    LabelLastError->setFixedWidth(230);
+}
+
+void TTarmonForm::buildTray()
+{
+    static const char *const trayNames[] = {"modem_grey", "modem_red", "modem_yellow", "modem_green"};
+    for (int i = 0; i < 4; ++i)
+        m_trayImages[i] = icon(trayNames[i]);
+    m_cycleImages[0] = icon("modem_blue");
+    m_cycleImages[1] = icon("modem_green");
+
+    PopupMenu = own(new QMenu(this), "PopupMenu");
+    const auto item = [this](const char *name, const QString &caption, void (TTarmonForm::*action)()) {
+        QAction *a = own(new QAction(caption, PopupMenu), name);
+        PopupMenu->addAction(a);
+        connect(a, &QAction::triggered, this, action);
+        return a;
+    };
+    const auto separator = [this](const char *name) { own(PopupMenu->addSeparator(), name); };
+    item("ShowForm", QStringLiteral("Показать"), &TTarmonForm::ShowForm);
+    separator("N1");
+    PPPoEMenuEnd = item("PPPoEMenuEnd", QStringLiteral("Разорвать PPPoE сеесию"), &TTarmonForm::PPPoeButOffClick);
+    PPPoEMenuStart = item("PPPoEMenuStart", QStringLiteral("Начать PPPoE сеесию"), &TTarmonForm::PPPoEButOnClick);
+    separator("N2");
+    item("ExitMenu", QStringLiteral("Выход"), &TTarmonForm::ExitButtonClick);
+    PPPoEMenuEnd->setVisible(false);
+    PPPoEMenuStart->setVisible(false);
+
+    TrayIcon = own(new QSystemTrayIcon(m_cycleImages[0], this), "TrayIcon");
+    TrayIcon->setContextMenu(PopupMenu);
+    connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
+            ShowForm();
+    });
+    m_cycleTimer = new QTimer(this);
+    m_cycleTimer->setInterval(CycleIntervalMs);
+    connect(m_cycleTimer, &QTimer::timeout, this, [this] {
+        m_cycleIndex = 1 - m_cycleIndex;
+        setTrayImage(m_cycleImages[m_cycleIndex]);
+    });
+    // At desktop login the panel often starts after the program: the icon appears with it.
+    m_trayWatch = new QTimer(this);
+    m_trayWatch->setInterval(TrayWatchIntervalMs);
+    connect(m_trayWatch, &QTimer::timeout, this, &TTarmonForm::showTrayIconWhenAvailable);
+    showTrayIconWhenAvailable();
+    if (!TrayIcon->isVisible())
+        m_trayWatch->start();
+}
+
+void TTarmonForm::showTrayIconWhenAvailable()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_trayWatch->stop();
+    TrayIcon->show();
+    updateCycling();
+}
+
+// The blinking runs only while an icon is shown.
+void TTarmonForm::updateCycling()
+{
+    const bool run = m_cycling && TrayIcon->isVisible();
+    if (run == m_cycleTimer->isActive())
+        return;
+    if (run) {
+        m_cycleIndex = 0;
+        setTrayImage(m_cycleImages[0]);
+        m_cycleTimer->start();
+    } else {
+        m_cycleTimer->stop();
+    }
+}
+
+void TTarmonForm::setTrayImage(const QIcon &image)
+{
+    TrayIcon->setIcon(image);
+}
+
+void TTarmonForm::ApplyViewSettings()
+{
+    Session().PromptMarker = QStringLiteral("#");
+    const std::pair<QWidget *, bool> pages[] = {{SyslogDPage, Config.SyslogDShow}, {SNMPSheet, Config.SNMPShow},
+                                                {DynDNSTab, Config.ShowDynDNS},    {LineQ, Config.ShowLQ},
+                                                {Commands, Config.ShowCommands},   {IpAcc, Config.ShowIpAcc}};
+    for (const auto &[sheet, visible] : pages)
+        PageControl->setTabVisible(PageControl->indexOf(sheet), visible);
+    DynDNSButton->setVisible(Config.ShowDynDNS);
+    m_commandsPage->SetupCommandButtons();
+    m_snmpPage->ApplyViewSettings();
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != Config.MainOnTop) {
+        const bool wasVisible = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, Config.MainOnTop);
+        if (wasVisible)
+            show();
+    }
+}
+
+// The start-up exchange blocks the window: it runs once the window has been painted and shown.
+void TTarmonForm::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    queueStartUp();
+}
+
+void TTarmonForm::queueStartUp()
+{
+    if (m_startupQueued)
+        return;
+    m_startupQueued = true;
+    QMetaObject::invokeMethod(this, &TTarmonForm::StartUp, Qt::QueuedConnection);
+}
+
+bool TTarmonForm::TrayStartUp()
+{
+    if (!Config.MinimizeOnStart || !QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
+    TrayIcon->show();
+    queueStartUp();
+    return true;
+}
+
+void TTarmonForm::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (m_closing)
+        return;
+    m_closing = true;
+    const auto quit = qScopeGuard([] { QCoreApplication::quit(); }); // even when a step throws
+    m_controller.Shutdown();
+}
+
+bool TTarmonForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == PageControl && event->type() == QEvent::LayoutRequest)
+        fitWidthToTabs();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The window keeps its designed size unless the visible tabs need more width: the desktop's
+// font is wider than the one it was drawn for, and no tab may hide behind scroll arrows.
+void TTarmonForm::fitWidthToTabs()
+{
+    const int wanted = std::max(ClientWidth, PageControl->tabBar()->sizeHint().width() + 4);
+    if (wanted == width())
+        return;
+    setFixedSize(wanted, ClientHeight);
+    findChild<QFrame *>(QStringLiteral("ToolPanel"))->resize(wanted, ToolPanelHeight);
+    PageControl->resize(wanted, ClientHeight - ToolPanelHeight);
+}
+
+void TTarmonForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && QSystemTrayIcon::isSystemTrayAvailable())
+        QTimer::singleShot(0, this, [this] { hide(); }); // minimise to the tray
+}
+
+void TTarmonForm::ShowForm()
+{
+    showNormal();
+    m_dynDNSPage->ShowDynDNSTexts();
+    Session().UpdateButtons();
+}
+
+void TTarmonForm::ShowFromTray()
+{
+    ShowForm();
+    raise();
+    activateWindow();
+}
+
+void TTarmonForm::SettingsButtonClick()
+{
+    if (!m_settingsForm || m_settingsForm->exec() != QDialog::Accepted)
+        return;
+    m_controller.SettingsConfirmed();
+}
+
+void TTarmonForm::TelnetClientButtonClick()
+{
+    if (!ModemSettingsComplete())
+        OpenSettings();
+    else if (m_telnetForm)
+        m_telnetForm->Open(Session());
+}
+
+void TTarmonForm::AboutButtonClick()
+{
+    if (m_aboutForm)
+        m_aboutForm->exec();
+}
+
+void TTarmonForm::ExitButtonClick()
+{
+    WriteMainLog(Msg(Msgs::ButtonExit));
+    close();
+}
+
+void TTarmonForm::ShowStatus(const StatusLook &look)
+{
+    LabelErrorCount->setText(look.errorCountText);
+    LabelErrorCount->adjustSize();
+    LabelLastError->setText(look.lastError);
+    ShapeTelnet->SetBrushColor(rgb(look.telnetCircle));
+    ShapePPPoe->SetBrushColor(rgb(look.pppoeCircle));
+    CurrentIPEdit->setText(look.currentIPText);
+    m_dynDNSPage->CurrentIPEdit1()->setText(look.currentIPText);
+    EditGate->setText(look.gatewayText);
+    PPPoEMenuStart->setVisible(look.menuStartVisible);
+    PPPoEMenuEnd->setVisible(look.menuEndVisible);
+    TrayIcon->setToolTip(look.trayHint);
+    m_cycling = look.cycling;
+    if (!m_cycling)
+        setTrayImage(m_trayImages[look.trayImage]);
+    updateCycling();
+}
+
+void TTarmonForm::UpdateButtons(const ButtonStates &buttons)
+{
+    TelnetButOn->setEnabled(buttons.telnetOn);
+    TelnetButOff->setEnabled(buttons.telnetOff);
+    PPPoEButOn->setEnabled(buttons.pppoeOn);
+    PPPoeButOff->setEnabled(buttons.pppoeOff);
+    DynDNSButton->setEnabled(buttons.dynDNS);
+}
+
+void TTarmonForm::AddLog(const QString &text)
+{
+    LogMemo->AddLine(DateTimeText(Clock::Now()) + QLatin1Char(' ') + text);
+}
+
+void TTarmonForm::AddLogLines(const QStringList &lines)
+{
+    LogMemo->AddLines(lines);
+}
+
+void TTarmonForm::OpenSettings()
+{
+    if (m_settingsForm && !m_settingsForm->isVisible()) // a timer tick while it is open
+        m_settingsForm->exec();
+}
+
+void TTarmonForm::ShowStatusPage()
+{
+    PageControl->setCurrentWidget(TelnetTab);
+}
+
+void TTarmonForm::SetWaitCursor(bool on)
+{
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+bool TTarmonForm::RefreshTimerEnabled() const
+{
+    return RefreshTimer->isActive();
+}
+
+void TTarmonForm::SetRefreshTimerEnabled(bool enabled)
+{
+    if (enabled)
+        RefreshTimer->start();
+    else
+        RefreshTimer->stop();
+}
+
+void TTarmonForm::SetRefreshInterval(int milliseconds)
+{
+    RefreshTimer->setInterval(milliseconds);
+}

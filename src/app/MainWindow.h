@@ -1,0 +1,146 @@
+#pragma once
+
+#include "Controller.h"
+#include "ipacc/IpAccounts.h"
+#include "line/BitTable.h"
+
+#include <QIcon>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class TMemoLog;
+class TCommandsPage;
+class TDynDNSPage;
+class TIpAccountPage;
+class TLinePage;
+class TSnmpPage;
+class TSyslogPage;
+class TTelnetForm;
+class TShape;
+
+// The main window: toolbar, pages, tray icon; owner of the modem session.
+class TTarmonForm final : public QWidget, public ControllerHost {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TTarmonForm)
+public:
+    explicit TTarmonForm(QWidget *parent = nullptr);
+    ~TTarmonForm() override;
+
+    void SetDialogs(QDialog *settingsForm, QDialog *aboutForm, TTelnetForm *telnetForm, QDialog *bitsBinForm);
+    TBitTable &BitTable() { return m_bitTable; }
+    TarmonController &Controller() { return m_controller; }
+    TModemSession &Session() { return m_controller.Session(); }
+    bool StartupDone() const { return m_controller.StartupDone(); }
+
+    void StartUp() { m_controller.StartUp(); }
+    // The tray's start-up event: true when the window stays hidden in the tray.
+    bool TrayStartUp();
+    void ShowFromTray();
+    void ShowForm();
+
+    // ControllerHost
+    void ApplyViewSettings() override;
+    // SyslogView, to the SyslogD page
+    void AddLines(const QStringList &lines) override;
+    QString FileName() const override;
+    void SetFileName(const QString &name) override;
+    // SnmpView, to the SNMP page
+    void SnmpStarted(bool inUsed, bool outUsed) override;
+    void ShowSnmpData(const TSnmpResults &results) override;
+    void SnmpStopped() override;
+    // DynDNSHost
+    void ShowDynDNSTexts() override;
+    void ProcessPendingEvents() override;
+
+    // Toolbar and tray menu actions.
+    void TelnetButOnClick() { Session().Connect(); }
+    void TelnetButOffClick() { Session().EndSession(); }
+    void PPPoEButOnClick() { Session().StartPPPoE(); }
+    void PPPoeButOffClick() { Session().StopPPPoE(); }
+    void ReloadClick() { Session().Refresh(); }
+    void SettingsButtonClick();
+    void TelnetClientButtonClick();
+    void DynDNSButtonClick();
+    void AboutButtonClick();
+    void ExitButtonClick();
+
+    // SessionHost
+    void ShowStatus(const StatusLook &look) override;
+    void UpdateButtons(const ButtonStates &buttons) override;
+    void AddLog(const QString &text) override;
+    void AddLogLines(const QStringList &lines) override;
+    void OpenSettings() override;
+    void RegisterDynDNS() override;
+    void ShowStatusPage() override;
+    void SetWaitCursor(bool on) override;
+    bool RefreshTimerEnabled() const override;
+    void SetRefreshTimerEnabled(bool enabled) override;
+    void SetRefreshInterval(int milliseconds) override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    template <typename T> T *own(T *component, const char *name);
+    QToolButton *toolButton(const char *name, int left, const char *icon, const QString &hint,
+                            void (TTarmonForm::*action)());
+    QWidget *page(const char *name, const QString &caption, const char *icon);
+    QLabel *label(QWidget *parent, const char *name, const QString &text, int left, int top);
+    void buildToolbar();
+    void buildStatusPage();
+    void buildPages();
+    void buildTray();
+    void setTrayImage(const QIcon &icon);
+    void queueStartUp();
+    void fitWidthToTabs();
+    void showTrayIconWhenAvailable();
+    void updateCycling();
+
+    TarmonController m_controller{*this};
+    bool m_closing = false;
+    bool m_startupQueued = false;
+    QPointer<QDialog> m_settingsForm, m_aboutForm;
+    QPointer<TTelnetForm> m_telnetForm;
+
+    TBitTable m_bitTable; // the program-wide bits-per-tone table
+    TIpAccounts m_ipAccounts;
+    TSyslogPage *m_syslogPage = nullptr;
+    TSnmpPage *m_snmpPage = nullptr;
+    TDynDNSPage *m_dynDNSPage = nullptr;
+    TLinePage *m_linePage = nullptr;
+    TCommandsPage *m_commandsPage = nullptr;
+    TIpAccountPage *m_ipAccountPage = nullptr;
+    QPointer<QDialog> m_bitsBinForm;
+
+    QToolButton *TelnetButOn = nullptr, *TelnetButOff = nullptr, *PPPoEButOn = nullptr, *PPPoeButOff = nullptr,
+                *DynDNSButton = nullptr;
+    QTabWidget *PageControl = nullptr;
+    QWidget *TelnetTab = nullptr, *LogTab = nullptr, *SyslogDPage = nullptr, *SNMPSheet = nullptr, *DynDNSTab = nullptr,
+            *LineQ = nullptr, *Commands = nullptr, *IpAcc = nullptr;
+    TShape *ShapeTelnet = nullptr, *ShapePPPoe = nullptr;
+    QLineEdit *CurrentIPEdit = nullptr, *EditGate = nullptr;
+    QLabel *LabelErrorCount = nullptr, *LabelLastError = nullptr;
+    TMemoLog *LogMemo = nullptr;
+    QTimer *RefreshTimer = nullptr;
+    QSystemTrayIcon *TrayIcon = nullptr;
+    QMenu *PopupMenu = nullptr;
+    QAction *PPPoEMenuStart = nullptr, *PPPoEMenuEnd = nullptr;
+    QTimer *m_cycleTimer = nullptr;
+    QTimer *m_trayWatch = nullptr;
+    bool m_cycling = false;
+    QIcon m_trayImages[4];  // ImageListIcons: grey, red, yellow, green light
+    QIcon m_cycleImages[2]; // ImageListPPPoe: blue, green light
+    int m_cycleIndex = 0;
+};

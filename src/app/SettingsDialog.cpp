@@ -1,0 +1,533 @@
+#include "SettingsDialog.h"
+
+#include "i18n/Components.h"
+#include "i18n/Translator.h"
+#include "platform/Autorun.h"
+#include "settings/Settings.h"
+#include "widgets/ColorButton.h"
+#include "widgets/IpAddressEdit.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMetaProperty>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList FontSizes = {QStringLiteral("8"),  QStringLiteral("9"),  QStringLiteral("10"), QStringLiteral("11"),
+                               QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
+                               QStringLiteral("20"), QStringLiteral("24"), QStringLiteral("36"), QStringLiteral("48")};
+
+// A row of widgets, left aligned.
+QHBoxLayout *row(std::initializer_list<QWidget *> widgets)
+{
+    auto *layout = new QHBoxLayout;
+    for (QWidget *w : widgets)
+        layout->addWidget(w);
+    layout->addStretch();
+    return layout;
+}
+
+} // namespace
+
+template <typename T> T *TSettingsForm::own(T *component, const char *name)
+{
+    return OwnComponent(this, component, QLatin1String(name));
+}
+
+TSettingsForm::TSettingsForm(QWidget *parent)
+    : QDialog(parent),
+      ShowError([this](const QString &caption, const QString &text) { QMessageBox::critical(this, caption, text); })
+{
+    setObjectName(QStringLiteral("SettingsForm"));
+    setWindowTitle(QStringLiteral("Настройки"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    m_pages = own(new QTabWidget(this), "PageControl1");
+    buildMainPage();
+    buildExtraPage();
+    buildSyslogPage();
+    buildSnmpPage();
+    buildDynDNSPage();
+    buildCommandsPage();
+    for (const SettingKey &key : SettingKeys())
+        if (!key.Control.isEmpty()) {
+            m_plainControls.emplace_back(&key, findChild<QWidget *>(key.Control));
+            Q_ASSERT(m_plainControls.back().second);
+        }
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+        if (m_pages->currentWidget() == MainTabSheet)
+            MainTabSheetShow();
+    });
+
+    auto *ok = own(new QPushButton(QStringLiteral("OK"), this), "OkBtn");
+    ok->setDefault(true); // Enter
+    auto *cancel = own(new QPushButton(QStringLiteral("Отмена"), this), "CancelBtn");
+    connect(ok, &QPushButton::clicked, this, &TSettingsForm::OkBtnClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject); // Esc as well
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QWidget *TSettingsForm::page(const char *name, const QString &caption)
+{
+    auto *sheet = own(new QWidget, name);
+    m_pages->addTab(sheet, caption);
+    return sheet;
+}
+
+QLabel *TSettingsForm::heading(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = label(parent, name, text);
+    QFont font = l->font();
+    font.setBold(true);
+    l->setFont(font);
+    return l;
+}
+
+QLabel *TSettingsForm::label(QWidget *parent, const char *name, const QString &text)
+{
+    return own(new QLabel(text, parent), name);
+}
+
+QCheckBox *TSettingsForm::checkBox(QWidget *parent, const char *name, const QString &caption)
+{
+    return own(new QCheckBox(caption, parent), name);
+}
+
+QSpinBox *TSettingsForm::spinBox(QWidget *parent, const char *name, int minimum, int maximum, int step)
+{
+    auto *spin = own(new QSpinBox(parent), name);
+    spin->setRange(minimum, maximum);
+    spin->setSingleStep(step);
+    return spin;
+}
+
+QLineEdit *TSettingsForm::lineEdit(QWidget *parent, const char *name, const QString &hint)
+{
+    auto *edit = own(new QLineEdit(parent), name);
+    edit->setToolTip(hint);
+    return edit;
+}
+
+void TSettingsForm::buildMainPage()
+{
+    QWidget *p = MainTabSheet = page("MainTabSheet", QStringLiteral("Основные"));
+    auto *layout = new QVBoxLayout(p);
+    const auto addHeading = [&](const char *name, const QString &text) {
+        QLabel *h = heading(p, name, text);
+        m_mainHeadings << h;
+        layout->addWidget(h, 0, Qt::AlignHCenter);
+        return h;
+    };
+    QLabel *required = addHeading("LabelRequired", QStringLiteral("Обязательные значения (Модем)"));
+    QPalette red = required->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    required->setPalette(red);
+
+    auto *modem = new QGridLayout;
+    IPEdit = own(new CEditIPAddr(p), "IPEdit");
+    EditLogin = lineEdit(p, "EditLogin");
+    EditLogin->setEnabled(false);
+    EditPass = lineEdit(p, "EditPass");
+    EditPass->setEchoMode(QLineEdit::Password);
+    EditPort = spinBox(p, "EditPort", 0, 65535, 1);
+    EditPort->setFixedWidth(EditPort->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 40);
+    modem->addWidget(label(p, "LabelIP", QStringLiteral("IP")), 0, 0);
+    modem->addWidget(IPEdit, 0, 1);
+    modem->addWidget(label(p, "LabelPort", QStringLiteral("Telnet Port")), 0, 2);
+    modem->addWidget(EditPort, 0, 3, Qt::AlignLeft);
+    modem->addWidget(label(p, "LabelLogin", QStringLiteral("Логин")), 1, 0);
+    modem->addWidget(EditLogin, 1, 1);
+    modem->addWidget(label(p, "LabelPass", QStringLiteral("Пароль")), 1, 2);
+    modem->addWidget(EditPass, 1, 3);
+    layout->addLayout(modem);
+
+    addHeading("LabelStart", QStringLiteral("Запуск"));
+    CheckBoxAutoWin = checkBox(p, "CheckBoxAutoWin", QStringLiteral("Автозапуск с Windows"));
+    CheckBoxMinimize = checkBox(p, "CheckBoxMinimize", QStringLiteral("Запускать свернутой в трей"));
+    CheckBoxAutoTelnet = checkBox(p, "CheckBoxAutoTelnet", QStringLiteral("Начинать Telnet при запуске"));
+    QueryState = spinBox(p, "QueryState", 0, 600, 10);
+    QueryState->setToolTip(QStringLiteral("Значение 0 - \"Не опрашивать модем\""));
+    auto *start = new QGridLayout;
+    start->addWidget(CheckBoxAutoWin, 0, 0);
+    start->addWidget(CheckBoxMinimize, 0, 1);
+    start->addWidget(CheckBoxAutoTelnet, 1, 0);
+    start->addLayout(row({label(p, "LabelQuery", QStringLiteral("Опрос модема каждые")), QueryState,
+                          label(p, "LabelQuerySec", QStringLiteral("сек"))}),
+                     1, 1);
+    layout->addLayout(start);
+
+    addHeading("LabelPPPoE", QStringLiteral("PPPoE"));
+    CheckBoxPPPoEStart = checkBox(p, "CheckBoxPPPoEStart", QStringLiteral("Стартовать PPPoE при запуске"));
+    CheckBoxPPPoEEnd = checkBox(p, "CheckBoxPPPoEEnd", QStringLiteral("Завершать PPPoE при выходе"));
+    layout->addLayout(row({CheckBoxPPPoEStart, CheckBoxPPPoEEnd}));
+
+    addHeading("LabelExtra", QStringLiteral("Дополнительно"));
+    TimeOutEdit = spinBox(p, "TimeOutEdit", 0, 60, 1);
+    TimeOutEdit->setToolTip(QStringLiteral("Рекомендуется увеличить это значение, если получаете ошибки Timeout"));
+    StartupPause = spinBox(p, "StartupPause", 0, 120, 10);
+    layout->addLayout(row({label(p, "LabelTimeOut", QStringLiteral("Ожидать ответ от модема ")), TimeOutEdit,
+                           label(p, "LabelTimeOutSec", QStringLiteral("сек"))}));
+    layout->addLayout(row({label(p, "LabelPause", QStringLiteral("Пауза при автозапуске")), StartupPause,
+                           label(p, "LabelPauseSec", QStringLiteral("сек."))}));
+    layout->addStretch();
+}
+
+void TSettingsForm::buildExtraPage()
+{
+    QWidget *p = page("ExtraSheet", QStringLiteral("Дополнительно"));
+    CheckBoxKeldaLog = checkBox(p, "CheckBoxKeldaLog", QStringLiteral("Вести \"общий\" лог"));
+    MainOnToCheckBox = checkBox(p, "MainOnToCheckBox", QStringLiteral("Main Window - Allways on Top"));
+    LanguageComboBox = own(new QComboBox(p), "LanguageComboBox");
+    LanguageComboBox->setEditable(true);
+    LanguageComboBox->setInsertPolicy(QComboBox::NoInsert);
+    connect(LanguageComboBox, &QComboBox::activated, this, &TSettingsForm::LanguageComboBoxChange);
+    TelentFontComboBox = own(new QFontComboBox(p), "TelentFontComboBox");
+    TelentFontComboBox->setFontFilters(QFontComboBox::MonospacedFonts);
+    TelenetSizeComboBox = own(new QComboBox(p), "TelenetSizeComboBox");
+    TelenetSizeComboBox->setEditable(true);
+    TelenetSizeComboBox->setInsertPolicy(QComboBox::NoInsert);
+    TelenetSizeComboBox->addItems(FontSizes);
+    EditStartPoe = lineEdit(p, "EditStartPoe", QStringLiteral("SMT команда для начала сесии"));
+    EditDropPoe = lineEdit(p, "EditDropPoe", QStringLiteral("SMT команда для разрыва сессии"));
+    for (QLineEdit *edit : {EditStartPoe, EditDropPoe})
+        edit->setMinimumWidth(330);
+    auto *defaults = own(new QToolButton(p), "DefaultButtonExtra");
+    defaults->setIcon(QIcon(QStringLiteral(":/icons/tool_reload.svg")));
+    defaults->setToolTip(QStringLiteral("Восстановить значения по умолчанию"));
+    connect(defaults, &QToolButton::clicked, this, &TSettingsForm::DefaultButtonExtraClick);
+    PPPTimeEdit = spinBox(p, "PPPTimeEdit", 1, 20, 1);
+    CheckBoxBlinkIcon = checkBox(p, "CheckBoxBlinkIcon", QStringLiteral("Отключить мигающую иконку"));
+    CheckBoxShowLQ = checkBox(p, "CheckBoxShowLQ", QStringLiteral("Show Line Quality Tab"));
+    CheckBoxIpAcc = checkBox(p, "CheckBoxIpAcc", QStringLiteral("Show IP Account Tab"));
+
+    auto *grid = new QGridLayout(p);
+    grid->addWidget(CheckBoxKeldaLog, 0, 0);
+    grid->addWidget(MainOnToCheckBox, 0, 1);
+    grid->addWidget(label(p, "LabelLanguage", QStringLiteral("Язык")), 1, 0);
+    grid->addWidget(LanguageComboBox, 1, 1);
+    grid->addWidget(label(p, "LabelFont", QStringLiteral("Шрифт telnet клиента")), 2, 0);
+    grid->addLayout(
+        row({TelentFontComboBox, label(p, "LabelFontSize", QStringLiteral("Размер шрифта")), TelenetSizeComboBox}), 2,
+        1);
+    grid->addWidget(label(p, "LabelStartPoe", QStringLiteral("Команда начала PPPoE сессии")), 3, 0);
+    grid->addLayout(row({EditStartPoe, defaults}), 3, 1);
+    grid->addWidget(label(p, "LabelDropPoe", QStringLiteral("Команда разрыва PPPoE сессии")), 4, 0);
+    grid->addWidget(EditDropPoe, 4, 1, Qt::AlignLeft);
+    grid->addWidget(label(p, "LabelPPPTime", QStringLiteral("Время на старт/стоп PPP(oE) сессии (сек)")), 5, 0);
+    grid->addWidget(PPPTimeEdit, 5, 1, Qt::AlignLeft);
+    grid->addWidget(CheckBoxBlinkIcon, 6, 0);
+    grid->addWidget(CheckBoxShowLQ, 6, 1);
+    grid->addWidget(CheckBoxIpAcc, 7, 1);
+    grid->setRowStretch(8, 1);
+}
+
+void TSettingsForm::buildSyslogPage()
+{
+    QWidget *p = page("SyslogDTabSheet", QStringLiteral("SyslogD"));
+    auto *layout = new QVBoxLayout(p);
+    layout->addWidget(heading(p, "LabelSyslog", QStringLiteral("Syslog Daemon")), 0, Qt::AlignHCenter);
+    CheckBoxEnableSyslog = checkBox(p, "CheckBoxEnableSyslog", QStringLiteral("Включить SyslogD"));
+    CheckBoxSaveSyslogD = checkBox(p, "CheckBoxSaveSyslogD", QStringLiteral("Сохранять log в файл"));
+    CheckBoxSysLogShow =
+        checkBox(p, "CheckBoxSysLogShow", QStringLiteral("Показывать закладку SyslogD в основном окне"));
+    CheckBoxSimple = checkBox(p, "CheckBoxSimple", QStringLiteral("Сокращенный вывод сообщений"));
+    for (QCheckBox *box : {CheckBoxEnableSyslog, CheckBoxSaveSyslogD, CheckBoxSysLogShow, CheckBoxSimple})
+        layout->addWidget(box);
+    layout->addStretch();
+    linkCheckBoxes(CheckBoxEnableSyslog, CheckBoxSysLogShow);
+}
+
+void TSettingsForm::buildSnmpPage()
+{
+    QWidget *p = page("SNMPTabSheet", QStringLiteral("SNMP"));
+    CheckBoxEnableSNMP = checkBox(p, "CheckBoxEnableSNMP", QStringLiteral("Включить Traffic Grapher"));
+    EditCommunity = lineEdit(p, "EditCommunity");
+    EditIncoming =
+        lineEdit(p, "EditIncoming", QStringLiteral("Введите пустую строку - если не нужен график входящего трафика"));
+    ColorButtonIn = own(new TColorButton(p), "ColorButtonIn");
+    EditOutgoing =
+        lineEdit(p, "EditOutgoing", QStringLiteral("Введите пустую строку - если не нужен график исходящего трафика"));
+    ColorButtonOut = own(new TColorButton(p), "ColorButtonOut");
+    EditUptime = lineEdit(p, "EditUptime", QStringLiteral("Введите пустую строку - если не нужен вывод Uptime"));
+    auto *units = own(new QGroupBox(QStringLiteral("Ед. Измерения"), p), "BitsRadioGroupBox");
+    BitsRadioGroup = new QButtonGroup(this);
+    m_bytesChoice = own(new QRadioButton(QStringLiteral("кбайт/c"), units), "BitsRadioChoice0");
+    m_bitsChoice = own(new QRadioButton(QStringLiteral("кбит/c"), units), "BitsRadioChoice1");
+    BitsRadioGroup->addButton(m_bytesChoice, 0);
+    BitsRadioGroup->addButton(m_bitsChoice, 1);
+    auto *unitsLayout = new QVBoxLayout(units);
+    unitsLayout->addWidget(m_bytesChoice);
+    unitsLayout->addWidget(m_bitsChoice);
+    RxSpinEditSNMP = spinBox(p, "RxSpinEditSNMP", 1, 10, 1);
+    CheckBoxCommonAxis =
+        checkBox(p, "CheckBoxCommonAxis", QStringLiteral("Общая шкала для исходящего/входящего трафика"));
+    CheckBoxShowCounters = checkBox(p, "CheckBoxShowCounters", QStringLiteral("Показывать счетчики"));
+    CheckBoxShowSNMP = checkBox(p, "CheckBoxShowSNMP", QStringLiteral("Показывать закладку SNMP в основном окне"));
+    const auto pictureButton = [&](const char *name, const char *icon, const QString &hint) {
+        auto *b = own(new QToolButton(p), name);
+        b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
+        b->setToolTip(hint);
+        return b;
+    };
+    auto *iface = pictureButton("IfaceButton", "tab_ipacc", QStringLiteral("Interfaces"));
+    auto *defaults = pictureButton("DefaultsButton", "tool_reload", QStringLiteral("Defaults"));
+    auto *test = pictureButton("TestButton", "tool_about", QStringLiteral("Test"));
+    connect(defaults, &QToolButton::clicked, this, &TSettingsForm::DefaultsButtonClick);
+    connect(test, &QToolButton::clicked, this, &TSettingsForm::TestButtonClick);
+    connect(iface, &QToolButton::clicked, this, &TSettingsForm::IfaceButtonClick);
+    linkCheckBoxes(CheckBoxEnableSNMP, CheckBoxShowSNMP); // CheckBoxEnableSNMPClick
+
+    auto *grid = new QGridLayout(p);
+    grid->addWidget(heading(p, "LabelSNMP", QStringLiteral("SNMP Traffic Grapher")), 0, 0, 1, 3, Qt::AlignHCenter);
+    grid->addWidget(CheckBoxEnableSNMP, 1, 0, 1, 2);
+    grid->addLayout(row({iface, defaults, test}), 1, 2);
+    grid->addWidget(label(p, "LabelCommunity", QStringLiteral("Community")), 2, 0);
+    grid->addWidget(EditCommunity, 2, 1);
+    grid->addWidget(label(p, "LabelIncoming", QStringLiteral("Incoming OID")), 3, 0);
+    grid->addWidget(EditIncoming, 3, 1);
+    grid->addWidget(ColorButtonIn, 3, 2);
+    grid->addWidget(label(p, "LabelOutgoing", QStringLiteral("Outgoing OID")), 4, 0);
+    grid->addWidget(EditOutgoing, 4, 1);
+    grid->addWidget(ColorButtonOut, 4, 2);
+    grid->addWidget(label(p, "LabelUptime", QStringLiteral("Uptime OID")), 5, 0);
+    grid->addWidget(EditUptime, 5, 1);
+    grid->addWidget(units, 6, 0, 2, 1);
+    grid->addLayout(row({label(p, "LabelSNMPTimer", QStringLiteral("Частота опроса")), RxSpinEditSNMP,
+                         label(p, "LabelSNMPTimerSec", QStringLiteral("сек"))}),
+                    6, 1);
+    grid->addWidget(CheckBoxCommonAxis, 8, 0, 1, 3);
+    grid->addWidget(CheckBoxShowCounters, 9, 0, 1, 3);
+    grid->addWidget(CheckBoxShowSNMP, 10, 0, 1, 3);
+    grid->setRowStretch(11, 1);
+}
+
+void TSettingsForm::buildDynDNSPage()
+{
+    QWidget *p = DynDNSTabSheet = page("DynDNSTabSheet", QStringLiteral("DynDNS"));
+    CheckBoxDynDNS = checkBox(p, "CheckBoxDynDNS", QStringLiteral("DynDNS"));
+    DynDNSTimeout = spinBox(p, "DynDNSTimeout", 10, 300, 10);
+    EditDNSName = lineEdit(p, "EditDNSName");
+    EditDNSPass = lineEdit(p, "EditDNSPass");
+    EditDNSPass->setEchoMode(QLineEdit::Password);
+    EditDNSDomen = lineEdit(p, "EditDNSDomen");
+    CheckBoxDNSWild = checkBox(p, "CheckBoxDNSWild", QStringLiteral("Wildcard"));
+    CheckBoxDisableDynDNSError = checkBox(p, "CheckBoxDisableDynDNSError", QStringLiteral("Stop after errors"));
+    CheckBoxLogDynDNS = checkBox(p, "CheckBoxLogDynDNS", QStringLiteral("Log"));
+    CheckBoxShowDynDNS = checkBox(p, "CheckBoxShowDynDNS", QStringLiteral("Show"));
+    auto *layout = new QVBoxLayout(p);
+    for (QWidget *w : std::initializer_list<QWidget *>{CheckBoxDynDNS, DynDNSTimeout, EditDNSName, EditDNSPass,
+                                                       EditDNSDomen, CheckBoxDNSWild, CheckBoxDisableDynDNSError,
+                                                       CheckBoxLogDynDNS, CheckBoxShowDynDNS})
+        layout->addWidget(w);
+    linkCheckBoxes(CheckBoxDynDNS, CheckBoxShowDynDNS);
+}
+
+void TSettingsForm::buildCommandsPage()
+{
+    QWidget *p = page("CommandsTabSheet", QStringLiteral("Commands"));
+    auto *grid = new QGridLayout(p);
+    grid->addWidget(heading(p, "LabelCommands", QStringLiteral("User commands")), 0, 0, 1, 3, Qt::AlignHCenter);
+    grid->addWidget(label(p, "LabelCommandColumn", QStringLiteral("Command(s)")), 1, 1);
+    grid->addWidget(label(p, "LabelNameColumn", QStringLiteral("Name")), 1, 2);
+    static const char *const commandNames[] = {"EditCommand1", "EditCommand2", "EditCommand3", "EditCommand4",
+                                               "EditCommand5"};
+    static const char *const nameNames[] = {"EditCommand1Name", "EditCommand2Name", "EditCommand3Name",
+                                            "EditCommand4Name", "EditCommand5Name"};
+    static const char *const numberNames[] = {"LabelCommand1", "LabelCommand2", "LabelCommand3", "LabelCommand4",
+                                              "LabelCommand5"};
+    for (int i = 0; i < 5; ++i) {
+        EditCommand[i] =
+            lineEdit(p, commandNames[i], QStringLiteral("You can input many commands separated by semicolon"));
+        EditCommand[i]->setMinimumWidth(300);
+        EditCommandName[i] = lineEdit(p, nameNames[i]);
+        grid->addWidget(label(p, numberNames[i], QString::number(i + 1)), i + 2, 0);
+        grid->addWidget(EditCommand[i], i + 2, 1);
+        grid->addWidget(EditCommandName[i], i + 2, 2);
+    }
+    CheckBoxShowCommands =
+        checkBox(p, "CheckBoxShowCommands", QStringLiteral("Показывать закладку Команды в основном окне"));
+    SaveCommandLogCheckBox = checkBox(p, "SaveCommandLogCheckBox", QStringLiteral("Сохранять в Log файл"));
+    grid->addWidget(CheckBoxShowCommands, 7, 0, 1, 3);
+    grid->addWidget(SaveCommandLogCheckBox, 8, 0, 1, 3);
+    grid->setRowStretch(9, 1);
+}
+
+void TSettingsForm::linkCheckBoxes(QCheckBox *master, QCheckBox *follower)
+{
+    connect(master, &QCheckBox::toggled, follower, [follower](bool checked) {
+        if (checked)
+            follower->setChecked(true);
+        follower->setEnabled(!checked);
+    });
+}
+
+void TSettingsForm::showEvent(QShowEvent *event)
+{
+    FormShow();
+    keepOneSize();
+    QDialog::showEvent(event);
+    if (m_pages->currentWidget() == MainTabSheet)
+        MainTabSheetShow();
+}
+
+// Room for the largest page, so the dialog and its buttons stay put while the user turns pages.
+void TSettingsForm::keepOneSize()
+{
+    QSize largest;
+    for (int i = 0; i < m_pages->count(); ++i)
+        largest = largest.expandedTo(m_pages->widget(i)->minimumSizeHint().expandedTo(m_pages->widget(i)->sizeHint()));
+    const QSize tabBar = m_pages->tabBar()->sizeHint();
+    m_pages->setMinimumSize(std::max(largest.width(), tabBar.width()) + 8, largest.height() + tabBar.height() + 8);
+}
+
+void TSettingsForm::FormShow()
+{
+    const SConfig &c = Config;
+    fillPlainControls();
+    IPEdit->setText(c.IP);
+    fillLanguages();
+    TelentFontComboBox->setEditText(c.TelenetFont);
+    fillFontSize(c.TelenetFontSize);
+    ColorButtonIn->SetColor(ColorFromSetting(c.SNMPInColor));
+    ColorButtonOut->SetColor(ColorFromSetting(c.SNMPOutColor));
+    (c.SNMPBits ? m_bitsChoice : m_bytesChoice)->setChecked(true);
+
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->setCursorPosition(0); // long commands show their beginning
+    m_pages->setTabVisible(m_pages->indexOf(DynDNSTabSheet), false);
+}
+
+// In the table's order, so a switch is filled before the check box it rules.
+void TSettingsForm::fillPlainControls()
+{
+    for (const auto &[key, control] : m_plainControls)
+        control->metaObject()->userProperty().write(control, key->Get(Config));
+}
+
+void TSettingsForm::takePlainControls()
+{
+    for (const auto &[key, control] : m_plainControls) {
+        const QVariant value = control->metaObject()->userProperty().read(control);
+        key->Set(Config, key->Trimmed & TrimFromDialog ? TrimmedSetting(value.toString()) : value);
+    }
+}
+
+void TSettingsForm::fillLanguages()
+{
+    LanguageComboBox->clear();
+    if (Translator)
+        LanguageComboBox->addItems(Translator->LanguageFiles());
+    LanguageComboBox->setCurrentIndex(-1);
+    for (int i = 0; i < LanguageComboBox->count(); ++i)
+        if (LanguageComboBox->itemText(i).compare(Config.Language, Qt::CaseInsensitive) == 0)
+            LanguageComboBox->setCurrentIndex(i);
+}
+
+void TSettingsForm::fillFontSize(int size)
+{
+    const int index = TelenetSizeComboBox->findText(QString::number(size));
+    TelenetSizeComboBox->setCurrentIndex(index);
+    if (index < 0)
+        TelenetSizeComboBox->setEditText(QString::number(size));
+}
+
+void TSettingsForm::MainTabSheetShow()
+{
+    // The headings are centred by the page's layout; translated texts need their new width.
+    for (QLabel *h : m_mainHeadings)
+        h->adjustSize();
+}
+
+void TSettingsForm::LanguageComboBoxChange(int index)
+{
+    if (index >= 0 && Translator)
+        Translator->ChangeLanguage(LanguageComboBox->itemText(index));
+}
+
+void TSettingsForm::DefaultButtonExtraClick()
+{
+    EditStartPoe->setText(ConfigDefaults::DevDialCMD);
+    EditDropPoe->setText(ConfigDefaults::PoeDropCMD);
+    TelentFontComboBox->setEditText(QStringLiteral("Terminal"));
+    TelenetSizeComboBox->setCurrentIndex(4); // "12"
+}
+
+void TSettingsForm::DefaultsButtonClick()
+{
+    EditIncoming->setText(QStringLiteral("1.3.6.1.2.1.2.2.1.10.1"));
+    EditOutgoing->setText(QStringLiteral("1.3.6.1.2.1.2.2.1.16.1"));
+    EditUptime->setText(QStringLiteral("1.3.6.1.2.1.1.3"));
+    EditCommunity->setText(QStringLiteral("public"));
+    ColorButtonIn->SetColor(QColor(0, 128, 0));  // clGreen
+    ColorButtonOut->SetColor(QColor(0, 0, 255)); // clBlue
+}
+
+void TSettingsForm::TestButtonClick()
+{
+    if (m_snmpQueries.test)
+        m_snmpQueries.test(this, IPEdit->text(), Config.SNMPPort, EditCommunity->text(), EditIncoming->text(),
+                           EditOutgoing->text(), EditUptime->text());
+}
+
+void TSettingsForm::IfaceButtonClick()
+{
+    if (m_snmpQueries.interfaces)
+        m_snmpQueries.interfaces(this, IPEdit->text(), Config.SNMPPort, EditCommunity->text(), EditIncoming,
+                                 EditOutgoing);
+}
+
+void TSettingsForm::OkBtnClick()
+{
+    const QString caption = Msg(Msgs::Error);
+    if (IPEdit->text().size() < 4)
+        return ShowError(caption, Msg(Msgs::NoModemIP));
+    if (EditPass->text().isEmpty())
+        return ShowError(caption, Msg(Msgs::NoModemPassword));
+    if (EditLogin->text().isEmpty())
+        return ShowError(caption, Msg(Msgs::UndefinedLogin));
+
+    if (CheckBoxAutoWin->isChecked())
+        AddAutorun();
+    else
+        RemoveAutorun();
+
+    SConfig &c = Config;
+    takePlainControls();
+    c.IP = IPEdit->text();
+    if (LanguageComboBox->currentIndex() >= 0)
+        c.Language = LanguageComboBox->itemText(LanguageComboBox->currentIndex());
+    c.TelenetFont = TelentFontComboBox->currentText();
+    bool wholeNumber = false;
+    const int size = TelenetSizeComboBox->currentText().trimmed().toInt(&wholeNumber);
+    if (wholeNumber) // other text keeps the size in use
+        c.TelenetFontSize = size;
+    c.SNMPInColor = ColorToSetting(ColorButtonIn->Color());
+    c.SNMPOutColor = ColorToSetting(ColorButtonOut->Color());
+    c.SNMPBits = m_bitsChoice->isChecked();
+
+    SaveConfig(); // a failure leaves the dialog open; the error box shows it
+    accept();
+}

@@ -1,0 +1,186 @@
+#include "IniFile.h"
+
+#include "Cp1251.h"
+#include "FileError.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+QByteArray trimmedBlanks(const QByteArray &text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool sameName(const QByteArray &bytes, const QString &name)
+{
+    return FromAnsi(trimmedBlanks(bytes)).compare(name.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// The name of a section header line, or nothing.
+bool sectionName(const QByteArray &line, QByteArray &name)
+{
+    const QByteArray text = trimmedBlanks(line);
+    if (!text.startsWith('['))
+        return false;
+    const qsizetype close = text.indexOf(']');
+    name = text.mid(1, close < 0 ? -1 : close - 1);
+    return true;
+}
+
+} // namespace
+
+IniFile::IniFile(QString path) : m_path(std::move(path))
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray data = file.readAll();
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype end = start;
+        while (end < data.size() && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        qsizetype next = end;
+        if (next < data.size() && data[next] == '\r')
+            ++next;
+        if (next < data.size() && data[next] == '\n' && (next == end || data[end] == '\r'))
+            ++next;
+        m_lines.push_back({data.mid(start, end - start), data.mid(end, next - end)});
+        start = next;
+    }
+}
+
+IniFile::Position IniFile::find(const QString &section, const QString &key) const
+{
+    Position pos;
+    bool inSection = false;
+    for (int i = 0; i < int(m_lines.size()); ++i) {
+        const QByteArray &text = m_lines[i].text;
+        QByteArray name;
+        if (sectionName(text, name)) {
+            if (inSection)
+                break; // first matching section only
+            inSection = sameName(name, section);
+            if (inSection)
+                pos.sectionLine = pos.sectionEnd = i;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (!trimmedBlanks(text).isEmpty())
+            pos.sectionEnd = i;
+        const qsizetype eq = text.indexOf('=');
+        if (eq > 0 && sameName(text.left(eq), key)) {
+            pos.keyLine = i;
+            return pos;
+        }
+    }
+    if (pos.sectionEnd >= 0)
+        ++pos.sectionEnd;
+    return pos;
+}
+
+bool IniFile::KeyExists(const QString &section, const QString &key) const
+{
+    return find(section, key).keyLine >= 0;
+}
+
+QString IniFile::ReadString(const QString &section, const QString &key, const QString &def) const
+{
+    const Position pos = find(section, key);
+    if (pos.keyLine < 0)
+        return def;
+    const QByteArray &text = m_lines[pos.keyLine].text;
+    return FromAnsi(trimmedBlanks(text.mid(text.indexOf('=') + 1)));
+}
+
+int IniFile::ReadInteger(const QString &section, const QString &key, int def) const
+{
+    int value = 0;
+    return ParseIniInteger(ReadString(section, key, QString()), value) ? value : def;
+}
+
+bool IniFile::ReadBool(const QString &section, const QString &key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    const QByteArray line = ToAnsi(key) + '=' + ToAnsi(value);
+    const Position pos = find(section, key);
+    if (pos.keyLine >= 0) {
+        m_lines[pos.keyLine].text = line;
+    } else {
+        const int at = pos.sectionLine < 0 ? int(m_lines.size()) : pos.sectionEnd;
+        if (at > 0 && m_lines[at - 1].terminator.isEmpty())
+            m_lines[at - 1].terminator = "\r\n";
+        std::vector<Line> added;
+        if (pos.sectionLine < 0)
+            added.push_back({'[' + ToAnsi(section) + ']', "\r\n"});
+        added.push_back({line, "\r\n"});
+        m_lines.insert(m_lines.begin() + at, added.begin(), added.end());
+    }
+    if (!m_deferred)
+        save();
+}
+
+void IniFile::EndUpdate()
+{
+    m_deferred = false;
+    save();
+}
+
+void IniFile::WriteInteger(const QString &section, const QString &key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void IniFile::WriteBool(const QString &section, const QString &key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::save() const
+{
+    const bool created = !QFile::exists(m_path);
+    QSaveFile file(m_path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError(m_path, file.errorString());
+    if (created) // the file may hold scrambled secrets
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray content;
+    for (const Line &line : m_lines)
+        content += line.text + line.terminator;
+    if (file.write(content) != content.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        throw FileError(m_path, error);
+    }
+    if (!file.commit())
+        throw FileError(m_path, file.errorString());
+}
+
+bool ParseIniInteger(const QString &text, int &value)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    if (t.size() >= 3 && t[0] == QLatin1Char('0') && (t[1] == QLatin1Char('x') || t[1] == QLatin1Char('X'))) {
+        const uint hex = t.mid(2).toUInt(&ok, 16);
+        if (ok)
+            value = int(hex);
+        return ok;
+    }
+    const int dec = t.toInt(&ok, 10);
+    if (ok)
+        value = dec;
+    return ok;
+}

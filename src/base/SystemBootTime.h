@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Milliseconds since the machine booted, sleep included; one implementation file per OS.
+qint64 SystemBootMilliseconds();

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Messages.h"
+#include "base/IniFile.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class ComponentProperties;
+
+// Replaces the texts of windows and numbered messages from a language file (*.lng).
+class TLexTranslator final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TLexTranslator)
+public:
+    explicit TLexTranslator(QObject *owner = nullptr); // Directory: the home folder
+    ~TLexTranslator() override;
+
+    QString Directory() const { return m_directory; }
+    void SetDirectory(const QString &directory); // with a trailing separator
+    QString FileName() const { return m_fileName; }
+    void SetFileName(const QString &name);
+    // The "*.lng" files of Directory, then those only the installed data folder has.
+    QStringList LanguageFiles() const;
+
+    // How component texts are read and written; ObjectProperties unless set.
+    void SetProperties(std::unique_ptr<ComponentProperties> properties);
+    // The windows TranslateAllForms visits, in its order.
+    void SetForms(const QList<QObject *> &forms);
+
+    void TranslateForm(QObject *form);
+    void SaveFormTranslation(QObject *form); // into Save.ln1 in Directory
+    void SaveFormTranslationTo(const QString &path, QObject *form);
+    QString GetMsgString(int number, const QString &def) const;
+    void TranslateAllForms();
+    void ChangeLanguage(const QString &name);
+
+private:
+    QString languageFilePath(const QString &name) const;
+    using Visitor = std::function<void(QObject *component, const QString &keyPrefix)>;
+    void walk(QObject *form, const Visitor &visit) const;
+
+    QString m_directory;
+    QString m_fileName;
+    std::unique_ptr<IniFile> m_file; // none until a file name has been set
+    std::unique_ptr<ComponentProperties> m_properties;
+    QList<QPointer<QObject>> m_forms;
+};
+
+extern TLexTranslator *Translator;
+
+QString Msg(int number, const QString &def);
+QString Msg(const MessageText &message);
+
+QString EscapeLngText(const QString &text);
+QString UnescapeLngText(const QString &text);

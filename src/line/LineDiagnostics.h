@@ -1,0 +1,36 @@
+#pragma once
+
+#include "LineStats.h"
+
+#include <QString>
+#include <optional>
+
+class ModemLink;
+class TBitTable;
+
+// The modem exchanges of the Line page: statistics, bit allocation, modulation.
+class TLineDiagnostics final {
+public:
+    TLineDiagnostics(ModemLink &modem, TBitTable &table) : m_modem(modem), m_table(table) {}
+    TLineDiagnostics(const TLineDiagnostics &) = delete;
+    TLineDiagnostics &operator=(const TLineDiagnostics &) = delete;
+
+    static const QString StatsCommand;
+    static const QString BitTableCommand;
+
+    bool LoggedIn() const;
+
+    // Nothing when the exchange failed; the session has reported it.
+    std::optional<SLineStats> ReadStatistics();
+    // Fills the table from whatever answer arrived; false when no tone is loaded.
+    bool ReadBitTable();
+
+    // mode: MMODE, GDMT, GLITE or T1413.
+    static QString ModulationCommand(const QString &mode);
+    static QString ModulationQuestion(bool pppoeOn);
+    void SendModulation(const QString &mode);
+
+private:
+    ModemLink &m_modem;
+    TBitTable &m_table;
+};

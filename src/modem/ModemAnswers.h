@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+struct IfconfigAddresses {
+    QString address = QStringLiteral("?");
+    QString peer = QStringLiteral("?");
+};
+// The words after "addr" and "P-t-P" of an ifconfig answer.
+IfconfigAddresses ParseIfconfig(const QString &text);
+// At least seven characters and not "0.0.0.0".
+bool IsValidIP(const QString &text);

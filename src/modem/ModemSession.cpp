@@ -1,0 +1,426 @@
+#include "ModemSession.h"
+
+#include "ModemAnswers.h"
+#include "TelnetThread.h"
+#include "base/Clock.h"
+#include "base/DateText.h"
+#include "base/TextUtils.h"
+#include "i18n/Translator.h"
+#include "log/LogFiles.h"
+#include "settings/Settings.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace {
+constexpr qint64 FreshBootMs = 300000;
+} // namespace
+
+// Disables the refresh timer and restores its former state when the scope ends.
+class TModemSession::PausedRefreshTimer {
+public:
+    explicit PausedRefreshTimer(SessionHost &host) : m_host(host), m_wasEnabled(host.RefreshTimerEnabled())
+    {
+        m_host.SetRefreshTimerEnabled(false);
+    }
+    ~PausedRefreshTimer() { m_host.SetRefreshTimerEnabled(m_wasEnabled); }
+
+private:
+    SessionHost &m_host;
+    bool m_wasEnabled;
+};
+
+class TModemSession::WaitCursor {
+public:
+    explicit WaitCursor(SessionHost &host) : m_host(host) { m_host.SetWaitCursor(true); }
+    ~WaitCursor() { m_host.SetWaitCursor(false); }
+
+private:
+    SessionHost &m_host;
+};
+
+void TModemSession::defaultSleep(int milliseconds)
+{
+    QThread::msleep(ulong(milliseconds));
+}
+
+TModemSession::TModemSession(SessionHost &host, SleepFunction sleep) : m_host(host), Sleep(std::move(sleep))
+{
+    SetCommandsFromConfig(false);
+}
+
+TModemSession::~TModemSession() = default;
+
+void TModemSession::SetCommandsFromConfig(bool afterSettingsDialog)
+{
+    const QString suffix = afterSettingsDialog ? QStringLiteral("\r") : QString();
+    if (!Config.DevDialCMD.isEmpty())
+        DialCommand = Config.DevDialCMD + suffix;
+    if (!Config.PoeDropCMD.isEmpty())
+        DropCommand = Config.PoeDropCMD + suffix;
+}
+
+int TModemSession::timeoutMs() const
+{
+    return Config.TelnetTimeOut * 1000;
+}
+
+void TModemSession::ResetState()
+{
+    TelnetOn = false;
+    PppoeOn = false;
+    CurrentIP = QStringLiteral("?");
+    ErrorCount = 0;
+}
+
+// The modem does not echo the password; should one ever do, it stays out of the log.
+QString TModemSession::withoutPassword(const QString &text) const
+{
+    if (Config.Pass.isEmpty())
+        return text;
+    return QString(text).replace(Config.Pass, QString(Config.Pass.size(), QLatin1Char('*')));
+}
+
+void TModemSession::Login()
+{
+    ResetState();
+    m_host.SetRefreshTimerEnabled(false);
+    if (Config.QueryTime != 0)
+        m_host.SetRefreshInterval(Config.QueryTime * 1000);
+
+    CloseWorker();
+    Telnet = std::make_unique<TTelnetThread>();
+    Telnet->Open(Config.IP, QString::number(Config.Port), QStringLiteral("login"));
+    Sleep(100);
+
+    if (FirstLogin) {
+        FirstLogin = false;
+        if (Config.AutoWin && Config.AutoTelnet && ModemSettingsComplete() &&
+            Clock::MillisecondsSinceBoot() < FreshBootMs)
+            Sleep(Config.StartupPause * 1000);
+    }
+    m_host.AddLog(Msg(Msgs::ConnectStart));
+    WriteMainLog(Msg(Msgs::ConnectStart));
+
+    if (Telnet->WaitAnswer(timeoutMs()) == 0) {
+        if (Telnet->IsConnected()) {
+            m_host.AddLog(Msg(Msgs::LoginUnrecognized) + withoutPassword(StrippedAnswer()));
+            Telnet->Close();
+        } else {
+            ErrorCount = 1;
+            LastError = Msg(Msgs::NoConnection);
+            m_host.AddLog(LastError);
+        }
+        ShowStatus();
+        return;
+    }
+
+    Telnet->SendCommand2(Config.Login, QStringLiteral("failed"), QStringLiteral("assword"));
+    if (Telnet->WaitAnswer(timeoutMs()) == 1) {
+        m_host.AddLog(Msg(Msgs::WrongLogin));
+        WriteMainLog(Msg(Msgs::WrongLogin));
+        Telnet->Close();
+        return;
+    }
+
+    Telnet->SendCommand2(Config.Pass, QStringLiteral("BusyBox"), QStringLiteral("assword"));
+    QElapsedTimer sincePassword;
+    sincePassword.start();
+    int result = Telnet->WaitAnswer(timeoutMs());
+    if (result == 1) { // the shell counts as ready at its first prompt, so every command starts on a quiet line
+        Telnet->WaitFurther(PromptMarker);
+        result = Telnet->WaitAnswer(int(std::max<qint64>(0, timeoutMs() - sincePassword.elapsed()))) == 1 ? 1 : 0;
+    }
+    switch (result) {
+    case 2:
+        m_host.AddLog(Msg(Msgs::WrongPassword));
+        WriteMainLog(Msg(Msgs::WrongPassword));
+        Telnet->Close();
+        return;
+    case 0: {
+        const QString answer = Telnet->Answer();
+        m_host.AddLog(answer.isEmpty() ? QStringLiteral("Timeout")
+                                       : Msg(Msgs::LoginUnrecognized) + withoutPassword(StripEscapes(answer)));
+        Telnet->Close();
+        ShowStatus();
+        return;
+    }
+    default:
+        m_host.AddLog(Msg(Msgs::PasswordAccepted));
+        WriteMainLog(Msg(Msgs::PasswordAccepted));
+        TelnetOn = true;
+        m_host.AddLog(Msg(Msgs::CommandMode));
+        if (Config.QueryTime != 0)
+            m_host.SetRefreshTimerEnabled(true);
+    }
+}
+
+void TModemSession::CountLostConnection(const QString &message)
+{
+    ++ErrorCount;
+    LastError = message;
+    TelnetOn = false;
+    PppoeOn = false;
+    ShowStatus();
+}
+
+bool TModemSession::ExecCommand(const QString &command, const QString &marker, bool copyToLog)
+{
+    if (!WorkerConnected()) {
+        CountLostConnection(Msg(Msgs::NoConnection));
+        return false;
+    }
+    Telnet->SendCommand(command, marker); // a failed send shows as a time-out below
+    if (Telnet->WaitAnswer(timeoutMs()) != 0) {
+        if (copyToLog)
+            LogAnswer();
+        return true;
+    }
+    m_host.AddLog(Msg(Msgs::Unrecognized) + StrippedAnswer());
+    return false;
+}
+
+void TModemSession::LogAnswer()
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+    const QStringList lines = StrippedAnswer().split(lineBreaks, Qt::SkipEmptyParts);
+    QStringList shown;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        while (!line.isEmpty() && line.front().unicode() <= ' ')
+            line.remove(0, 1);
+        while (!line.isEmpty() && line.back().unicode() <= ' ')
+            line.chop(1);
+        if (line.compare(PromptMarker, Qt::CaseInsensitive) == 0)
+            continue;
+        shown << (i == 0 ? DateTimeText(Clock::Now()) + QLatin1Char(' ') + line : QStringLiteral("   ") + line);
+    }
+    if (!shown.isEmpty())
+        m_host.AddLogLines(shown);
+}
+
+void TModemSession::PollStatus()
+{
+    const bool wasTelnetOn = TelnetOn;
+    PppoeOn = false;
+    const QString oldIP = CurrentIP;
+
+    if (!ExecCommand(QStringLiteral("ifconfig ppp0"), PromptMarker, true)) {
+        UpdateButtons();
+        WriteMainLog(Msg(Msgs::PollFailed));
+        return;
+    }
+    const IfconfigAddresses addresses = ParseIfconfig(StrippedAnswer());
+    CurrentIP = addresses.address;
+    Gateway = addresses.peer;
+    PppoeOn = !CurrentIP.isEmpty() && CurrentIP.front() >= QLatin1Char('0') && CurrentIP.front() <= QLatin1Char('9');
+
+    if (CurrentIP != QLatin1String("0.0.0.0") && Config.UseDynDNS && DynDNSSettingsComplete() &&
+        CurrentIP != Config.LastIP)
+        m_host.RegisterDynDNS();
+    if (!wasTelnetOn)
+        WriteMainLog(Msg(Msgs::PollResumed));
+    if (CurrentIP != oldIP) {
+        if (IsValidIP(oldIP) && IsValidIP(CurrentIP))
+            WriteMainLog(Msg(Msgs::IPChanged) + oldIP + QStringLiteral("->") + CurrentIP);
+        else if (IsValidIP(oldIP))
+            WriteMainLog(Msg(Msgs::IPLost) + CurrentIP);
+        else
+            WriteMainLog(Msg(Msgs::IPNew) + CurrentIP);
+    }
+    UpdateButtons();
+}
+
+void TModemSession::ShowStatus()
+{
+    m_host.ShowStatus(ComputeStatusLook(*this, Config.NoBlinkIcon));
+    UpdateButtons();
+}
+
+void TModemSession::UpdateButtons()
+{
+    m_host.UpdateButtons(ComputeButtons(TelnetOn, PppoeOn));
+}
+
+// Actions that need the modem open the settings dialog instead while the settings are incomplete.
+bool TModemSession::settingsReady()
+{
+    if (ModemSettingsComplete())
+        return true;
+    m_host.OpenSettings();
+    return false;
+}
+
+void TModemSession::Refresh()
+{
+    if (!settingsReady())
+        return;
+    if (TelnetOn) {
+        WaitCursor cursor(m_host);
+        PollStatus();
+        ShowStatus();
+        UpdateButtons();
+        return;
+    }
+    m_host.AddLog(Msg(Msgs::NoTelnet));
+    ShowStatus();
+}
+
+void TModemSession::Connect()
+{
+    if (!settingsReady())
+        return;
+    WriteMainLog(Msg(Msgs::ButtonTelnetOn));
+    m_host.ShowStatusPage();
+    WaitCursor cursor(m_host);
+    Login();
+    PollStatus();
+    ShowStatus();
+    UpdateButtons();
+}
+
+void TModemSession::EndSession()
+{
+    if (!settingsReady())
+        return;
+    WriteMainLog(Msg(Msgs::ButtonTelnetOff));
+    m_host.ShowStatusPage();
+    ResetState();
+    if (Telnet)
+        Telnet->Close(); // the worker ends on its own; the next login replaces it
+    m_host.SetRefreshTimerEnabled(false);
+    m_host.AddLogLines({DateTimeText(Clock::Now()) + QStringLiteral(" Конец соединения с Kelda")});
+    ShowStatus();
+    UpdateButtons();
+}
+
+void TModemSession::StartPPPoE()
+{
+    PausedRefreshTimer paused(m_host);
+    if (!settingsReady())
+        return;
+    m_host.ShowStatusPage();
+    WaitCursor cursor(m_host);
+    PollStatus();
+    if (PppoeOn) {
+        m_host.AddLog(Msg(Msgs::PPPoEAlreadyUp));
+        ShowStatus();
+        return;
+    }
+    WriteMainLog(Msg(Msgs::ButtonPPPoEOn));
+    PPPoEExchange(DialCommand, true);
+}
+
+void TModemSession::StopPPPoE()
+{
+    PausedRefreshTimer paused(m_host);
+    if (!settingsReady())
+        return;
+    if (!TelnetOn) {
+        m_host.AddLog(Msg(Msgs::NoTelnet));
+        return;
+    }
+    WaitCursor cursor(m_host);
+    PollStatus();
+    if (PppoeOn) {
+        m_host.ShowStatusPage();
+        WriteMainLog(Msg(Msgs::ButtonPPPoEOff));
+        PPPoEExchange(DropCommand, false);
+        return;
+    }
+    m_host.AddLog(Msg(Msgs::PPPoENotUp));
+    ShowStatus();
+}
+
+void TModemSession::DialOnStartUp()
+{
+    PausedRefreshTimer paused(m_host);
+    PPPoEExchange(DialCommand, true);
+}
+
+void TModemSession::PPPoEExchange(const QString &command, bool wantUp)
+{
+    ExecCommand(command, PromptMarker, true);
+    Sleep(1000);
+    if (Telnet) { // resynchronise: a lone carriage return, its answer ignored
+        Telnet->SendCommand(QString(), PromptMarker);
+        Telnet->WaitAnswer(timeoutMs());
+    }
+    for (int poll = 0; poll < Config.PPPConnectionTime; ++poll) {
+        if (poll > 0)
+            Sleep(1000);
+        PollStatus();
+        if (PppoeOn == wantUp)
+            break;
+    }
+    ShowStatus();
+    UpdateButtons();
+}
+
+void TModemSession::HangUpOnEnd()
+{
+    if (ModemSettingsComplete() && Config.HangUpOnEnd && TelnetOn) {
+        PollStatus();
+        if (PppoeOn)
+            ExecCommand(DropCommand, PromptMarker, true);
+    }
+    ResetState();
+}
+
+void TModemSession::CloseWorker()
+{
+    if (Telnet)
+        Telnet->Close();
+    Telnet.reset();
+}
+
+QString TModemSession::RawAnswer() const
+{
+    return Telnet ? Telnet->Answer() : QString();
+}
+
+bool TModemSession::RunCommand(const QString &command, bool copyToLog)
+{
+    return ExecCommand(command, PromptMarker, copyToLog);
+}
+
+QString TModemSession::StrippedAnswer() const
+{
+    return StripEscapes(RawAnswer());
+}
+
+bool TModemSession::WorkerConnected() const
+{
+    return Telnet && Telnet->IsConnected();
+}
+
+void TModemSession::SendLine(const QString &command)
+{
+    if (Telnet)
+        Telnet->SendCommand(command, PromptMarker);
+}
+
+int TModemSession::WaitForPrompt()
+{
+    return Telnet ? Telnet->WaitAnswer(timeoutMs()) : 0;
+}
+
+bool TModemSession::SuspendSession()
+{
+    const bool wasLoggedIn = TelnetOn;
+    if (wasLoggedIn) {
+        m_host.SetRefreshTimerEnabled(false);
+        TelnetOn = false;
+        ShowStatus();
+        Telnet->Close();
+    }
+    return wasLoggedIn;
+}
+
+void TModemSession::ResumeSession()
+{
+    Login();
+    PollStatus();
+    ShowStatus();
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ModemLink.h"
+#include "StatusLook.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TTelnetThread;
+
+// What the modem session needs of the main window.
+class SessionHost {
+public:
+    virtual ~SessionHost() = default;
+    virtual void ShowStatus(const StatusLook &look) = 0;
+    virtual void UpdateButtons(const ButtonStates &buttons) = 0;
+    virtual void AddLog(const QString &text) = 0;           // time-stamped line on the log page
+    virtual void AddLogLines(const QStringList &lines) = 0; // the lines as they are, in one update
+    virtual void OpenSettings() = 0;                        // the settings dialog, modal
+    virtual void RegisterDynDNS() = 0;
+    virtual void ShowStatusPage() = 0;
+    virtual void SetWaitCursor(bool on) = 0;
+    virtual bool RefreshTimerEnabled() const = 0;
+    virtual void SetRefreshTimerEnabled(bool enabled) = 0;
+    virtual void SetRefreshInterval(int milliseconds) = 0;
+};
+
+// The main window's side of the modem session: login, command exchange, status poll and the
+// PPPoE and session controls. Runs on the user-interface thread and blocks it while it waits.
+class TModemSession final : public ModemLink, private SessionState {
+public:
+    using SleepFunction = std::function<void(int milliseconds)>;
+    // Every pause of the session goes through sleep; tests shorten it.
+    explicit TModemSession(SessionHost &host, SleepFunction sleep = defaultSleep);
+    ~TModemSession() override;
+    TModemSession(const TModemSession &) = delete;
+    TModemSession &operator=(const TModemSession &) = delete;
+
+    static void defaultSleep(int milliseconds);
+
+    const SessionState &State() const { return *this; }
+    bool HasWorker() const { return bool(Telnet); }
+    QString RawAnswer() const; // the worker's answer as received
+
+    bool FirstLogin = true;
+    QString PromptMarker = QStringLiteral("#");
+    QString DialCommand = QStringLiteral("dev dial 1");
+    QString DropCommand = QStringLiteral("poe drop poe0");
+
+    // DialCommand and DropCommand take the settings that are not empty; after the settings
+    // dialog with a carriage return, so the modem also receives an empty line.
+    void SetCommandsFromConfig(bool afterSettingsDialog);
+
+    void Login();
+    bool ExecCommand(const QString &command, const QString &marker, bool copyToLog);
+    void LogAnswer();
+    void PollStatus();
+    void ShowStatus();
+    void UpdateButtons();
+
+    void Refresh();       // refresh button and timer tick
+    void Connect();       // TelnetButOn
+    void EndSession();    // TelnetButOff
+    void StartPPPoE();    // PPPoEButOn, PPPoEMenuStart
+    void StopPPPoE();     // PPPoeButOff, PPPoEMenuEnd
+    void DialOnStartUp(); // the start exchange with the refresh timer paused, no button message
+    void HangUpOnEnd();   // shutdown: the optional drop, then the state is cleared
+    void CloseWorker();   // closes the worker and waits for its thread
+
+    // ModemLink
+    bool LoggedIn() const override { return TelnetOn; }
+    QString Prompt() const override { return PromptMarker; }
+    bool RunCommand(const QString &command, bool copyToLog) override;
+    QString StrippedAnswer() const override;
+    bool WorkerConnected() const override;
+    void SendLine(const QString &command) override;
+    int WaitForPrompt() override;
+    void CountLostConnection(const QString &message) override;
+    bool SuspendSession() override;
+    void ResumeSession() override;
+
+private:
+    class PausedRefreshTimer;
+    class WaitCursor;
+
+    bool settingsReady();
+    void ResetState();
+    void PPPoEExchange(const QString &command, bool wantUp);
+    QString withoutPassword(const QString &text) const;
+    int timeoutMs() const;
+
+    SessionHost &m_host;
+    SleepFunction Sleep;
+    std::unique_ptr<TTelnetThread> Telnet;
+};

@@ -1,0 +1,248 @@
+#include "Settings.h"
+
+#include "base/Clock.h"
+#include "base/DateText.h"
+#include "base/IniFile.h"
+#include "base/Scrambler.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+
+SConfig Config;
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+QString configPath;
+
+const QString Settings = u"Settings"_s;
+const QString DynDNS = u"DynDNS"_s;
+const QString SyslogD = u"SyslogD"_s;
+const QString SNMP = u"SNMP"_s;
+const QString Extra = u"EXTRA"_s;
+const QString Commands = u"Commands"_s;
+
+QDateTime readDateTime(const IniFile &ini, const QString &section, const QString &key)
+{
+    return ParseDateTimeText(ini.ReadString(section, key, QString())).value_or(Clock::Now());
+}
+
+void writeDateTime(IniFile &ini, const QString &section, const QString &key, const QDateTime &value)
+{
+    ini.WriteString(section, key, DateTimeText(value));
+}
+
+template <typename... F> struct Overload : F... {
+    using F::operator()...;
+};
+template <typename... F> Overload(F...) -> Overload<F...>; // clang before 17 deduces no aggregates
+
+using FieldRef = std::variant<bool *, int *, QString *, QDateTime *>;
+
+FieldRef fieldOf(SConfig &c, const SettingKey &key)
+{
+    return std::visit(Overload{[&](SettingKey::Element e) -> FieldRef { return &(c.*e.Array)[e.Index]; },
+                               [&](auto member) -> FieldRef { return &(c.*member); }},
+                      key.Member);
+}
+
+// The key whose field is named like the key.
+#define KEY(section, name) .Section = section, .Key = QStringLiteral(#name), .Member = &SConfig::name
+
+std::vector<SettingKey> settingKeys()
+{
+    const unsigned trimmedText = TrimOnLoad | TrimFromDialog;
+    std::vector<SettingKey> keys = {
+        {KEY(Settings, IP), .Trimmed = TrimOnLoad},
+        {KEY(Settings, Pass), .Scrambled = true, .Control = u"EditPass"_s},
+        {KEY(Settings, Login), .Default = u"root"_s, .Scrambled = true, .Control = u"EditLogin"_s},
+        {KEY(Settings, Port), .Default = 23, .Control = u"EditPort"_s},
+        {KEY(Settings, AutoWin), .Default = false, .Control = u"CheckBoxAutoWin"_s},
+        {KEY(Settings, AutoTelnet), .Default = true, .Control = u"CheckBoxAutoTelnet"_s},
+        {KEY(Settings, MinimizeOnStart), .Default = false, .Control = u"CheckBoxMinimize"_s},
+        {KEY(Settings, DialOnStart), .Default = false, .Control = u"CheckBoxPPPoEStart"_s},
+        {KEY(Settings, HangUpOnEnd), .Default = false, .Control = u"CheckBoxPPPoEEnd"_s},
+        {KEY(Settings, TelnetTimeOut), .Default = 5, .Control = u"TimeOutEdit"_s},
+        {KEY(Settings, StartupPause), .Default = 60, .Control = u"StartupPause"_s},
+        {KEY(Settings, QueryTime), .Default = 60, .Control = u"QueryState"_s},
+
+        {KEY(DynDNS, UseDynDNS), .Default = false, .Control = u"CheckBoxDynDNS"_s},
+        {KEY(DynDNS, Timeout), .Default = 60, .Control = u"DynDNSTimeout"_s},
+        {KEY(DynDNS, User), .Trimmed = trimmedText, .Control = u"EditDNSName"_s},
+        {KEY(DynDNS, Password), .Trimmed = TrimFromDialog, .Scrambled = true, .Control = u"EditDNSPass"_s},
+        {KEY(DynDNS, Domain), .Trimmed = TrimFromDialog, .Control = u"EditDNSDomen"_s},
+        {KEY(DynDNS, Wildcard), .Default = false, .Control = u"CheckBoxDNSWild"_s},
+        {KEY(DynDNS, LastIP)},
+        {KEY(DynDNS, LastTime)},
+        {KEY(DynDNS, StopDynDNSError), .Default = true, .Control = u"CheckBoxDisableDynDNSError"_s},
+        {KEY(DynDNS, LogDynDNS), .Default = true, .Control = u"CheckBoxLogDynDNS"_s},
+        {KEY(DynDNS, ShowDynDNS), .Default = false, .Control = u"CheckBoxShowDynDNS"_s},
+        {KEY(DynDNS, Server), .Default = ConfigDefaults::DynDNSServer, .Trimmed = TrimOnLoad},
+
+        {KEY(SyslogD, SyslogDON), .Default = false, .Control = u"CheckBoxEnableSyslog"_s},
+        {KEY(SyslogD, SyslogDShow), .Default = true, .Control = u"CheckBoxSysLogShow"_s},
+        {KEY(SyslogD, SyslogDFile), .Default = true, .Control = u"CheckBoxSaveSyslogD"_s},
+        {KEY(SyslogD, SyslogSimple), .Default = false, .Control = u"CheckBoxSimple"_s},
+        {KEY(SyslogD, SyslogDPort), .Default = 514},
+        {KEY(SyslogD, SyslogDAnySender), .Default = false},
+
+        {KEY(SNMP, SNMPEnabled), .Default = false, .Control = u"CheckBoxEnableSNMP"_s},
+        {KEY(SNMP, SNMPTimer), .Default = 1, .Control = u"RxSpinEditSNMP"_s},
+        {KEY(SNMP, SNMPIncoming), .Default = u"1.3.6.1.2.1.2.2.1.10.1"_s, .Trimmed = trimmedText,
+         .Control = u"EditIncoming"_s},
+        {KEY(SNMP, SNMPOutgoing), .Default = u"1.3.6.1.2.1.2.2.1.16.1"_s, .Trimmed = trimmedText,
+         .Control = u"EditOutgoing"_s},
+        {KEY(SNMP, SNMPUptime), .Default = u"1.3.6.1.2.1.1.3"_s, .Trimmed = trimmedText, .Control = u"EditUptime"_s},
+        {KEY(SNMP, SNMPShow), .Default = true, .Control = u"CheckBoxShowSNMP"_s},
+        {KEY(SNMP, SNMPCommunity), .Default = u"public"_s, .Trimmed = trimmedText, .Control = u"EditCommunity"_s},
+        {KEY(SNMP, SNMPBits), .Default = false},
+        {KEY(SNMP, SNMPCommonAxis), .Default = true, .Control = u"CheckBoxCommonAxis"_s},
+        {KEY(SNMP, SNMPCountersVisible), .Default = true, .Control = u"CheckBoxShowCounters"_s},
+        {KEY(SNMP, SNMPInColor), .Default = 0x8000},
+        {KEY(SNMP, SNMPOutColor), .Default = 0xFF0000},
+        {KEY(SNMP, SNMPPort), .Default = 161},
+
+        {KEY(Extra, TarselLog), .Default = false, .Control = u"CheckBoxKeldaLog"_s},
+        {KEY(Extra, EncryptPass), .Default = false},
+        {KEY(Extra, TelenetFont), .Default = u"Terminal"_s, .Trimmed = TrimOnLoad | TrimOnSave},
+        {KEY(Extra, TelenetFontSize), .Default = 12},
+        {KEY(Extra, DevDialCMD), .Default = ConfigDefaults::DevDialCMD, .Trimmed = trimmedText | TrimOnSave,
+         .Control = u"EditStartPoe"_s},
+        {KEY(Extra, PoeDropCMD), .Default = ConfigDefaults::PoeDropCMD, .Trimmed = trimmedText | TrimOnSave,
+         .Control = u"EditDropPoe"_s},
+        {KEY(Extra, NoBlinkIcon), .Default = false, .Control = u"CheckBoxBlinkIcon"_s},
+        {KEY(Extra, Language), .Default = u"Russian.lng"_s, .Trimmed = TrimOnLoad | TrimOnSave},
+        {KEY(Extra, MainOnTop), .Default = false, .Control = u"MainOnToCheckBox"_s},
+        {KEY(Extra, PPPConnectionTime), .Default = 10, .Control = u"PPPTimeEdit"_s},
+        {KEY(Extra, ShowLQ), .Default = true, .Control = u"CheckBoxShowLQ"_s},
+        {KEY(Extra, ShowIpAcc), .Default = true, .Control = u"CheckBoxIpAcc"_s},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const QString number = QString::number(i + 1);
+        keys.push_back({.Section = Commands,
+                        .Key = "UCommand"_L1 + number,
+                        .Member = SettingKey::Element{&SConfig::UCommand, i},
+                        .Trimmed = trimmedText,
+                        .Control = "EditCommand"_L1 + number});
+        keys.push_back({.Section = Commands,
+                        .Key = "UCommand"_L1 + number + "Name"_L1,
+                        .Member = SettingKey::Element{&SConfig::UCommandName, i},
+                        .Trimmed = trimmedText,
+                        .Control = "EditCommand"_L1 + number + "Name"_L1});
+    }
+    keys.push_back({KEY(Commands, ShowCommands), .Default = true, .Control = u"CheckBoxShowCommands"_s});
+    keys.push_back({KEY(Commands, LogCommands), .Default = false, .Control = u"SaveCommandLogCheckBox"_s});
+    return keys;
+}
+
+#undef KEY
+
+QString readText(const IniFile &ini, const SettingKey &key, bool encrypted)
+{
+    const QString text = ini.ReadString(key.Section, key.Key, key.Default.toString());
+    if (key.Scrambled && encrypted && ini.KeyExists(key.Section, key.Key))
+        return Unscramble(text); // a missing login stays "root"
+    return key.Trimmed & TrimOnLoad ? TrimmedSetting(text) : text;
+}
+
+void readKey(const IniFile &ini, const SettingKey &key, SConfig &c)
+{
+    const bool encrypted = c.EncryptPass;
+    std::visit(Overload{[&](bool *v) { *v = ini.ReadBool(key.Section, key.Key, key.Default.toBool()); },
+                        [&](int *v) { *v = ini.ReadInteger(key.Section, key.Key, key.Default.toInt()); },
+                        [&](QString *v) { *v = readText(ini, key, encrypted); },
+                        [&](QDateTime *v) { *v = readDateTime(ini, key.Section, key.Key); }},
+               fieldOf(c, key));
+}
+
+void writeKey(IniFile &ini, const SettingKey &key, SConfig &c)
+{
+    std::visit(Overload{[&](bool *v) { ini.WriteBool(key.Section, key.Key, *v); },
+                        [&](int *v) { ini.WriteInteger(key.Section, key.Key, *v); },
+                        [&](QString *v) {
+                            const QString text = key.Trimmed & TrimOnSave ? TrimmedSetting(*v) : *v;
+                            ini.WriteString(key.Section, key.Key, key.Scrambled ? Scramble(text) : text);
+                        },
+                        [&](QDateTime *v) { writeDateTime(ini, key.Section, key.Key, *v); }},
+               fieldOf(c, key));
+}
+
+} // namespace
+
+QVariant SettingKey::Get(const SConfig &config) const
+{
+    return std::visit(Overload{[&](Element e) { return QVariant((config.*e.Array)[e.Index]); },
+                               [&](auto member) { return QVariant::fromValue(config.*member); }},
+                      Member);
+}
+
+void SettingKey::Set(SConfig &config, const QVariant &value) const
+{
+    std::visit([&](auto *v) { *v = value.value<std::remove_pointer_t<decltype(v)>>(); }, fieldOf(config, *this));
+}
+
+const std::vector<SettingKey> &SettingKeys()
+{
+    static const std::vector<SettingKey> keys = settingKeys();
+    return keys;
+}
+
+QString TrimmedSetting(const QString &text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin].unicode() <= ' ')
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= ' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString ConfigPath()
+{
+    return configPath.isEmpty() ? Paths::IniPath() : configPath;
+}
+
+void SetConfigPath(const QString &path)
+{
+    configPath = path;
+}
+
+void LoadConfig()
+{
+    const IniFile ini(ConfigPath());
+    const std::vector<SettingKey> &keys = SettingKeys();
+    // Whether the secrets are scrambled is known before they are read.
+    readKey(ini, *std::ranges::find(keys, QStringLiteral("EncryptPass"), &SettingKey::Key), Config);
+    for (const SettingKey &key : keys)
+        readKey(ini, key, Config);
+}
+
+void SaveConfig()
+{
+    IniFile ini(ConfigPath());
+    Config.EncryptPass = true;
+    ini.BeginUpdate(); // a crash leaves the old file or the new one, never a mix of both
+    for (const SettingKey &key : SettingKeys())
+        writeKey(ini, key, Config);
+    ini.EndUpdate();
+}
+
+bool ModemSettingsComplete()
+{
+    return Config.IP.size() >= 7 && !Config.Pass.isEmpty() && !Config.Login.isEmpty();
+}
+
+bool DynDNSSettingsComplete()
+{
+    return !Config.User.isEmpty() && !Config.Password.isEmpty() && !Config.Domain.isEmpty();
+}
+
+void StoreDynDNSRegistration(const QString &address)
+{
+    Config.LastIP = address;
+    Config.LastTime = Clock::Now();
+    IniFile ini(ConfigPath());
+    ini.WriteString(DynDNS, QStringLiteral("LastIP"), Config.LastIP);
+    writeDateTime(ini, DynDNS, QStringLiteral("LastTime"), Config.LastTime);
+}

@@ -1,0 +1,45 @@
+#include "SnmpMonitor.h"
+
+#include "SnmpQueries.h"
+#include "settings/Settings.h"
+
+TSnmpMonitor::TSnmpMonitor(SnmpView &view, LogFunction addLog) : m_view(view), m_addLog(std::move(addLog)) {}
+
+TSnmpMonitor::~TSnmpMonitor()
+{
+    m_thread.reset(); // waits for the thread before the view can go
+}
+
+void TSnmpMonitor::StartSnmp()
+{
+    const int interval = Config.SNMPTimer * 1000;
+    if (m_thread) {
+        if (!m_thread->NeedsRestart(Config.SNMPIncoming, Config.SNMPOutgoing, Config.SNMPCommunity, Config.SNMPUptime,
+                                    Config.IP, interval, Config.SNMPPort))
+            return;
+        StopSnmp();
+    }
+    if (Config.IP.isEmpty())
+        return;
+    m_thread = std::make_unique<TSnmpThread>(Config.SNMPIncoming, Config.SNMPOutgoing, Config.SNMPCommunity,
+                                             Config.SNMPUptime, Config.IP, interval, Config.SNMPPort);
+    connect(m_thread.get(), &TSnmpThread::Results, this, &TSnmpMonitor::takeResults);
+    m_view.SnmpStarted(Config.SNMPIncoming.size() > 1, Config.SNMPOutgoing.size() > 1);
+}
+
+void TSnmpMonitor::StopSnmp()
+{
+    if (!m_thread)
+        return;
+    m_thread.reset();
+    m_view.SnmpStopped();
+}
+
+void TSnmpMonitor::takeResults(const TSnmpResults &results)
+{
+    if (!m_thread || m_thread->isInterruptionRequested())
+        return;
+    if (results.AgentErrorStatus != 0 && m_addLog)
+        m_addLog(AgentErrorText(results.AgentErrorStatus, results.AgentErrorOid));
+    m_view.ShowSnmpData(results);
+}

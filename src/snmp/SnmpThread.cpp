@@ -1,0 +1,127 @@
+#include "SnmpThread.h"
+
+#include "SnmpQueries.h"
+#include "base/Clock.h"
+
+#include <QCoreApplication>
+#include <chrono>
+
+TSnmpThread::TSnmpThread(const QString &inOid, const QString &outOid, const QString &community,
+                         const QString &uptimeOid, const QString &host, int interval, int port)
+    : InOid(inOid), OutOid(outOid), UptimeOid(uptimeOid), SnmpHost(host), SnmpCommunity(community), m_port(port),
+      m_pollInterval(std::max(interval, MinPollInterval)),
+      SnmpClient(std::make_unique<TSnmpClient>(SnmpAgent{host, port, community}))
+{
+    QStringList oids;
+    for (const QString &oid : {InOid, OutOid, UptimeOid})
+        if (!oid.isEmpty())
+            oids << oid;
+    SnmpClient->PrepareGet(oids);
+    start();
+}
+
+TSnmpThread::~TSnmpThread()
+{
+    Stopping = true;
+    requestInterruption();
+    {
+        std::lock_guard lock(m_pauseLock);
+        m_stopRequested = true;
+    }
+    m_wake.notify_all();
+    // A hand-over queued now returns at once; running it frees the waiting poll thread.
+    while (!wait(10))
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+bool TSnmpThread::NeedsRestart(const QString &inOid, const QString &outOid, const QString &community,
+                               const QString &uptimeOid, const QString &host, int interval, int port)
+{
+    if (inOid != InOid || outOid != OutOid || community != SnmpCommunity || uptimeOid != UptimeOid ||
+        host != SnmpHost || port != m_port)
+        return true;
+    m_pollInterval = std::max(interval, MinPollInterval);
+    return false;
+}
+
+quint32 TSnmpThread::CounterDelta(quint32 previous, quint32 current)
+{
+    if ((previous == 0) != (current == 0) || current < previous)
+        return 0;
+    return current - previous;
+}
+
+double TSnmpThread::Rate(quint32 delta, quint32 previousTick, quint32 tick)
+{
+    const double seconds = double(quint32(tick - previousTick)) * 0.001;
+    if (seconds <= 0)
+        return 0;
+    return std::min(double(delta) / 1024 / seconds, MaxRate);
+}
+
+bool TSnmpThread::pause()
+{
+    std::unique_lock lock(m_pauseLock);
+    return !m_wake.wait_for(lock, std::chrono::milliseconds(m_pollInterval.load()), [this] { return m_stopRequested; });
+}
+
+void TSnmpThread::Execute()
+{
+    while (!isInterruptionRequested()) {
+        if (!pause())
+            break;
+        const SnmpReply reply = SnmpClient->SendPrepared();
+        if (!reply.Received)
+            continue;
+        const auto tick = quint32(Clock::MillisecondsSinceBoot());
+        {
+            std::lock_guard lock(PollLock);
+            takeReply(reply, tick);
+        }
+        if (isInterruptionRequested())
+            break;
+        QMetaObject::invokeMethod(this, &TSnmpThread::ShowResults, Qt::BlockingQueuedConnection);
+    }
+}
+
+void TSnmpThread::takeReply(const SnmpReply &reply, quint32 tick)
+{
+    // An error reply carries no values (v1 echoes the request's NULLs).
+    const auto value = [&reply](const QString &oid) { return reply.ErrorStatus == 0 ? reply.Value(oid) : QString(); };
+    quint32 in = 0, out = 0;
+    if (!InOid.isEmpty()) {
+        m_results.InText = value(InOid);
+        in = ReadCounter(m_results.InText);
+    }
+    if (!OutOid.isEmpty()) {
+        m_results.OutText = value(OutOid);
+        out = ReadCounter(m_results.OutText);
+    }
+    if (!UptimeOid.isEmpty())
+        m_results.UptimeText = value(UptimeOid);
+    if (FirstPoll) {
+        FirstPoll = false;
+    } else {
+        m_results.InRate = Rate(CounterDelta(m_results.LastIn, in), LastTick, tick);
+        m_results.OutRate = Rate(CounterDelta(m_results.LastOut, out), LastTick, tick);
+    }
+    m_results.LastIn = in;
+    m_results.LastOut = out;
+    LastTick = tick;
+    if (reply.ErrorStatus != 0 && !m_errorReported) {
+        m_errorReported = true;
+        const QStringList &oids = SnmpClient->PreparedOids();
+        m_results.AgentErrorStatus = reply.ErrorStatus;
+        m_results.AgentErrorOid =
+            reply.ErrorIndex >= 1 && reply.ErrorIndex <= oids.size() ? oids[reply.ErrorIndex - 1] : QStringLiteral("?");
+    }
+}
+
+void TSnmpThread::ShowResults()
+{
+    if (Stopping)
+        return;
+    std::lock_guard lock(PollLock);
+    emit Results(m_results);
+    m_results.AgentErrorStatus = 0; // reported once
+}

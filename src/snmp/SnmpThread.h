@@ -1,0 +1,77 @@
+#pragma once
+
+#include "SnmpClient.h"
+
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+// What one successful poll leaves for the display.
+struct TSnmpResults {
+    QString InText, OutText, UptimeText;
+    double InRate = 0, OutRate = 0; // KiB/s
+    quint32 LastIn = 0, LastOut = 0;
+    // The first error reply of this thread (0: none to report now) and the OID at its index.
+    long AgentErrorStatus = 0;
+    QString AgentErrorOid;
+};
+
+// Polls the agent's two octet counters and up-time at a fixed interval and turns each pair of
+// counter readings into a rate. After every successful poll it runs ShowResults on the thread
+// that created it and waits for it. Starts at construction; the destructor stops and waits.
+class TSnmpThread final : public QThread {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TSnmpThread)
+public:
+    static constexpr int MinPollInterval = 1000;
+    static constexpr double MaxRate = 10000000.0;
+
+    TSnmpThread(const QString &inOid, const QString &outOid, const QString &community, const QString &uptimeOid,
+                const QString &host, int interval, int port = 161);
+    ~TSnmpThread() override;
+
+    // True when an OID, the community, the host or the port differ; otherwise takes the interval.
+    bool NeedsRestart(const QString &inOid, const QString &outOid, const QString &community, const QString &uptimeOid,
+                      const QString &host, int interval, int port = 161);
+    // The hand-over, on the creating thread: emits Results under PollLock unless stopping.
+    void ShowResults();
+    int PollInterval() const { return m_pollInterval; }
+    int RequestBindings() const { return int(SnmpClient->PreparedOids().size()); }
+
+    // 0 when exactly one reading is 0 or the counter went back (wrap or reset).
+    static quint32 CounterDelta(quint32 previous, quint32 current);
+    // KiB/s over the tick difference (modulo 2^32), capped at MaxRate; 0 over no time.
+    static double Rate(quint32 delta, quint32 previousTick, quint32 tick);
+
+signals:
+    void Results(const TSnmpResults &results);
+
+protected:
+    void run() override { Execute(); }
+
+private:
+    void Execute();
+    bool pause();
+    void takeReply(const SnmpReply &reply, quint32 tick);
+
+    const QString InOid, OutOid, UptimeOid, SnmpHost, SnmpCommunity;
+    const int m_port;
+    std::atomic<int> m_pollInterval;
+    std::unique_ptr<TSnmpClient> SnmpClient;
+    std::atomic<bool> Stopping{false};
+
+    // Wakes the pause early when the thread is stopped.
+    std::mutex m_pauseLock;
+    std::condition_variable m_wake;
+    bool m_stopRequested = false;
+
+    // Guarded by PollLock.
+    std::mutex PollLock;
+    quint32 LastTick = 0;
+    bool FirstPoll = true;
+    bool m_errorReported = false;
+    TSnmpResults m_results;
+};

@@ -1,0 +1,123 @@
+#include "TrafficChart.h"
+
+#include "TrafficHistory.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <cmath>
+
+TGraphWindow::TGraphWindow(QWidget *parent) : QWidget(parent)
+{
+    resize(256, 120);
+    // The paint event fills its area itself: no erase before it, so no flicker.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    for (QPen *pen : {&InPen, &OutPen, &AxisPen, &GridPen}) {
+        pen->setWidth(0);
+        pen->setCapStyle(Qt::FlatCap);
+    }
+}
+
+int TGraphWindow::GetProfileWidth()
+{
+    PlotLeft = 15;
+    PlotRight = width() - 15;
+    PlotTop = 10;
+    PlotBottom = height() - 10;
+    return width() - 31;
+}
+
+void TGraphWindow::SetBitsBytesScale(bool bits, bool common)
+{
+    ShowBits = bits;
+    CommonAxis = common;
+}
+
+void TGraphWindow::SetColor(const QColor &inColor, const QColor &outColor)
+{
+    InColor = inColor;
+    OutColor = outColor;
+    InPen.setColor(inColor);
+    OutPen.setColor(outColor);
+}
+
+QString TGraphWindow::ScaleText(double top)
+{
+    const QString digits = QString::number(qlonglong(top));
+    if (digits.size() >= 6)
+        return digits;
+    return (QString(6 / 2 - digits.size() / 2, QLatin1Char(' ')) + digits).leftJustified(6, QLatin1Char(' '));
+}
+
+void TGraphWindow::paintEvent(QPaintEvent *event)
+{
+    const QRect area = event->rect();
+    if (area.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setClipRect(area);
+    painter.fillRect(area, Qt::white);
+
+    bool inUsed = false, outUsed = false;
+    double inScale = 1, inBits = 1, outScale = 1, outBits = 1;
+    if (Profile) {
+        Profile->GetUsed(inUsed, outUsed);
+        Profile->GetScales(inScale, inBits, outScale, outBits);
+    }
+    const double multiplier = ShowBits ? 8 : 1;
+    double inTop = ShowBits ? inBits : inScale, outTop = ShowBits ? outBits : outScale;
+    if (CommonAxis)
+        inTop = outTop = std::max(inTop, outTop);
+
+    QFont font = this->font();
+    font.setFamily(QStringLiteral("Arial"));
+    font.setPixelSize(10);
+    painter.setFont(font);
+    const int ascent = QFontMetrics(font).ascent();
+    const int middle = (PlotTop + PlotBottom) / 2;
+    // Anchored at the text's top left, as the platform's rotated text is.
+    const auto rotatedText = [&](int x, int y, double angle, const QColor &color, double top) {
+        painter.save();
+        painter.translate(x, y);
+        painter.rotate(angle);
+        painter.setPen(color);
+        painter.drawText(0, ascent, ScaleText(top));
+        painter.restore();
+    };
+    if (inUsed)
+        rotatedText(0, middle + 15, -90, InColor, inTop);
+    if (outUsed)
+        rotatedText(width() - 1, middle - 15, 90, OutColor, outTop);
+
+    // Flat caps: a line covers its start point and not its end point.
+    painter.setPen(AxisPen);
+    painter.drawLine(PlotLeft, PlotBottom, PlotRight + 1, PlotBottom);
+    painter.setPen(GridPen);
+    painter.drawLine(PlotLeft, middle, PlotRight + 1, middle);
+    painter.drawLine(PlotLeft, PlotTop, PlotRight + 1, PlotTop);
+    painter.setPen(InPen);
+    painter.drawLine(PlotLeft, PlotTop, PlotLeft, PlotBottom);
+    painter.setPen(OutPen);
+    painter.drawLine(PlotRight, PlotTop, PlotRight, PlotBottom);
+    if (!Profile)
+        return;
+
+    const int span = PlotBottom - PlotTop;
+    const auto heightOf = [&](double sample, double top) {
+        return int(std::floor(multiplier * sample / top * span + 0.5));
+    };
+    const int count = Profile->HistorySize();
+    if (outUsed) {
+        painter.setPen(OutPen);
+        for (int i = 0; i < count; ++i)
+            if (const int h = heightOf(Profile->OutData()[size_t(i)], outTop); h != 0)
+                painter.drawLine(PlotLeft + i, PlotBottom - h, PlotLeft + i, PlotBottom);
+    }
+    if (inUsed) {
+        QPolygon line(count);
+        for (int i = 0; i < count; ++i)
+            line[i] = QPoint(PlotLeft + i, PlotBottom - std::max(heightOf(Profile->InData()[size_t(i)], inTop), 1));
+        painter.setPen(InPen);
+        painter.drawPolyline(line);
+        painter.drawPoint(line.last()); // the newest sample, which the open end leaves out
+    }
+}

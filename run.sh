@@ -2,14 +2,17 @@
 # ./run.sh       set up, build and start the monitor
 # ./run.sh test  set up, build and run every test (normal and sanitizer builds, fuzz smoke)
 # ./run.sh fuzz [seconds [runs]]  run every fuzz target longer (default 600 s or 10 million inputs)
+# ./run.sh format-check  fail on a source file that clang-format would change
+# With CI=true in the environment every build treats warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")"
 # Builds of other clones of the tree share the compiler cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+WERROR=$([ "${CI:-}" = true ] && echo ON || echo OFF)
 
 PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-svg-dev libqt6svg6 libtelnet-dev libvterm-dev libsnmp-dev
-          libcurl4-openssl-dev snmpd snmp ccache clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core)
+          libcurl4-openssl-dev snmpd snmp ccache clang clang-format libclang-rt-14-dev xvfb xauth fonts-dejavu-core)
 
 setup() {
     local missing=() p
@@ -36,14 +39,19 @@ setup() {
 # build <dir> [cmake options...]
 build() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake -S . -B "$dir" -G Ninja -DTARMON_WERROR="$WERROR" "$@" >/dev/null
     cmake --build "$dir" -j "$(nproc)"
 }
 
 build_fuzz() {
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_C_COMPILER=clang -DTARMON_FUZZ=ON >/dev/null
+        -DCMAKE_C_COMPILER=clang -DTARMON_FUZZ=ON -DTARMON_WERROR="$WERROR" >/dev/null
     cmake --build build-fuzz --target fuzz_targets -j "$(nproc)"
+}
+
+# The files of the format target in CMakeLists.txt.
+format_check() {
+    find src tests tools fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
 }
 
 run_tests() {
@@ -67,6 +75,9 @@ test)
     if build_fuzz; then fuzz/run.sh build-fuzz 5 || status=1; else status=1; fi
     exit $status
     ;;
+format-check)
+    format_check
+    ;;
 fuzz)
     build_fuzz
     FUZZ_MAX_RUNS=${3:-10000000} exec fuzz/run.sh build-fuzz "${2:-600}"
@@ -76,7 +87,7 @@ fuzz)
     exec tools/demo/demo.sh build
     ;;
 *)
-    echo "usage: ./run.sh [test | fuzz [seconds [runs]]]" >&2
+    echo "usage: ./run.sh [test | format-check | fuzz [seconds [runs]]]" >&2
     exit 2
     ;;
 esac

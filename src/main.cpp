@@ -3,12 +3,14 @@
 #include "dyndns/HttpClient.h"
 #include "i18n/Translator.h"
 #include "i18n/WidgetProperties.h"
+#include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "settings/Settings.h"
 #include "snmp/SnmpClient.h"
 
 #include <QDir>
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -22,7 +24,7 @@ void createTranslator(TarmonApplication &app, const QString &language)
 
 int run(TarmonApplication &app)
 {
-    SingleInstance instance;
+    SingleInstance instance(Paths::HomeFolder());
     if (!instance.BecomePrimary())
         return 0; // the running copy shows itself
 
@@ -78,6 +80,6 @@ int main(int argc, char *argv[])
         return run(app);
     } catch (const std::exception &e) {
         TarmonApplication::ShowException(QString::fromUtf8(e.what()));
+        return EXIT_FAILURE;
     }
-    return 0;
 }

@@ -74,13 +74,14 @@ bool soak(const char *what, int count, const std::function<bool(int)> &step)
     return failed == 0;
 }
 
-// Counts the lines the receiver shows.
-class CountingView final : public SyslogView {
-public:
-    void AddLines(const QStringList &lines) override { count += int(lines.size()); }
-    QString FileName() const override { return {}; }
-    void SetFileName(const QString &) override {}
+// Counts the lines the receiver hands on.
+struct CountingView {
     int count = 0;
+    explicit CountingView(const TSyslogReceiver &receiver)
+    {
+        QObject::connect(&receiver, &TSyslogReceiver::LinesReceived,
+                         [this](const QStringList &lines) { count += int(lines.size()); });
+    }
 };
 
 // One datagram to the receiver, then the events until it has shown it.
@@ -158,8 +159,8 @@ int main(int argc, char *argv[])
         });
 
     Config.SyslogDPort = 0; // any free port
-    CountingView view;
-    TSyslogReceiver receiver(view);
+    TSyslogReceiver receiver;
+    CountingView view(receiver);
     receiver.StartSyslog();
     QUdpSocket sender;
     const bool syslogOk = receiver.Listening() && soak("syslog datagrams", exchanges, [&](int n) {

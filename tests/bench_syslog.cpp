@@ -21,19 +21,18 @@
 namespace {
 constexpr int Datagrams = 10000;
 
-// The page's memo with its file, counting the received lines.
-class CountingView final : public SyslogView {
-public:
+// The page's memo, counting the received lines.
+struct CountingView {
     TMemoLog memo;
     int received = 0;
-    void AddLines(const QStringList &lines) override
+    explicit CountingView(const TSyslogReceiver &receiver)
     {
-        for (const QString &line : lines)
-            received += line.contains(QLatin1String(" bench ")) ? 1 : 0;
-        memo.AddLines(lines);
+        QObject::connect(&receiver, &TSyslogReceiver::LinesReceived, &memo, [this](const QStringList &lines) {
+            for (const QString &line : lines)
+                received += line.contains(QLatin1String(" bench ")) ? 1 : 0;
+            memo.AddLines(lines);
+        });
     }
-    QString FileName() const override { return memo.FileName(); }
-    void SetFileName(const QString &name) override { memo.SetFileName(name); }
 };
 
 // Sends the datagrams from another thread; interval 0 means as fast as the socket takes them.
@@ -93,8 +92,8 @@ int main(int argc, char *argv[])
     Config.IP = QStringLiteral("127.0.0.1");
     Config.SyslogDPort = 0;
     Config.SyslogDFile = true;
-    CountingView view;
-    TSyslogReceiver receiver(view);
+    TSyslogReceiver receiver;
+    CountingView view(receiver);
     receiver.StartSyslog();
     if (!receiver.Listening()) {
         std::printf("cannot bind: %s\n", qPrintable(view.memo.toPlainText()));

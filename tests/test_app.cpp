@@ -2,12 +2,13 @@
 #include "app/AboutDialog.h"
 #include "app/AllWindows.h"
 #include "app/MainWindow.h"
-#include "base/Clock.h"
 #include "base/Cp1251.h"
 #include "i18n/Translator.h"
 #include "i18n/WidgetProperties.h"
 #include "log/LogFiles.h"
+#include "platform/SingleInstance.h"
 #include "settings/Settings.h"
+#include "support/FakeClock.h"
 #include "support/SimSupport.h"
 #include "support/SnmpSupport.h"
 #include "support/TestSettings.h"
@@ -15,6 +16,7 @@
 #include "widgets/Shape.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -48,9 +50,22 @@ struct BuiltLanguages {
     ~BuiltLanguages() { Translator = nullptr; }
 };
 
+// A settings dialog that makes its change and closes with OK at once.
+class ConfirmingDialog final : public QDialog {
+public:
+    explicit ConfirmingDialog(std::function<void()> settingsChange) : change(std::move(settingsChange)) {}
+    int exec() override
+    {
+        change();
+        return Accepted;
+    }
+    std::function<void()> change;
+};
+
 class TestApp : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    FakeClock m_clock;
     std::unique_ptr<ModemSim> m_sim;
 
     QStringList mainLog(const QString &folder) const
@@ -96,7 +111,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Clock::SetNowSource([] { return QDateTime(QDate(2026, 5, 4), QTime(10, 20, 30)); });
+        m_clock.setNow(QDateTime(QDate(2026, 5, 4), QTime(10, 20, 30)));
         InitSnmpLibrary();
     }
     void init()
@@ -251,15 +266,18 @@ private slots:
         QTRY_VERIFY(child<TMemoLog>(f.get(), "SyslogDMemo")->toPlainText().endsWith(QStringLiteral("pppd: up")));
         QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(f.get(), "LabelUptime")->text(), QStringLiteral("1 - 10:17:36"), 10000);
 
-        Config.SyslogDON = false;
-        Config.SNMPEnabled = false;
-        controller.SettingsConfirmed();
+        ConfirmingDialog settings([] {
+            Config.SyslogDON = false;
+            Config.SNMPEnabled = false;
+        });
+        f->SetDialogs(&settings, nullptr, nullptr, nullptr);
+        f->SettingsButtonClick();
         QVERIFY(!controller.Syslog().Listening());
         QVERIFY(!controller.Snmp().SnmpThread());
         QCOMPARE(child<QLabel>(f.get(), "LabelUptime")->text(), QStringLiteral("Stop"));
 
-        Config.SyslogDON = true;
-        controller.SettingsConfirmed();
+        settings.change = [] { Config.SyslogDON = true; };
+        f->SettingsButtonClick();
         QVERIFY(controller.Syslog().Listening());
         f->close();
         QVERIFY(!controller.Syslog().Listening());
@@ -364,6 +382,38 @@ private slots:
         about.grab().save(artifact(QStringLiteral("about.png")));
     }
 
+    void failedLanguageFileFailsTheProgram_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("offscreen") << "offscreen";
+        QTest::newRow("minimal") << "minimal";
+    }
+    // The build step's program ends by itself with a failure code and says why on standard error:
+    // no message box waits for a click nobody can give.
+    void failedLanguageFileFailsTheProgram()
+    {
+        QFETCH(QString, platform);
+        QTemporaryDir dir;
+        const QString notAFolder = dir.filePath(QStringLiteral("file"));
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString path = notAFolder + QStringLiteral("/Russian.lng");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(TARMON_EXE), {QStringLiteral("--write-language-file"), path});
+        if (!program.waitForFinished(30000)) {
+            program.kill();
+            program.waitForFinished();
+            QFAIL("the program did not end by itself");
+        }
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY(program.exitCode() != 0);
+        QVERIFY(QString::fromLocal8Bit(program.readAllStandardError()).contains(path));
+    }
+
     // The real program: a second start hands over and ends; SIGTERM runs the shutdown sequence.
     void programLifeCycle()
     {
@@ -375,9 +425,9 @@ private slots:
         SaveConfig();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("TMPDIR"), home.path()); // a single-instance name of its own
+        env.insert(QStringLiteral("TMPDIR"), home.path()); // the single-instance socket inside the test folder
         // A socket left behind by a crashed copy must not block the start.
-        const QByteArray stale = QFile::encodeName(home.filePath(QStringLiteral("tarmon-%1").arg(::getuid())));
+        const QByteArray stale = QFile::encodeName(home.filePath(SingleInstance::NameFor(home.path())));
         const int staleFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;

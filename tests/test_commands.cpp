@@ -1,5 +1,4 @@
 #include "ModemSim.h"
-#include "base/Clock.h"
 #include "base/Cp1251.h"
 #include "base/DateText.h"
 #include "commands/CommandsPage.h"
@@ -8,6 +7,7 @@
 #include "log/LogFiles.h"
 #include "modem/ModemSession.h"
 #include "settings/Settings.h"
+#include "support/FakeClock.h"
 #include "support/SimSession.h"
 #include "support/SimSupport.h"
 #include "support/TestSettings.h"
@@ -36,6 +36,7 @@ class TestCommands : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     const QDateTime m_now{QDate(2008, 3, 5), QTime(10, 20, 30)};
+    FakeClock m_clock;
 
     // The simulator, a session on it and the page on a sheet the size of the main window's.
     struct Rig : SimSession {
@@ -61,7 +62,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Clock::SetNowSource([this] { return m_now; });
+        m_clock.setNow(m_now);
         SetLogFolder(m_dir.path() + QLatin1Char('/'));
     }
     void init()

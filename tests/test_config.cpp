@@ -1,9 +1,9 @@
-#include "base/Clock.h"
 #include "base/DateText.h"
 #include "base/FileError.h"
 #include "base/IniFile.h"
 #include "base/Scrambler.h"
 #include "settings/Settings.h"
+#include "support/FakeClock.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,6 +16,7 @@ class TestConfig : public QObject {
     QTemporaryDir m_dir;
     QString m_ini;
     const QDateTime m_now{QDate(2026, 3, 14), QTime(15, 9, 26)};
+    FakeClock m_clock;
 
     void writeIni(const QByteArray &content)
     {
@@ -33,7 +34,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Clock::SetNowSource([this] { return m_now; });
+        m_clock.setNow(m_now);
         m_ini = m_dir.filePath(QStringLiteral("tarmon.INI"));
         SetConfigPath(m_ini);
     }

@@ -1,13 +1,13 @@
 // Kill -9 at random moments while settings and log lines are written: nothing written may be
 // lost or torn. The writer is a forked child that tells the test, through a pipe, each time
 // one of its writes has returned.
-#include "base/Clock.h"
 #include "base/Cp1251.h"
 #include "base/DateText.h"
 #include "base/FileError.h"
+#include "base/LockedLogFile.h"
 #include "log/LogFiles.h"
 #include "settings/Settings.h"
-#include "widgets/MemoLog.h"
+#include "support/FakeClock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -103,6 +103,7 @@ private:
     QTemporaryDir m_dir;
     QRandomGenerator m_random{20260314};
     const QDateTime m_now{QDate(2026, 3, 14), QTime(15, 9, 26)};
+    FakeClock m_clock;
     static constexpr int Kills = 150;
 
     // Lines of growing and varying length, so that a kill can land inside a long write.
@@ -153,7 +154,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QVERIFY(m_dir.isValid());
-        Clock::SetNowSource([this] { return m_now; });
+        m_clock.setNow(m_now);
         SetLogFolder(m_dir.path() + QLatin1Char('/'));
         SetConfigPath(m_dir.filePath(QStringLiteral("Tarmon.ini")));
     }
@@ -211,18 +212,18 @@ private slots:
             [this](int n) { return ToAnsi(DateTimeText(m_now) + QLatin1Char(' ') + lineText(n)) + "\r\n"; });
     }
 
-    void memoLogKeepsEveryReturnedLine()
+    void syslogFileKeepsEveryReturnedLine()
     {
         const QString path = m_dir.filePath(QStringLiteral("Syslog.log"));
         killWhileLogging(
             path,
             [path](int n) {
-                static TMemoLog *memo = nullptr; // made in the child, where it takes the file lock
-                if (!memo) {
-                    memo = new TMemoLog;
-                    memo->SetFileName(path);
+                static LockedLogFile *file = nullptr; // made in the child, where it takes the file lock
+                if (!file) {
+                    file = new LockedLogFile;
+                    file->SetFileName(path);
                 }
-                memo->AddLine(lineText(n));
+                file->Write({lineText(n)});
             },
             [](int n) { return ToAnsi(lineText(n)) + "\r\n"; });
     }
@@ -233,21 +234,21 @@ private slots:
     {
         QTest::addColumn<bool>("memo");
         QTest::newRow("monthly log") << false;
-        QTest::newRow("memo log") << true;
+        QTest::newRow("syslog file") << true;
     }
     void fullDiskKeepsWholeLines()
     {
         QFETCH(bool, memo);
         const QDateTime later = m_now.addMonths(memo ? 2 : 1); // a file of its own
-        Clock::SetNowSource([later] { return later; });
+        m_clock.setNow(later);
         const QString path = memo ? m_dir.filePath(QStringLiteral("Full.log"))
                                   : LogFolder() + MonthlyLogName(QStringLiteral("Tarmon"), later.date());
-        TMemoLog memoLog;
+        LockedLogFile syslogFile;
         if (memo)
-            memoLog.SetFileName(path);
+            syslogFile.SetFileName(path);
         const auto write = [&](int n) {
             if (memo) {
-                memoLog.AddLine(lineText(n));
+                syslogFile.Write({lineText(n)});
                 return;
             }
             WriteMonthlyLog(QStringLiteral("Tarmon"), lineText(n));
@@ -273,7 +274,7 @@ private slots:
         }
         setrlimit(RLIMIT_FSIZE, &old);
         write(30);
-        Clock::SetNowSource([this] { return m_now; });
+        m_clock.setNow(m_now);
 
         QByteArray content = readFile(path);
         QVERIFY(content.size() <= 10000 + lineBytes(30).size());

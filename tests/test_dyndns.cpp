@@ -1,4 +1,3 @@
-#include "base/Clock.h"
 #include "base/Cp1251.h"
 #include "base/DateText.h"
 #include "base/FileError.h"
@@ -9,6 +8,7 @@
 #include "i18n/Translator.h"
 #include "log/LogFiles.h"
 #include "settings/Settings.h"
+#include "support/FakeClock.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QElapsedTimer>
@@ -142,15 +142,7 @@ private:
 class FakeHost final : public DynDNSHost {
 public:
     QStringList logs;
-    int shown = 0;
     std::function<void()> onEvents;
-    TDynDNSPage *page = nullptr; // shows the texts when set
-    void ShowDynDNSTexts() override
-    {
-        ++shown;
-        if (page)
-            page->ShowDynDNSTexts();
-    }
     void ProcessPendingEvents() override
     {
         if (onEvents)
@@ -163,6 +155,7 @@ class TestDynDNS : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     const QDateTime m_now{QDate(2026, 5, 4), QTime(10, 20, 30)};
+    FakeClock m_clock;
     FakeHost m_host;
     DynDNSSession m_session{true, true, QStringLiteral("93.180.12.77")};
     std::unique_ptr<TDynDNSClient> m_client;
@@ -186,7 +179,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         QVERIFY(InitHttpClient());
-        Clock::SetNowSource([this] { return m_now; });
+        m_clock.setNow(m_now);
     }
     void init()
     {
@@ -497,7 +490,6 @@ private slots:
         FakeHost host;
         TDynDNSClient client(host, [&] { return DynDNSSessionFor(true, currentIP); });
         auto *page = new TDynDNSPage(sheet, &tabs, client, [&] { return currentIP; });
-        host.page = page;
         client.RegisterDynDNS(); // one failure that the button resets
         const int before = client.DynDNSErrors();
         page->DynDNSButtonClick();
@@ -540,7 +532,6 @@ private slots:
         const QString currentIP = QStringLiteral("93.180.12.77");
         TDynDNSClient client(host, [&] { return DynDNSSessionFor(true, currentIP); });
         auto *page = new TDynDNSPage(sheet, &window, client, [&] { return currentIP; });
-        host.page = page;
         QStringList names;
         for (QObject *component : OwnedComponents(&window))
             names << component->objectName();

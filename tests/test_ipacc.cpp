@@ -1,5 +1,4 @@
 #include "ModemSim.h"
-#include "base/Clock.h"
 #include "base/Cp1251.h"
 #include "base/DateText.h"
 #include "base/FileError.h"
@@ -10,6 +9,8 @@
 #include "log/LogFiles.h"
 #include "modem/ModemSession.h"
 #include "settings/Settings.h"
+#include "support/FakeClock.h"
+#include "support/MessageLanguage.h"
 #include "support/SimSession.h"
 #include "support/StubLink.h"
 #include "support/TestSettings.h"
@@ -69,6 +70,7 @@ class TestIpAcc : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     const QDateTime m_now{QDate(2008, 3, 5), QTime(10, 20, 30)};
+    FakeClock m_clock;
     QStringList m_boxes;
 
     QString logPath() const { return m_dir.filePath(QStringLiteral("IPAccount_03_2008.Log")); }
@@ -95,7 +97,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Clock::SetNowSource([this] { return m_now; });
+        m_clock.setNow(m_now);
         SetLogFolder(m_dir.path() + QLatin1Char('/'));
         MessageBoxes::SetHandler([this](QWidget *, const MessageBoxes::Request &request) {
             m_boxes << request.text;
@@ -187,6 +189,14 @@ private slots:
         accounts.Items = {row("1.2.3.4", "5", "6", "7")};
         QCOMPARE(AcGridCell(accounts, 0, 1), (IpAccountCell{QStringLiteral("1.2.3.4"), Qt::AlignLeft}));
         QCOMPARE(AcGridCell(accounts, 3, 1), (IpAccountCell{QStringLiteral("7"), Qt::AlignRight}));
+    }
+
+    void gridHeadersFollowTheLanguage()
+    {
+        const MessageLanguage language(m_dir.path(), "Msg604=Adresse\r\nMsg605=Aus\r\nMsg606=Ein\r\nMsg607=Zeit\r\n");
+        const QStringList header{"Adresse", "Aus", "Ein", "Zeit"};
+        for (int c = 0; c < 4; ++c)
+            QCOMPARE(AcGridCell(TIpAccounts(), c, 0).text, header[c]);
     }
 
     void pageComponents()

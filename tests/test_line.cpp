@@ -1,5 +1,4 @@
 #include "ModemSim.h"
-#include "base/Clock.h"
 #include "i18n/Components.h"
 #include "line/BitTable.h"
 #include "line/BitsPerToneChart.h"
@@ -9,6 +8,7 @@
 #include "log/LogFiles.h"
 #include "modem/ModemSession.h"
 #include "settings/Settings.h"
+#include "support/FakeClock.h"
 #include "support/RecordingHost.h"
 #include "support/StubLink.h"
 #include "support/TestSettings.h"
@@ -56,6 +56,7 @@ const QColor Red(255, 0, 0), Purple(128, 0, 128), Green(0, 128, 0);
 class TestLine : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+    FakeClock m_clock;
     RecordingHost m_host;
     std::unique_ptr<ModemSim> m_sim;
     std::unique_ptr<TModemSession> m_session;
@@ -106,8 +107,8 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Clock::SetNowSource([] { return QDateTime(QDate(2026, 5, 4), QTime(10, 20, 30)); });
-        Clock::SetBootMillisecondsSource([] { return qint64(3600000); });
+        m_clock.setNow(QDateTime(QDate(2026, 5, 4), QTime(10, 20, 30)));
+        m_clock.setBoot(3600000);
         SetLogFolder(m_dir.path() + QLatin1Char('/'));
         MessageBoxes::SetHandler([this](QWidget *, const MessageBoxes::Request &request) {
             m_boxes << request;

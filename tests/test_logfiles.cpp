@@ -1,19 +1,23 @@
-#include "base/Clock.h"
 #include "base/DateText.h"
 #include "base/FileError.h"
+#include "base/LockedLogFile.h"
 #include "log/LogFiles.h"
 #include "platform/Paths.h"
 #include "settings/Settings.h"
+#include "support/FakeClock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 class TestLogfiles : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QDateTime m_now;
+    FakeClock m_clock;
 
     QByteArray read(const QString &name) const
     {
@@ -25,7 +29,6 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Clock::SetNowSource([this] { return m_now; });
         SetLogFolder(m_dir.path() + QLatin1Char('/'));
     }
 
@@ -62,9 +65,9 @@ private slots:
         old.write("earlier line\r\n");
         old.close();
 
-        m_now = QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59));
+        m_clock.setNow(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)));
         WriteMainLog(QStringLiteral("Смена IP - 1.2.3.4->5.6.7.8"));
-        m_now = QDateTime(QDate(2026, 1, 1), QTime(0, 0, 1));
+        m_clock.setNow(QDateTime(QDate(2026, 1, 1), QTime(0, 0, 1)));
         WriteMainLog(QStringLiteral("next"));
         QCOMPARE(read(QStringLiteral("Tarmon_12_2025.Log")),
                  QByteArray("earlier line\r\n12/31/25 11:59:59 PM \xd1\xec\xe5\xed\xe0 IP - 1.2.3.4->5.6.7.8\r\n"));
@@ -73,7 +76,7 @@ private slots:
 
     void switchedOffLogsTouchNothing()
     {
-        m_now = QDateTime(QDate(2027, 2, 1), QTime(8, 0));
+        m_clock.setNow(QDateTime(QDate(2027, 2, 1), QTime(8, 0)));
         Config.TarselLog = false;
         Config.LogCommands = false;
         WriteMainLog(QStringLiteral("x"));
@@ -112,6 +115,33 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         QCOMPARE(Paths::MakeLogFolder(blockedFolder), blockedFolder);
+    }
+
+    void lockedLogFileAppendsWholeLines()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("SyslogD.Log"));
+        QFile existing(path);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("old\r\n");
+        existing.close();
+        {
+            LockedLogFile file;
+            file.SetFileName(path);
+            QVERIFY(file.IsOpen());
+            // Another cooperating writer is kept out while the file is open.
+            const int other = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), -1);
+            ::close(other);
+            QVERIFY(file.Write({QStringLiteral("Привет")}));
+            file.SetFileName(path); // same name: not reopened
+            QVERIFY(file.IsOpen());
+            QVERIFY(file.Write({QStringLiteral("two"), QStringLiteral("three")}));
+            file.SetFileName(m_dir.filePath(QStringLiteral("no/such/folder.Log")));
+            QVERIFY(!file.IsOpen());
+            QVERIFY(!file.Write({QStringLiteral("nowhere")}));
+        }
+        QCOMPARE(read(QStringLiteral("SyslogD.Log")),
+                 QByteArray("old\r\n\xcf\xf0\xe8\xe2\xe5\xf2\r\ntwo\r\nthree\r\n"));
     }
 };
 

@@ -1,5 +1,4 @@
 #include "ModemSim.h"
-#include "base/Clock.h"
 #include "base/Cp1251.h"
 #include "base/DateText.h"
 #include "i18n/Translator.h"
@@ -7,6 +6,8 @@
 #include "modem/ModemAnswers.h"
 #include "modem/ModemSession.h"
 #include "settings/Settings.h"
+#include "support/FakeClock.h"
+#include "support/MessageLanguage.h"
 #include "support/SimSupport.h"
 #include "support/TestSettings.h"
 
@@ -57,7 +58,7 @@ class TestModemSession : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     const QDateTime m_now{QDate(2026, 5, 4), QTime(10, 20, 30)};
-    qint64 m_bootMs = 3600000;
+    FakeClock m_clock;
     std::unique_ptr<ModemSim> m_sim;
     FakeHost m_host;
     std::unique_ptr<TModemSession> m_session;
@@ -105,8 +106,8 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Clock::SetNowSource([this] { return m_now; });
-        Clock::SetBootMillisecondsSource([this] { return m_bootMs; });
+        m_clock.setNow(m_now);
+        m_clock.setBoot(3600000);
         SetLogFolder(m_dir.path() + QLatin1Char('/'));
     }
     void init()
@@ -234,10 +235,10 @@ private slots:
     {
         QTest::addColumn<bool>("autoWin");
         QTest::addColumn<qint64>("bootMs");
-        QTest::addColumn<QList<int>>("sleeps");
-        QTest::newRow("fresh boot with autorun") << true << qint64(299999) << QList<int>({100, 60000, 100});
-        QTest::newRow("up five minutes") << true << qint64(300000) << QList<int>({100, 100});
-        QTest::newRow("no autorun") << false << qint64(1000) << QList<int>({100, 100});
+        QTest::addColumn<int>("pauseMs");
+        QTest::newRow("fresh boot with autorun") << true << qint64(299999) << 60000;
+        QTest::newRow("up five minutes") << true << qint64(300000) << 0;
+        QTest::newRow("no autorun") << false << qint64(1000) << 0;
     }
     void startupPause()
     {
@@ -245,11 +246,12 @@ private slots:
         QFETCH(qint64, bootMs);
         startSim();
         Config.AutoWin = autoWin;
-        m_bootMs = bootMs;
+        m_clock.setBoot(bootMs);
+        QTEST(m_session->StartupPauseMs(), "pauseMs");
+        QCOMPARE(m_session->StartupPauseMs(), 0); // only the first login of a run
         m_session->Login();
-        m_session->Login(); // later logins never pause
-        m_bootMs = 3600000;
-        QTEST(m_sleeps, "sleeps");
+        m_clock.setBoot(3600000);
+        QCOMPARE(m_sleeps, QList<int>({100})); // a login itself never pauses
     }
 
     void execCommand()
@@ -474,6 +476,32 @@ private slots:
         QVERIFY(!m_host.timerEnabled);
         QTRY_VERIFY(!m_session->WorkerConnected());
         QCOMPARE(mainLog().last(), QStringLiteral("Кнопка <Закончить Telnet>"));
+    }
+
+    // clang-format off
+    void sessionTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<bool>("noAnswer");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("session end") << false << stamped("Session over");
+        QTest::newRow("no answer to the password") << true << "log:No answer";
+    }
+    // clang-format on
+    void sessionTextsFollowTheLanguage()
+    {
+        QFETCH(bool, noAnswer);
+        QFETCH(QString, log);
+        const MessageLanguage language(m_dir.path(), "Msg602=Session over\r\nMsg603=No answer\r\n");
+        Faults faults;
+        if (noAnswer) {
+            faults.answerDelayMs = 1500;
+            Config.TelnetTimeOut = 1;
+        }
+        startSim(faults);
+        m_session->Login();
+        if (!noAnswer)
+            m_session->EndSession();
+        QVERIFY2(m_host.logs().contains(log), qPrintable(m_host.logs().join(QLatin1Char('|'))));
     }
 
     void refreshAndIncompleteSettings()

@@ -5,8 +5,10 @@
 #include "snmp/SnmpQueries.h"
 #include "snmp/SnmpThread.h"
 #include "snmp/TrafficHistory.h"
+#include "support/MessageLanguage.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestSnmp final : public QObject {
@@ -419,6 +421,27 @@ private slots:
             return response;
         });
         QVERIFY_THROWS_EXCEPTION(SnmpError, ListInterfaces(agent.Agent(), [](const QString &) {}));
+    }
+
+    // The error box names the agent's odd index in the user's language.
+    void interfaceIndexNotInteger()
+    {
+        QTemporaryDir dir;
+        const MessageLanguage language(dir.path(), "Msg608=Index '%1' is no number\r\n");
+        FakeAgent agent([](const FakeRequest &request) {
+            FakeResponse response;
+            if (request.Oids.value(0) == IfIndexColumn)
+                response.Vars << textVar(QStringLiteral("1.3.6.1.2.1.2.2.1.1.1"), "eth0");
+            else
+                response.Vars << counterVar(QStringLiteral("1.3.6.2"), 1, ASN_INTEGER);
+            return response;
+        });
+        try {
+            ListInterfaces(agent.Agent(), [](const QString &) {});
+            QFAIL("no error");
+        } catch (const SnmpError &e) {
+            QCOMPARE(QString::fromStdString(e.what()), QStringLiteral("Index 'eth0' is no number"));
+        }
     }
 
     void clientValueTexts()

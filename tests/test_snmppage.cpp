@@ -1,13 +1,13 @@
 // The SNMP page, the traffic graph, the interface list and the settings dialog's SNMP buttons.
 #include "support/SnmpSupport.h"
 
-#include "base/Clock.h"
 #include "i18n/Components.h"
 #include "settings/Settings.h"
 #include "snmp/InterfacePicker.h"
 #include "snmp/SnmpPage.h"
 #include "snmp/SnmpSettingsButtons.h"
 #include "snmp/TrafficChart.h"
+#include "support/FakeClock.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
@@ -43,7 +43,7 @@ class TestSnmpPage final : public QObject {
     QTemporaryDir m_dir;
     LocalSnmpd m_snmpd;
     bool m_haveSnmpd = false;
-    std::atomic<qint64> m_boot{1000000};
+    FakeClock m_clock;
     QList<MessageBoxes::Request> m_boxes;
 
     // The page with the poll that feeds it.
@@ -55,8 +55,8 @@ class TestSnmpPage final : public QObject {
         Page()
         {
             sheet.resize(488, 150);
-            page = std::make_unique<TSnmpPage>(&sheet, &owner);
-            monitor = std::make_unique<TSnmpMonitor>(*page, [this](const QString &line) { log << line; });
+            monitor = std::make_unique<TSnmpMonitor>([this](const QString &line) { log << line; });
+            page = std::make_unique<TSnmpPage>(&sheet, &owner, *monitor);
         }
     };
 
@@ -80,7 +80,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         InitSnmpLibrary();
-        Clock::SetBootMillisecondsSource([this] { return m_boot += 1000; });
+        m_clock.setBoot(1000000, 1000);
         MessageBoxes::SetHandler([this](QWidget *, const MessageBoxes::Request &r) {
             m_boxes << r;
             return QMessageBox::Ok;
@@ -99,11 +99,7 @@ private slots:
         Config.SNMPUptime = QStringLiteral("1.3.6.1.2.1.1.3.0");
         m_boxes.clear();
     }
-    void cleanupTestCase()
-    {
-        MessageBoxes::SetHandler({});
-        Clock::SetBootMillisecondsSource({});
-    }
+    void cleanupTestCase() { MessageBoxes::SetHandler({}); }
 
     void scaleText_data()
     {
@@ -366,7 +362,7 @@ private slots:
     {
         if (!m_haveSnmpd)
             QSKIP("snmpd is not installed (./run.sh installs it)");
-        Clock::SetBootMillisecondsSource({});
+        m_clock.useRealClock();
         setAgent(m_snmpd.Agent());
         Config.SNMPBits = true;
         Config.SNMPTimer = 1;
@@ -391,7 +387,7 @@ private slots:
         QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
         QVERIFY(p.sheet.grab().save(QStringLiteral(ARTIFACT_DIR "/snmp_page.png")));
         p.monitor->StopSnmp();
-        Clock::SetBootMillisecondsSource([this] { return m_boot += 1000; });
+        m_clock.setBoot(1000000, 1000);
     }
 };
 

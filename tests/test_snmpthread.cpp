@@ -1,9 +1,9 @@
 // The SNMP poll thread against a local snmpd and a scripted agent (also run under ThreadSanitizer).
 #include "support/SnmpSupport.h"
 
-#include "base/Clock.h"
 #include "snmp/SnmpQueries.h"
 #include "snmp/SnmpThread.h"
+#include "support/FakeClock.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -47,7 +47,7 @@ class TestSnmpThread final : public QObject {
 
     LocalSnmpd m_snmpd;
     bool m_haveSnmpd = false;
-    std::atomic<qint64> m_boot{1000000};
+    FakeClock m_clock;
 
     void needSnmpd()
     {
@@ -61,14 +61,12 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         InitSnmpLibrary();
         // Every reading of the boot clock is one second after the last.
-        Clock::SetBootMillisecondsSource([this] { return m_boot += 1000; });
+        m_clock.setBoot(1000000, 1000);
         if (LocalSnmpd::Program().isEmpty())
             return;
         m_haveSnmpd = m_snmpd.Start();
         QVERIFY2(m_haveSnmpd, "snmpd is installed but did not answer on loopback");
     }
-    void cleanupTestCase() { Clock::SetBootMillisecondsSource({}); }
-
     void pollsLoopback()
     {
         needSnmpd();

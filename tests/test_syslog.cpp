@@ -1,9 +1,9 @@
-#include "base/Clock.h"
 #include "base/Cp1251.h"
 #include "base/DateText.h"
 #include "i18n/Components.h"
 #include "log/LogFiles.h"
 #include "settings/Settings.h"
+#include "support/FakeClock.h"
 #include "syslog/SyslogPage.h"
 #include "widgets/MemoLog.h"
 
@@ -16,7 +16,8 @@
 class TestSyslog : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QDateTime m_now{QDate(2026, 5, 5), QTime(12, 0, 5)};
+    const QDateTime m_start{QDate(2026, 5, 5), QTime(12, 0, 5)}; // each test starts at this time
+    FakeClock m_clock;
     QWidget *m_sheet = nullptr;
     TSyslogPage *m_page = nullptr;
     TSyslogReceiver *m_receiver = nullptr; // shows its lines on m_page
@@ -32,7 +33,7 @@ class TestSyslog : public QObject {
         lines.removeLast();
         return lines;
     }
-    QString stamped(const QString &text) const { return DateTimeText(m_now) + text; }
+    QString stamped(const QString &text) const { return DateTimeText(m_clock.now()) + text; }
 
     // Sends from the given loopback address and waits until the page shows more lines, or not.
     bool send(const QByteArray &payload, const QString &from = QStringLiteral("127.0.0.1"), bool expectLine = true)
@@ -55,7 +56,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        Clock::SetNowSource([this] { return m_now; });
+        m_clock.setNow(m_start);
         SetLogFolder(m_dir.path() + QLatin1Char('/'));
     }
     void init()
@@ -64,10 +65,10 @@ private slots:
         Config.IP = QStringLiteral("127.0.0.1");
         Config.SyslogDON = true;
         Config.SyslogDPort = 0; // any free port
-        m_now = QDateTime(QDate(2026, 5, 5), QTime(12, 0, 5));
+        m_clock.setNow(m_start);
         m_sheet = new QWidget;
-        m_page = new TSyslogPage(m_sheet, m_sheet);
-        m_receiver = new TSyslogReceiver(*m_page, m_sheet);
+        m_receiver = new TSyslogReceiver(m_sheet);
+        m_page = new TSyslogPage(m_sheet, m_sheet, *m_receiver);
         for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files))
             QFile::remove(m_dir.filePath(name));
     }
@@ -86,7 +87,7 @@ private slots:
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<bool>("simple");
         QTest::addColumn<QString>("line");
-        const QString full = DateTimeText(m_now) + QLatin1Char(' ');
+        const QString full = DateTimeText(m_clock.now()) + QLatin1Char(' ');
         QTest::newRow("full") << QByteArray("<13>kernel: eth0 up") << false << full + "kernel: eth0 up";
         QTest::newRow("short") << QByteArray("<13>kernel: eth0 up") << true << "(5) 12:00:05  eth0 up";
         QTest::newRow("short cuts at }S") << QByteArray("<27>abc: def}Sxyz") << true << "(5) 12:00:05  def";
@@ -135,16 +136,16 @@ private slots:
     void monthChangeOpensTheNewFile()
     {
         Config.SyslogDFile = true;
-        m_now = QDateTime(QDate(2026, 5, 31), QTime(23, 59, 59));
+        m_clock.setNow(QDateTime(QDate(2026, 5, 31), QTime(23, 59, 59)));
         m_receiver->StartSyslog();
         QVERIFY(send("<13>May"));
-        m_now = QDateTime(QDate(2026, 6, 1), QTime(0, 0, 1));
+        m_clock.setNow(QDateTime(QDate(2026, 6, 1), QTime(0, 0, 1)));
         QVERIFY(send("<13>June"));
         QCOMPARE(fileLines("SyslogD_05_2026.Log").last(),
                  DateTimeText(QDateTime(QDate(2026, 5, 31), QTime(23, 59, 59))) + " May");
         QCOMPARE(fileLines("SyslogD_06_2026.Log"), QStringList(stamped(" June")));
         // The same month a year later is another file.
-        m_now = QDateTime(QDate(2027, 6, 1), QTime(0, 0, 1));
+        m_clock.setNow(QDateTime(QDate(2027, 6, 1), QTime(0, 0, 1)));
         QVERIFY(send("<13>next year"));
         QCOMPARE(fileLines("SyslogD_06_2027.Log"), QStringList(stamped(" next year")));
     }
@@ -155,7 +156,7 @@ private slots:
         m_receiver->StartSyslog();
         Config.SyslogDFile = false;
         m_receiver->StartSyslog(); // settings confirmed while running: only the file changes
-        QVERIFY(m_page->SyslogDMemo()->FileName().isEmpty());
+        QVERIFY(m_receiver->FileName().isEmpty());
         QVERIFY(send("<13>page only"));
         m_receiver->StopSyslog();
         m_receiver->StartSyslog();
@@ -172,8 +173,8 @@ private slots:
     {
         m_receiver->StartSyslog();
         QWidget otherSheet;
-        TSyslogPage other(&otherSheet, &otherSheet);
-        TSyslogReceiver otherReceiver(other);
+        TSyslogReceiver otherReceiver;
+        TSyslogPage other(&otherSheet, &otherSheet, otherReceiver);
         Config.SyslogDPort = m_receiver->LocalPort();
         otherReceiver.StartSyslog();
         QVERIFY(!otherReceiver.Listening());

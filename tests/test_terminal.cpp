@@ -1,9 +1,9 @@
-#include "base/Clock.h"
 #include "base/Cp1251.h"
 #include "base/IniFile.h"
 #include "log/LogFiles.h"
 #include "modem/ModemSession.h"
 #include "settings/Settings.h"
+#include "support/FakeClock.h"
 #include "support/RecordingHost.h"
 #include "support/SimSupport.h"
 #include "terminal/AutoLogin.h"
@@ -60,6 +60,7 @@ class TestTerminal : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     const QDateTime m_now{QDate(2026, 5, 4), QTime(10, 20, 30)};
+    FakeClock m_clock;
 
     QString iniPath() const { return m_dir.filePath(QStringLiteral("tarmon.INI")); }
     QStringList mainLog() const
@@ -85,7 +86,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Clock::SetNowSource([this] { return m_now; });
+        m_clock.setNow(m_now);
         SetLogFolder(m_dir.path() + QLatin1Char('/'));
     }
 

@@ -16,9 +16,6 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 class TestWidgets : public QObject {
     Q_OBJECT
@@ -61,35 +58,6 @@ void addressBox_data()
         QCOMPARE(memo.document()->firstBlock().text(), QStringLiteral("line 2"));
         QCOMPARE(memo.document()->lastBlock().text(), QStringLiteral("line 101"));
         QCOMPARE(memo.verticalScrollBar()->value(), memo.verticalScrollBar()->maximum());
-    }
-
-    void memoMirrorsIntoItsFile()
-    {
-        const QString path = m_dir.filePath(QStringLiteral("SyslogD.Log"));
-        QFile existing(path);
-        QVERIFY(existing.open(QIODevice::WriteOnly));
-        existing.write("old\r\n");
-        existing.close();
-        {
-            TMemoLog memo;
-            memo.SetFileName(path);
-            QVERIFY(memo.HasFile());
-            // Another cooperating writer is kept out while the file is open.
-            const int other = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-            QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), -1);
-            ::close(other);
-            memo.AddLine(QStringLiteral("Привет"));
-            memo.SetFileName(path); // same name: not reopened
-            QVERIFY(memo.HasFile());
-            memo.AddLine(QStringLiteral("two"));
-            memo.SetFileName(m_dir.filePath(QStringLiteral("no/such/folder.Log")));
-            QVERIFY(!memo.HasFile());
-            memo.AddLine(QStringLiteral("only shown"));
-            QCOMPARE(memo.document()->blockCount(), 3);
-        }
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("old\r\n\xcf\xf0\xe8\xe2\xe5\xf2\r\ntwo\r\n"));
     }
 
     void widgetPropertiesTranslateAForm()

@@ -17,7 +17,7 @@ struct TarmonForms {
     TAboutForm aboutForm{&mainForm};
     TTelnetForm telnetForm{&mainForm};
     TSelectIfaceForm selectIfaceForm{&mainForm};
-    TBitsBinForm bitsBinForm{mainForm.BitTable(), &mainForm};
+    TBitsBinForm bitsBinForm{mainForm.Controller().BitTable(), &mainForm};
 
     // The windows the translator visits, in its order.
     QList<QObject *> Translated();

@@ -3,7 +3,17 @@
 #include "platform/Paths.h"
 
 #include <QMessageBox>
+#include <cstdio>
 #include <exception>
+
+namespace {
+// Offscreen and minimal platforms have no screen anyone looks at: a message box would wait for ever.
+bool hasVisibleScreen()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+} // namespace
 
 TarmonApplication::TarmonApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
@@ -21,5 +31,8 @@ bool TarmonApplication::notify(QObject *receiver, QEvent *event)
 
 void TarmonApplication::ShowException(const QString &text)
 {
-    QMessageBox::critical(nullptr, Paths::AppTitle(), text);
+    if (hasVisibleScreen())
+        QMessageBox::critical(nullptr, Paths::AppTitle(), text);
+    else
+        std::fprintf(stderr, "%s: %s\n", qPrintable(Paths::AppTitle()), qPrintable(text));
 }

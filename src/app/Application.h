@@ -3,7 +3,7 @@
 #include <QApplication>
 
 // The application object: an exception escaping an event handler ends that event and is shown
-// in one standard error box; the program goes on.
+// in one standard error box (on standard error where no screen is watched); the program goes on.
 class TarmonApplication final : public QApplication {
     Q_OBJECT
 public:

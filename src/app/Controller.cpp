@@ -5,13 +5,21 @@
 #include "platform/Paths.h"
 #include "settings/Settings.h"
 
-TarmonController::TarmonController(ControllerHost &host, TModemSession::SleepFunction sleep)
-    : m_host(host), m_session(host, std::move(sleep)), m_syslog(host),
-      m_snmp(host, [&host](const QString &text) { host.AddLog(text); }),
-      m_dynDNS(host, [this] { return DynDNSSessionFor(m_session.LoggedIn(), m_session.State().CurrentIP); })
+#include <QCoreApplication>
+#include <QScopeGuard>
+
+TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFunction sleep)
+    : m_view(view), m_session(view, *this, std::move(sleep)),
+      m_snmp([&view](const QString &text) { view.AddLog(text); }),
+      m_dynDNS(*this, [this] { return DynDNSSessionFor(m_session.LoggedIn(), m_session.State().CurrentIP); })
 {
     SetLogFolder(Paths::LogFolder());
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { m_session.Refresh(); });
+    m_startupPause.setSingleShot(true);
+    connect(&m_startupPause, &QTimer::timeout, this, &TarmonController::connectAtStartUp);
 }
+
+TarmonController::~TarmonController() = default;
 
 void TarmonController::StartUp()
 {
@@ -20,11 +28,12 @@ void TarmonController::StartUp()
     WriteMainLog(Msg(Msgs::ProgramStart));
     m_startupDone = true;
     if (ModemSettingsComplete() && Config.AutoTelnet) {
-        m_session.Login();
-        m_session.PollStatus();
-        m_session.ShowStatus();
-        if (Config.DialOnStart && m_session.State().TelnetOn && !m_session.State().PppoeOn)
-            m_session.DialOnStartUp();
+        // After a boot the network may need a while; the window stays responsive meanwhile.
+        const int pause = m_session.StartupPauseMs();
+        if (pause > 0)
+            m_startupPause.start(pause);
+        else
+            connectAtStartUp();
     }
     if (Config.SyslogDON)
         m_syslog.StartSyslog();
@@ -32,17 +41,42 @@ void TarmonController::StartUp()
         m_snmp.StartSnmp();
 }
 
-void TarmonController::SettingsConfirmed()
+void TarmonController::connectAtStartUp()
+{
+    if (m_session.LoggedIn()) // the user connected during the pause
+        return;
+    m_session.Login();
+    m_session.PollStatus();
+    m_session.ShowStatus();
+    if (Config.DialOnStart && m_session.State().TelnetOn && !m_session.State().PppoeOn)
+        m_session.DialOnStartUp();
+}
+
+void TarmonController::EditSettings()
+{
+    if (m_editingSettings) // a timer tick while the dialog is open
+        return;
+    m_editingSettings = true;
+    const auto done = qScopeGuard([this] { m_editingSettings = false; });
+    const ReceiverSettings before{Config.SyslogDPort, Config.IP};
+    if (m_view.ExecSettingsDialog())
+        settingsConfirmed(before);
+}
+
+void TarmonController::settingsConfirmed(const ReceiverSettings &before)
 {
     m_dynDNS.SettingsConfirmed();
     WriteMainLog(Msg(Msgs::SettingsChanged));
     m_session.SetCommandsFromConfig(true);
-    m_host.ApplyViewSettings();
-    applyReceivers();
+    m_view.ApplyViewSettings();
+    applyReceivers(before);
 }
 
-void TarmonController::applyReceivers()
+void TarmonController::applyReceivers(const ReceiverSettings &before)
 {
+    // The receiver binds its port and learns the modem's address only when it starts.
+    if (Config.SyslogDPort != before.syslogPort || Config.IP != before.modem)
+        m_syslog.StopSyslog();
     if (Config.SyslogDON)
         m_syslog.StartSyslog();
     else
@@ -55,10 +89,24 @@ void TarmonController::applyReceivers()
 
 void TarmonController::Shutdown()
 {
-    m_host.SetRefreshTimerEnabled(false);
+    m_startupPause.stop();
+    m_refreshTimer.stop();
     m_session.HangUpOnEnd();
     m_syslog.StopSyslog();
     m_snmp.StopSnmp();
     m_session.CloseWorker();
     WriteMainLog(Msg(Msgs::ProgramStop));
+}
+
+void TarmonController::SetRefreshTimerEnabled(bool enabled)
+{
+    if (enabled)
+        m_refreshTimer.start();
+    else
+        m_refreshTimer.stop();
+}
+
+void TarmonController::ProcessPendingEvents()
+{
+    QCoreApplication::processEvents();
 }

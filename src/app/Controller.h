@@ -1,44 +1,76 @@
 #pragma once
 
 #include "dyndns/DynDnsClient.h"
+#include "ipacc/IpAccounts.h"
+#include "line/BitTable.h"
 #include "modem/ModemSession.h"
 #include "snmp/SnmpMonitor.h"
 #include "syslog/SyslogReceiver.h"
 
-// What the controller needs of the main window: the session's needs, the feature services'
-// views and the view settings step.
-class ControllerHost : public SessionHost, public SyslogView, public SnmpView, public DynDNSHost {
+#include <QObject>
+#include <QTimer>
+
+// What the controller needs of the main window beyond what the session shows; a program
+// without windows gives an implementation that shows nothing.
+class ControllerView : public SessionDisplay {
 public:
-    using SessionHost::AddLog; // one event log serves the session and DynDNS
     virtual void ApplyViewSettings() = 0;
+    // The settings dialog, modal; true when it closed with OK and the settings were saved.
+    virtual bool ExecSettingsDialog() = 0;
 };
 
-// Owns the modem session and the feature services (syslog collector, SNMP poll, DynDNS
-// registration), and runs the program's start-up, the steps after confirmed settings and the
-// shutdown in their order. No widgets.
-class TarmonController final {
+// Owns the modem session, its poll timer, the feature services (syslog collector, SNMP poll,
+// DynDNS registration) and the data the pages show (bit table, IP accounts); runs the
+// program's start-up, the one settings step and the shutdown in their order. No widgets.
+class TarmonController final : public QObject, private SessionControl, private DynDNSHost {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TarmonController)
 public:
-    explicit TarmonController(ControllerHost &host, TModemSession::SleepFunction sleep = TModemSession::defaultSleep);
-    TarmonController(const TarmonController &) = delete;
-    TarmonController &operator=(const TarmonController &) = delete;
+    explicit TarmonController(ControllerView &view, TModemSession::SleepFunction sleep = TModemSession::defaultSleep);
+    ~TarmonController() override;
 
     TModemSession &Session() { return m_session; }
     TSyslogReceiver &Syslog() { return m_syslog; }
     TSnmpMonitor &Snmp() { return m_snmp; }
     TDynDNSClient &DynDNS() { return m_dynDNS; }
+    TBitTable &BitTable() { return m_bitTable; }
+    TIpAccounts &IpAccounts() { return m_ipAccounts; }
     bool StartupDone() const { return m_startupDone; }
+    bool StartupPauseRunning() const { return m_startupPause.isActive(); }
 
-    void StartUp();           // once, after the main window first appeared (or stays in the tray)
-    void SettingsConfirmed(); // the settings dialog closed with OK
-    void Shutdown();          // the main window closes
+    void StartUp(); // once, after the main window first appeared (or stays in the tray)
+    // Every way to the settings: the dialog, and after OK the steps that follow a change.
+    void EditSettings();
+    void Shutdown(); // the main window closes
 
 private:
-    void applyReceivers();
+    struct ReceiverSettings {
+        int syslogPort;
+        QString modem;
+    };
+    void connectAtStartUp();
+    void settingsConfirmed(const ReceiverSettings &before);
+    void applyReceivers(const ReceiverSettings &before);
 
-    ControllerHost &m_host;
+    // SessionControl
+    void OpenSettings() override { EditSettings(); }
+    void RegisterDynDNS() override { m_dynDNS.RegisterDynDNS(); }
+    bool RefreshTimerEnabled() const override { return m_refreshTimer.isActive(); }
+    void SetRefreshTimerEnabled(bool enabled) override;
+    void SetRefreshInterval(int milliseconds) override { m_refreshTimer.setInterval(milliseconds); }
+    // DynDNSHost
+    void ProcessPendingEvents() override;
+    void AddLog(const QString &text) override { m_view.AddLog(text); }
+
+    ControllerView &m_view;
+    QTimer m_refreshTimer;
+    QTimer m_startupPause;
     TModemSession m_session;
     TSyslogReceiver m_syslog;
     TSnmpMonitor m_snmp;
     TDynDNSClient m_dynDNS;
+    TBitTable m_bitTable; // the program-wide bits-per-tone table
+    TIpAccounts m_ipAccounts;
     bool m_startupDone = false;
+    bool m_editingSettings = false;
 };

@@ -76,10 +76,7 @@ TTarmonForm::TTarmonForm(QWidget *parent) : QWidget(parent)
     buildToolbar();
     buildPages();
     buildTray();
-    RefreshTimer = own(new QTimer(this), "RefreshTimer");
-    connect(RefreshTimer, &QTimer::timeout, this, &TTarmonForm::ReloadClick);
 
-    m_dynDNSPage->ShowDynDNSTexts();
     CurrentIPEdit->setText(Session().State().CurrentIP);
     Session().UpdateButtons();
     ApplyViewSettings();
@@ -97,51 +94,6 @@ void TTarmonForm::SetDialogs(QDialog *settingsForm, QDialog *aboutForm, TTelnetF
     m_aboutForm = aboutForm;
     m_telnetForm = telnetForm;
     m_bitsBinForm = bitsBinForm;
-}
-
-void TTarmonForm::AddLines(const QStringList &lines)
-{
-    m_syslogPage->AddLines(lines);
-}
-
-QString TTarmonForm::FileName() const
-{
-    return m_syslogPage->FileName();
-}
-
-void TTarmonForm::SetFileName(const QString &name)
-{
-    m_syslogPage->SetFileName(name);
-}
-
-void TTarmonForm::SnmpStarted(bool inUsed, bool outUsed)
-{
-    m_snmpPage->SnmpStarted(inUsed, outUsed);
-}
-
-void TTarmonForm::ShowSnmpData(const TSnmpResults &results)
-{
-    m_snmpPage->ShowSnmpData(results);
-}
-
-void TTarmonForm::SnmpStopped()
-{
-    m_snmpPage->SnmpStopped();
-}
-
-void TTarmonForm::ShowDynDNSTexts()
-{
-    m_dynDNSPage->ShowDynDNSTexts();
-}
-
-void TTarmonForm::ProcessPendingEvents()
-{
-    QCoreApplication::processEvents();
-}
-
-void TTarmonForm::RegisterDynDNS()
-{
-    m_controller.DynDNS().RegisterDynDNS();
 }
 
 void TTarmonForm::DynDNSButtonClick()
@@ -217,15 +169,15 @@ void TTarmonForm::buildPages()
     LogMemo = own(NewSheetMemo(LogTab), "LogMemo");
     LogMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     SyslogDPage = page("SyslogDPage", QStringLiteral("SyslogD"), "tab_syslog");
-    m_syslogPage = new TSyslogPage(SyslogDPage, this);
+    m_syslogPage = new TSyslogPage(SyslogDPage, this, m_controller.Syslog());
     SNMPSheet = page("SNMPSheet", QStringLiteral("SNMP"), "tab_snmp");
-    m_snmpPage = new TSnmpPage(SNMPSheet, this);
+    m_snmpPage = new TSnmpPage(SNMPSheet, this, m_controller.Snmp());
     DynDNSTab = page("DynDNSTab", QStringLiteral("DynDNS"), "tab_dyndns");
     m_dynDNSPage =
         new TDynDNSPage(DynDNSTab, this, m_controller.DynDNS(), [this] { return Session().State().CurrentIP; });
     LineQ = page("LineQ", QStringLiteral("Line"), "tab_line");
     m_linePage = new TLinePage(
-        LineQ, this, Session(), m_bitTable, [this] { return Session().State().PppoeOn; },
+        LineQ, this, Session(), m_controller.BitTable(), [this] { return Session().State().PppoeOn; },
         [this] {
             if (m_bitsBinForm)
                 m_bitsBinForm->exec();
@@ -233,7 +185,7 @@ void TTarmonForm::buildPages()
     Commands = page("Commands", QStringLiteral("Commands"), "tab_commands");
     m_commandsPage = new TCommandsPage(Commands, this, Session());
     IpAcc = page("IpAcc", QStringLiteral("IP Account"), "tab_ipacc");
-    m_ipAccountPage = new TIpAccountPage(IpAcc, this, Session(), m_ipAccounts);
+    m_ipAccountPage = new TIpAccountPage(IpAcc, this, Session(), m_controller.IpAccounts());
     connect(m_ipAccountPage, &TIpAccountPage::logLine, this, [this](const QString &text) { AddLog(text); });
     PageControl->setCurrentWidget(TelnetTab);
 }
@@ -439,17 +391,15 @@ void TTarmonForm::ShowFromTray()
     activateWindow();
 }
 
-void TTarmonForm::SettingsButtonClick()
+bool TTarmonForm::ExecSettingsDialog()
 {
-    if (!m_settingsForm || m_settingsForm->exec() != QDialog::Accepted)
-        return;
-    m_controller.SettingsConfirmed();
+    return m_settingsForm && m_settingsForm->exec() == QDialog::Accepted;
 }
 
 void TTarmonForm::TelnetClientButtonClick()
 {
     if (!ModemSettingsComplete())
-        OpenSettings();
+        m_controller.EditSettings();
     else if (m_telnetForm)
         m_telnetForm->Open(Session());
 }
@@ -474,7 +424,7 @@ void TTarmonForm::ShowStatus(const StatusLook &look)
     ShapeTelnet->SetBrushColor(rgb(look.telnetCircle));
     ShapePPPoe->SetBrushColor(rgb(look.pppoeCircle));
     CurrentIPEdit->setText(look.currentIPText);
-    m_dynDNSPage->CurrentIPEdit1()->setText(look.currentIPText);
+    m_dynDNSPage->ShowCurrentIP(look.currentIPText);
     EditGate->setText(look.gatewayText);
     PPPoEMenuStart->setVisible(look.menuStartVisible);
     PPPoEMenuEnd->setVisible(look.menuEndVisible);
@@ -504,12 +454,6 @@ void TTarmonForm::AddLogLines(const QStringList &lines)
     LogMemo->AddLines(lines);
 }
 
-void TTarmonForm::OpenSettings()
-{
-    if (m_settingsForm && !m_settingsForm->isVisible()) // a timer tick while it is open
-        m_settingsForm->exec();
-}
-
 void TTarmonForm::ShowStatusPage()
 {
     PageControl->setCurrentWidget(TelnetTab);
@@ -521,22 +465,4 @@ void TTarmonForm::SetWaitCursor(bool on)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
-}
-
-bool TTarmonForm::RefreshTimerEnabled() const
-{
-    return RefreshTimer->isActive();
-}
-
-void TTarmonForm::SetRefreshTimerEnabled(bool enabled)
-{
-    if (enabled)
-        RefreshTimer->start();
-    else
-        RefreshTimer->stop();
-}
-
-void TTarmonForm::SetRefreshInterval(int milliseconds)
-{
-    RefreshTimer->setInterval(milliseconds);
 }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "Controller.h"
-#include "ipacc/IpAccounts.h"
-#include "line/BitTable.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -27,8 +25,8 @@ class TSyslogPage;
 class TTelnetForm;
 class TShape;
 
-// The main window: toolbar, pages, tray icon; owner of the modem session.
-class TTarmonForm final : public QWidget, public ControllerHost {
+// The main window: toolbar, pages, tray icon; shows what the controller's services do.
+class TTarmonForm final : public QWidget, public ControllerView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TTarmonForm)
 public:
@@ -36,7 +34,6 @@ public:
     ~TTarmonForm() override;
 
     void SetDialogs(QDialog *settingsForm, QDialog *aboutForm, TTelnetForm *telnetForm, QDialog *bitsBinForm);
-    TBitTable &BitTable() { return m_bitTable; }
     TarmonController &Controller() { return m_controller; }
     TModemSession &Session() { return m_controller.Session(); }
     bool StartupDone() const { return m_controller.StartupDone(); }
@@ -47,19 +44,9 @@ public:
     void ShowFromTray();
     void ShowForm();
 
-    // ControllerHost
+    // ControllerView
     void ApplyViewSettings() override;
-    // SyslogView, to the SyslogD page
-    void AddLines(const QStringList &lines) override;
-    QString FileName() const override;
-    void SetFileName(const QString &name) override;
-    // SnmpView, to the SNMP page
-    void SnmpStarted(bool inUsed, bool outUsed) override;
-    void ShowSnmpData(const TSnmpResults &results) override;
-    void SnmpStopped() override;
-    // DynDNSHost
-    void ShowDynDNSTexts() override;
-    void ProcessPendingEvents() override;
+    bool ExecSettingsDialog() override;
 
     // Toolbar and tray menu actions.
     void TelnetButOnClick() { Session().Connect(); }
@@ -67,24 +54,19 @@ public:
     void PPPoEButOnClick() { Session().StartPPPoE(); }
     void PPPoeButOffClick() { Session().StopPPPoE(); }
     void ReloadClick() { Session().Refresh(); }
-    void SettingsButtonClick();
+    void SettingsButtonClick() { m_controller.EditSettings(); }
     void TelnetClientButtonClick();
     void DynDNSButtonClick();
     void AboutButtonClick();
     void ExitButtonClick();
 
-    // SessionHost
+    // SessionDisplay
     void ShowStatus(const StatusLook &look) override;
     void UpdateButtons(const ButtonStates &buttons) override;
     void AddLog(const QString &text) override;
     void AddLogLines(const QStringList &lines) override;
-    void OpenSettings() override;
-    void RegisterDynDNS() override;
     void ShowStatusPage() override;
     void SetWaitCursor(bool on) override;
-    bool RefreshTimerEnabled() const override;
-    void SetRefreshTimerEnabled(bool enabled) override;
-    void SetRefreshInterval(int milliseconds) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -114,8 +96,6 @@ private:
     QPointer<QDialog> m_settingsForm, m_aboutForm;
     QPointer<TTelnetForm> m_telnetForm;
 
-    TBitTable m_bitTable; // the program-wide bits-per-tone table
-    TIpAccounts m_ipAccounts;
     TSyslogPage *m_syslogPage = nullptr;
     TSnmpPage *m_snmpPage = nullptr;
     TDynDNSPage *m_dynDNSPage = nullptr;
@@ -133,7 +113,6 @@ private:
     QLineEdit *CurrentIPEdit = nullptr, *EditGate = nullptr;
     QLabel *LabelErrorCount = nullptr, *LabelLastError = nullptr;
     TMemoLog *LogMemo = nullptr;
-    QTimer *RefreshTimer = nullptr;
     QSystemTrayIcon *TrayIcon = nullptr;
     QMenu *PopupMenu = nullptr;
     QAction *PPPoEMenuStart = nullptr, *PPPoEMenuEnd = nullptr;

@@ -165,7 +165,7 @@ void TSettingsForm::buildMainPage()
     layout->addLayout(modem);
 
     addHeading("LabelStart", QStringLiteral("Запуск"));
-    CheckBoxAutoWin = checkBox(p, "CheckBoxAutoWin", QStringLiteral("Автозапуск с Windows"));
+    CheckBoxAutoWin = checkBox(p, "CheckBoxAutoWin", QStringLiteral("Запускать вместе с рабочим столом"));
     CheckBoxMinimize = checkBox(p, "CheckBoxMinimize", QStringLiteral("Запускать свернутой в трей"));
     CheckBoxAutoTelnet = checkBox(p, "CheckBoxAutoTelnet", QStringLiteral("Начинать Telnet при запуске"));
     QueryState = spinBox(p, "QueryState", 0, 600, 10);

@@ -163,7 +163,7 @@ void TDynDNSClient::RefreshLastText()
 void TDynDNSClient::setStatus(const QString &text)
 {
     m_statusText = text;
-    m_host.ShowDynDNSTexts();
+    emit TextsChanged();
 }
 
 TDynDNSClient::ButtonCheck TDynDNSClient::CheckButton(const QString &currentIP) const
@@ -247,6 +247,6 @@ void TDynDNSClient::exchange(const QString &currentIP)
     }
     StoreDynDNSRegistration(currentIP);
     RefreshLastText();
-    m_host.ShowDynDNSTexts();
+    emit TextsChanged();
     m_errors = 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -38,19 +39,18 @@ DynDNSSession DynDNSSessionFor(bool telnetOn, const QString &currentIP);
 class DynDNSHost {
 public:
     virtual ~DynDNSHost() = default;
-    virtual void ShowDynDNSTexts() = 0;      // both labels from the client's texts
     virtual void ProcessPendingEvents() = 0; // lets the window repaint before and after blocking
     virtual void AddLog(const QString &text) = 0;
 };
 
 // Registration of the WAN address with the DynDNS update interface, its status texts and
 // its count of failures in a row. Blocks the calling thread for the HTTP exchange.
-class TDynDNSClient final {
+class TDynDNSClient final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TDynDNSClient)
 public:
     using SessionSource = std::function<DynDNSSession()>;
     TDynDNSClient(DynDNSHost &host, SessionSource session);
-    TDynDNSClient(const TDynDNSClient &) = delete;
-    TDynDNSClient &operator=(const TDynDNSClient &) = delete;
 
     // One attempt for the session's CurrentIP. Throws FileError when the DynDNS log cannot
     // be opened, before any request.
@@ -67,6 +67,9 @@ public:
     int DynDNSErrors() const { return m_errors; }
     QString DynDNSStatusText() const { return m_statusText; }
     QString DynDNSLastText() const { return m_lastText; }
+
+signals:
+    void TextsChanged(); // the status or the last registration text
 
 private:
     void setStatus(const QString &text);

@@ -48,6 +48,7 @@ TDynDNSPage::TDynDNSPage(QWidget *sheet, QObject *owner, TDynDNSClient &client, 
     grid->addWidget(m_currentIPEdit, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(3, 1);
+    connect(&m_client, &TDynDNSClient::TextsChanged, this, &TDynDNSPage::ShowDynDNSTexts);
     ShowDynDNSTexts();
 }
 
@@ -55,6 +56,11 @@ void TDynDNSPage::ShowDynDNSTexts()
 {
     m_current->setText(m_client.DynDNSStatusText());
     m_last->setText(m_client.DynDNSLastText());
+}
+
+void TDynDNSPage::ShowCurrentIP(const QString &text)
+{
+    m_currentIPEdit->setText(text);
 }
 
 void TDynDNSPage::DynDNSButtonClick()

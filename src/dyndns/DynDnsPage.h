@@ -21,6 +21,7 @@ public:
 
     void DynDNSButtonClick();
     void ShowDynDNSTexts(); // the labels from the client's texts
+    void ShowCurrentIP(const QString &text);
 
     QLineEdit *CurrentIPEdit1() const { return m_currentIPEdit; }
     QLabel *LabelDynDNSCurrent() const { return m_current; }

@@ -97,4 +97,11 @@ inline constexpr MessageText IllegalCommand{508, "Illegal command"};
 inline constexpr MessageText DropPPPRecommended{508, "It is recomended to drop PPP(oE) session."};
 inline constexpr MessageText NoLineCharacteristic{509, "Не найдена частотная характеристика линии!"};
 inline constexpr MessageText NoIpAccountData{601, "Нет данных IP Account"};
+inline constexpr MessageText SessionEnd{602, "Конец соединения с Kelda"};
+inline constexpr MessageText Timeout{603, "Timeout"};
+inline constexpr MessageText IpAccountIP{604, "IP"};
+inline constexpr MessageText IpAccountOut{605, "Out"};
+inline constexpr MessageText IpAccountIn{606, "In"};
+inline constexpr MessageText IpAccountTime{607, "Time (s)"};
+inline constexpr MessageText SnmpNotIntegerIndex{608, "'%1' is not a valid integer value"};
 } // namespace Msgs

@@ -89,11 +89,12 @@ void ClearIpAccounts(ModemLink &modem)
 
 IpAccountCell AcGridCell(const TIpAccounts &accounts, int column, int row)
 {
-    static const char *const headers[] = {"IP", "Out", "In", "Time (s)"};
+    static constexpr MessageText headers[] = {Msgs::IpAccountIP, Msgs::IpAccountOut, Msgs::IpAccountIn,
+                                              Msgs::IpAccountTime};
     if (column < 0 || column > 3)
         return {};
     if (row == 0)
-        return {QString::fromLatin1(headers[column])};
+        return {Msg(headers[column])};
     if (accounts.Items.empty())
         return {QStringLiteral("?")};
     if (row < 0 || row > accounts.Count())

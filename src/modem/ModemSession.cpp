@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
+#include <utility>
 
 namespace {
 constexpr qint64 FreshBootMs = 300000;
@@ -20,24 +21,25 @@ constexpr qint64 FreshBootMs = 300000;
 // Disables the refresh timer and restores its former state when the scope ends.
 class TModemSession::PausedRefreshTimer {
 public:
-    explicit PausedRefreshTimer(SessionHost &host) : m_host(host), m_wasEnabled(host.RefreshTimerEnabled())
+    explicit PausedRefreshTimer(SessionControl &control)
+        : m_control(control), m_wasEnabled(control.RefreshTimerEnabled())
     {
-        m_host.SetRefreshTimerEnabled(false);
+        m_control.SetRefreshTimerEnabled(false);
     }
-    ~PausedRefreshTimer() { m_host.SetRefreshTimerEnabled(m_wasEnabled); }
+    ~PausedRefreshTimer() { m_control.SetRefreshTimerEnabled(m_wasEnabled); }
 
 private:
-    SessionHost &m_host;
+    SessionControl &m_control;
     bool m_wasEnabled;
 };
 
 class TModemSession::WaitCursor {
 public:
-    explicit WaitCursor(SessionHost &host) : m_host(host) { m_host.SetWaitCursor(true); }
-    ~WaitCursor() { m_host.SetWaitCursor(false); }
+    explicit WaitCursor(SessionDisplay &display) : m_display(display) { m_display.SetWaitCursor(true); }
+    ~WaitCursor() { m_display.SetWaitCursor(false); }
 
 private:
-    SessionHost &m_host;
+    SessionDisplay &m_display;
 };
 
 void TModemSession::defaultSleep(int milliseconds)
@@ -45,10 +47,13 @@ void TModemSession::defaultSleep(int milliseconds)
     QThread::msleep(ulong(milliseconds));
 }
 
-TModemSession::TModemSession(SessionHost &host, SleepFunction sleep) : m_host(host), Sleep(std::move(sleep))
+TModemSession::TModemSession(SessionDisplay &display, SessionControl &control, SleepFunction sleep)
+    : m_display(display), m_control(control), Sleep(std::move(sleep))
 {
     SetCommandsFromConfig(false);
 }
+
+TModemSession::TModemSession(SessionHost &host, SleepFunction sleep) : TModemSession(host, host, std::move(sleep)) {}
 
 TModemSession::~TModemSession() = default;
 
@@ -82,35 +87,37 @@ QString TModemSession::withoutPassword(const QString &text) const
     return QString(text).replace(Config.Pass, QString(Config.Pass.size(), QLatin1Char('*')));
 }
 
+int TModemSession::StartupPauseMs()
+{
+    const bool first = std::exchange(FirstLogin, false);
+    const bool pause = first && Config.AutoWin && Config.AutoTelnet && ModemSettingsComplete() &&
+                       Clock::MillisecondsSinceBoot() < FreshBootMs;
+    return pause ? Config.StartupPause * 1000 : 0;
+}
+
 void TModemSession::Login()
 {
     ResetState();
-    m_host.SetRefreshTimerEnabled(false);
+    m_control.SetRefreshTimerEnabled(false);
     if (Config.QueryTime != 0)
-        m_host.SetRefreshInterval(Config.QueryTime * 1000);
+        m_control.SetRefreshInterval(Config.QueryTime * 1000);
 
     CloseWorker();
     Telnet = std::make_unique<TTelnetThread>();
     Telnet->Open(Config.IP, QString::number(Config.Port), QStringLiteral("login"));
     Sleep(100);
-
-    if (FirstLogin) {
-        FirstLogin = false;
-        if (Config.AutoWin && Config.AutoTelnet && ModemSettingsComplete() &&
-            Clock::MillisecondsSinceBoot() < FreshBootMs)
-            Sleep(Config.StartupPause * 1000);
-    }
-    m_host.AddLog(Msg(Msgs::ConnectStart));
+    FirstLogin = false;
+    m_display.AddLog(Msg(Msgs::ConnectStart));
     WriteMainLog(Msg(Msgs::ConnectStart));
 
     if (Telnet->WaitAnswer(timeoutMs()) == 0) {
         if (Telnet->IsConnected()) {
-            m_host.AddLog(Msg(Msgs::LoginUnrecognized) + withoutPassword(StrippedAnswer()));
+            m_display.AddLog(Msg(Msgs::LoginUnrecognized) + withoutPassword(StrippedAnswer()));
             Telnet->Close();
         } else {
             ErrorCount = 1;
             LastError = Msg(Msgs::NoConnection);
-            m_host.AddLog(LastError);
+            m_display.AddLog(LastError);
         }
         ShowStatus();
         return;
@@ -118,7 +125,7 @@ void TModemSession::Login()
 
     Telnet->SendCommand2(Config.Login, QStringLiteral("failed"), QStringLiteral("assword"));
     if (Telnet->WaitAnswer(timeoutMs()) == 1) {
-        m_host.AddLog(Msg(Msgs::WrongLogin));
+        m_display.AddLog(Msg(Msgs::WrongLogin));
         WriteMainLog(Msg(Msgs::WrongLogin));
         Telnet->Close();
         return;
@@ -134,25 +141,25 @@ void TModemSession::Login()
     }
     switch (result) {
     case 2:
-        m_host.AddLog(Msg(Msgs::WrongPassword));
+        m_display.AddLog(Msg(Msgs::WrongPassword));
         WriteMainLog(Msg(Msgs::WrongPassword));
         Telnet->Close();
         return;
     case 0: {
         const QString answer = Telnet->Answer();
-        m_host.AddLog(answer.isEmpty() ? QStringLiteral("Timeout")
-                                       : Msg(Msgs::LoginUnrecognized) + withoutPassword(StripEscapes(answer)));
+        m_display.AddLog(answer.isEmpty() ? Msg(Msgs::Timeout)
+                                          : Msg(Msgs::LoginUnrecognized) + withoutPassword(StripEscapes(answer)));
         Telnet->Close();
         ShowStatus();
         return;
     }
     default:
-        m_host.AddLog(Msg(Msgs::PasswordAccepted));
+        m_display.AddLog(Msg(Msgs::PasswordAccepted));
         WriteMainLog(Msg(Msgs::PasswordAccepted));
         TelnetOn = true;
-        m_host.AddLog(Msg(Msgs::CommandMode));
+        m_display.AddLog(Msg(Msgs::CommandMode));
         if (Config.QueryTime != 0)
-            m_host.SetRefreshTimerEnabled(true);
+            m_control.SetRefreshTimerEnabled(true);
     }
 }
 
@@ -177,7 +184,7 @@ bool TModemSession::ExecCommand(const QString &command, const QString &marker, b
             LogAnswer();
         return true;
     }
-    m_host.AddLog(Msg(Msgs::Unrecognized) + StrippedAnswer());
+    m_display.AddLog(Msg(Msgs::Unrecognized) + StrippedAnswer());
     return false;
 }
 
@@ -197,7 +204,7 @@ void TModemSession::LogAnswer()
         shown << (i == 0 ? DateTimeText(Clock::Now()) + QLatin1Char(' ') + line : QStringLiteral("   ") + line);
     }
     if (!shown.isEmpty())
-        m_host.AddLogLines(shown);
+        m_display.AddLogLines(shown);
 }
 
 void TModemSession::PollStatus()
@@ -218,7 +225,7 @@ void TModemSession::PollStatus()
 
     if (CurrentIP != QLatin1String("0.0.0.0") && Config.UseDynDNS && DynDNSSettingsComplete() &&
         CurrentIP != Config.LastIP)
-        m_host.RegisterDynDNS();
+        m_control.RegisterDynDNS();
     if (!wasTelnetOn)
         WriteMainLog(Msg(Msgs::PollResumed));
     if (CurrentIP != oldIP) {
@@ -234,13 +241,13 @@ void TModemSession::PollStatus()
 
 void TModemSession::ShowStatus()
 {
-    m_host.ShowStatus(ComputeStatusLook(*this, Config.NoBlinkIcon));
+    m_display.ShowStatus(ComputeStatusLook(*this, Config.NoBlinkIcon));
     UpdateButtons();
 }
 
 void TModemSession::UpdateButtons()
 {
-    m_host.UpdateButtons(ComputeButtons(TelnetOn, PppoeOn));
+    m_display.UpdateButtons(ComputeButtons(TelnetOn, PppoeOn));
 }
 
 // Actions that need the modem open the settings dialog instead while the settings are incomplete.
@@ -248,7 +255,7 @@ bool TModemSession::settingsReady()
 {
     if (ModemSettingsComplete())
         return true;
-    m_host.OpenSettings();
+    m_control.OpenSettings();
     return false;
 }
 
@@ -257,13 +264,13 @@ void TModemSession::Refresh()
     if (!settingsReady())
         return;
     if (TelnetOn) {
-        WaitCursor cursor(m_host);
+        WaitCursor cursor(m_display);
         PollStatus();
         ShowStatus();
         UpdateButtons();
         return;
     }
-    m_host.AddLog(Msg(Msgs::NoTelnet));
+    m_display.AddLog(Msg(Msgs::NoTelnet));
     ShowStatus();
 }
 
@@ -272,8 +279,8 @@ void TModemSession::Connect()
     if (!settingsReady())
         return;
     WriteMainLog(Msg(Msgs::ButtonTelnetOn));
-    m_host.ShowStatusPage();
-    WaitCursor cursor(m_host);
+    m_display.ShowStatusPage();
+    WaitCursor cursor(m_display);
     Login();
     PollStatus();
     ShowStatus();
@@ -285,26 +292,26 @@ void TModemSession::EndSession()
     if (!settingsReady())
         return;
     WriteMainLog(Msg(Msgs::ButtonTelnetOff));
-    m_host.ShowStatusPage();
+    m_display.ShowStatusPage();
     ResetState();
     if (Telnet)
         Telnet->Close(); // the worker ends on its own; the next login replaces it
-    m_host.SetRefreshTimerEnabled(false);
-    m_host.AddLogLines({DateTimeText(Clock::Now()) + QStringLiteral(" Конец соединения с Kelda")});
+    m_control.SetRefreshTimerEnabled(false);
+    m_display.AddLogLines({DateTimeText(Clock::Now()) + QLatin1Char(' ') + Msg(Msgs::SessionEnd)});
     ShowStatus();
     UpdateButtons();
 }
 
 void TModemSession::StartPPPoE()
 {
-    PausedRefreshTimer paused(m_host);
+    PausedRefreshTimer paused(m_control);
     if (!settingsReady())
         return;
-    m_host.ShowStatusPage();
-    WaitCursor cursor(m_host);
+    m_display.ShowStatusPage();
+    WaitCursor cursor(m_display);
     PollStatus();
     if (PppoeOn) {
-        m_host.AddLog(Msg(Msgs::PPPoEAlreadyUp));
+        m_display.AddLog(Msg(Msgs::PPPoEAlreadyUp));
         ShowStatus();
         return;
     }
@@ -314,28 +321,28 @@ void TModemSession::StartPPPoE()
 
 void TModemSession::StopPPPoE()
 {
-    PausedRefreshTimer paused(m_host);
+    PausedRefreshTimer paused(m_control);
     if (!settingsReady())
         return;
     if (!TelnetOn) {
-        m_host.AddLog(Msg(Msgs::NoTelnet));
+        m_display.AddLog(Msg(Msgs::NoTelnet));
         return;
     }
-    WaitCursor cursor(m_host);
+    WaitCursor cursor(m_display);
     PollStatus();
     if (PppoeOn) {
-        m_host.ShowStatusPage();
+        m_display.ShowStatusPage();
         WriteMainLog(Msg(Msgs::ButtonPPPoEOff));
         PPPoEExchange(DropCommand, false);
         return;
     }
-    m_host.AddLog(Msg(Msgs::PPPoENotUp));
+    m_display.AddLog(Msg(Msgs::PPPoENotUp));
     ShowStatus();
 }
 
 void TModemSession::DialOnStartUp()
 {
-    PausedRefreshTimer paused(m_host);
+    PausedRefreshTimer paused(m_control);
     PPPoEExchange(DialCommand, true);
 }
 
@@ -410,7 +417,7 @@ bool TModemSession::SuspendSession()
 {
     const bool wasLoggedIn = TelnetOn;
     if (wasLoggedIn) {
-        m_host.SetRefreshTimerEnabled(false);
+        m_control.SetRefreshTimerEnabled(false);
         TelnetOn = false;
         ShowStatus();
         Telnet->Close();

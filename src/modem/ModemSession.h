@@ -9,22 +9,31 @@
 
 class TTelnetThread;
 
-// What the modem session needs of the main window.
-class SessionHost {
+// What the modem session shows: the main window, or nothing in a program without one.
+class SessionDisplay {
 public:
-    virtual ~SessionHost() = default;
+    virtual ~SessionDisplay() = default;
     virtual void ShowStatus(const StatusLook &look) = 0;
     virtual void UpdateButtons(const ButtonStates &buttons) = 0;
     virtual void AddLog(const QString &text) = 0;           // time-stamped line on the log page
     virtual void AddLogLines(const QStringList &lines) = 0; // the lines as they are, in one update
-    virtual void OpenSettings() = 0;                        // the settings dialog, modal
-    virtual void RegisterDynDNS() = 0;
     virtual void ShowStatusPage() = 0;
     virtual void SetWaitCursor(bool on) = 0;
+};
+
+// What the modem session needs of the program around it: the settings, DynDNS and the poll timer.
+class SessionControl {
+public:
+    virtual ~SessionControl() = default;
+    virtual void OpenSettings() = 0; // the settings dialog, modal
+    virtual void RegisterDynDNS() = 0;
     virtual bool RefreshTimerEnabled() const = 0;
     virtual void SetRefreshTimerEnabled(bool enabled) = 0;
     virtual void SetRefreshInterval(int milliseconds) = 0;
 };
+
+// Both in one object, as test doubles have it.
+class SessionHost : public SessionDisplay, public SessionControl {};
 
 // The main window's side of the modem session: login, command exchange, status poll and the
 // PPPoE and session controls. Runs on the user-interface thread and blocks it while it waits.
@@ -32,6 +41,7 @@ class TModemSession final : public ModemLink, private SessionState {
 public:
     using SleepFunction = std::function<void(int milliseconds)>;
     // Every pause of the session goes through sleep; tests shorten it.
+    TModemSession(SessionDisplay &display, SessionControl &control, SleepFunction sleep = defaultSleep);
     explicit TModemSession(SessionHost &host, SleepFunction sleep = defaultSleep);
     ~TModemSession() override;
     TModemSession(const TModemSession &) = delete;
@@ -52,6 +62,9 @@ public:
     // dialog with a carriage return, so the modem also receives an empty line.
     void SetCommandsFromConfig(bool afterSettingsDialog);
 
+    // How long to wait before the first login of a run, so the network can come up after a
+    // boot with automatic start; asking again, or after a login, gives 0.
+    int StartupPauseMs();
     void Login();
     bool ExecCommand(const QString &command, const QString &marker, bool copyToLog);
     void LogAnswer();
@@ -90,7 +103,8 @@ private:
     QString withoutPassword(const QString &text) const;
     int timeoutMs() const;
 
-    SessionHost &m_host;
+    SessionDisplay &m_display;
+    SessionControl &m_control;
     SleepFunction Sleep;
     std::unique_ptr<TTelnetThread> Telnet;
 };

@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <unistd.h>
 
@@ -8,7 +10,15 @@ constexpr int HandOverMs = 2000;
 const QByteArray ShowMessage = "show\n";
 } // namespace
 
-SingleInstance::SingleInstance(QObject *parent) : QObject(parent), m_name(QStringLiteral("tarmon-%1").arg(::getuid()))
+QString SingleInstance::NameFor(const QString &folder)
+{
+    const QByteArray path = QFileInfo(folder).canonicalFilePath().toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(16);
+    return QStringLiteral("tarmon-%1-%2").arg(::getuid()).arg(QLatin1String(hash));
+}
+
+SingleInstance::SingleInstance(const QString &homeFolder, QObject *parent)
+    : QObject(parent), m_name(NameFor(homeFolder))
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {

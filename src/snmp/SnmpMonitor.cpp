@@ -3,11 +3,11 @@
 #include "SnmpQueries.h"
 #include "settings/Settings.h"
 
-TSnmpMonitor::TSnmpMonitor(SnmpView &view, LogFunction addLog) : m_view(view), m_addLog(std::move(addLog)) {}
+TSnmpMonitor::TSnmpMonitor(LogFunction addLog) : m_addLog(std::move(addLog)) {}
 
 TSnmpMonitor::~TSnmpMonitor()
 {
-    m_thread.reset(); // waits for the thread before the view can go
+    m_thread.reset(); // waits for the thread before the receivers of its results can go
 }
 
 void TSnmpMonitor::StartSnmp()
@@ -24,7 +24,7 @@ void TSnmpMonitor::StartSnmp()
     m_thread = std::make_unique<TSnmpThread>(Config.SNMPIncoming, Config.SNMPOutgoing, Config.SNMPCommunity,
                                              Config.SNMPUptime, Config.IP, interval, Config.SNMPPort);
     connect(m_thread.get(), &TSnmpThread::Results, this, &TSnmpMonitor::takeResults);
-    m_view.SnmpStarted(Config.SNMPIncoming.size() > 1, Config.SNMPOutgoing.size() > 1);
+    emit SnmpStarted(Config.SNMPIncoming.size() > 1, Config.SNMPOutgoing.size() > 1);
 }
 
 void TSnmpMonitor::StopSnmp()
@@ -32,7 +32,7 @@ void TSnmpMonitor::StopSnmp()
     if (!m_thread)
         return;
     m_thread.reset();
-    m_view.SnmpStopped();
+    emit SnmpStopped();
 }
 
 void TSnmpMonitor::takeResults(const TSnmpResults &results)
@@ -41,5 +41,5 @@ void TSnmpMonitor::takeResults(const TSnmpResults &results)
         return;
     if (results.AgentErrorStatus != 0 && m_addLog)
         m_addLog(AgentErrorText(results.AgentErrorStatus, results.AgentErrorOid));
-    m_view.ShowSnmpData(results);
+    emit SnmpData(results);
 }

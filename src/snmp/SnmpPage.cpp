@@ -12,8 +12,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-TSnmpPage::TSnmpPage(QWidget *sheet, QObject *owner) : QObject(sheet)
+TSnmpPage::TSnmpPage(QWidget *sheet, QObject *owner, const TSnmpMonitor &monitor) : QObject(sheet)
 {
+    connect(&monitor, &TSnmpMonitor::SnmpStarted, this, &TSnmpPage::SnmpStarted);
+    connect(&monitor, &TSnmpMonitor::SnmpData, this, &TSnmpPage::ShowSnmpData);
+    connect(&monitor, &TSnmpMonitor::SnmpStopped, this, &TSnmpPage::SnmpStopped);
     const auto own = [owner](auto *component, const char *name) {
         return OwnComponent(owner, component, QLatin1String(name));
     };

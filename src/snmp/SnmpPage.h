@@ -13,21 +13,21 @@ class TGraphWindow;
 
 // The main window's SNMP page: the traffic graph with its history, the counters, rates and
 // up-time that a poll's results show.
-class TSnmpPage final : public QObject, public SnmpView {
+class TSnmpPage final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TSnmpPage)
 public:
-    // Builds the page's controls into `sheet` and registers them with `owner`.
-    TSnmpPage(QWidget *sheet, QObject *owner);
+    // Builds the page's controls into `sheet`, registers them with `owner` and shows what the
+    // monitor's polls bring.
+    TSnmpPage(QWidget *sheet, QObject *owner, const TSnmpMonitor &monitor);
     ~TSnmpPage() override;
 
     // Counter visibility, colours and the graph's scale from Config.
     void ApplyViewSettings();
 
-    // SnmpView
-    void SnmpStarted(bool inUsed, bool outUsed) override;
-    void ShowSnmpData(const TSnmpResults &results) override;
-    void SnmpStopped() override;
+    void SnmpStarted(bool inUsed, bool outUsed);
+    void ShowSnmpData(const TSnmpResults &results);
+    void SnmpStopped();
 
     const TProfileData &TrafficHistory() const { return *m_history; }
     TGraphWindow *TrafficGraph = nullptr;

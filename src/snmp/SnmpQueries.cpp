@@ -163,7 +163,7 @@ std::vector<SIfaceInfo> ListInterfaces(const SnmpAgent &agent,
         bool ok = false;
         info.IfIndex = entry.EntryValue.toInt(&ok);
         if (!ok)
-            throw SnmpError(QStringLiteral("'%1' is not a valid integer value").arg(entry.EntryValue));
+            throw SnmpError(Msg(Msgs::SnmpNotIntegerIndex).arg(entry.EntryValue));
         const QString n = QString::number(info.IfIndex);
         info.IfUp = GetSnmpInteger(QStringLiteral("1.3.6.1.2.1.2.2.1.7.") + n, agent) == 1;
         if (const auto name = getValue(client, QStringLiteral("1.3.6.1.2.1.2.2.1.2.") + n)) {

@@ -7,20 +7,15 @@
 class QWidget;
 class TMemoLog;
 
-// The SyslogD page of the main window: the received lines in SyslogDMemo and its file.
-class TSyslogPage final : public QObject, public SyslogView {
+// The SyslogD page of the main window: the received lines in SyslogDMemo.
+class TSyslogPage final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TSyslogPage)
 public:
-    // The page lives as long as the sheet.
-    TSyslogPage(QWidget *sheet, QObject *owner);
+    // The page lives as long as the sheet and shows the receiver's lines.
+    TSyslogPage(QWidget *sheet, QObject *owner, const TSyslogReceiver &receiver);
 
     TMemoLog *SyslogDMemo() const { return m_memo; }
-
-    // SyslogView
-    void AddLines(const QStringList &lines) override;
-    QString FileName() const override;
-    void SetFileName(const QString &name) override;
 
 private:
     TMemoLog *m_memo = nullptr;

@@ -35,8 +35,7 @@ QString SyslogLine(QString text, const QDateTime &now, bool simple)
            QLatin1Char(' ') + text;
 }
 
-TSyslogReceiver::TSyslogReceiver(SyslogView &view, QObject *parent)
-    : QObject(parent), m_view(view), m_socket(new QUdpSocket(this))
+TSyslogReceiver::TSyslogReceiver(QObject *parent) : QObject(parent), m_socket(new QUdpSocket(this))
 {
     connect(m_socket, &QUdpSocket::readyRead, this, &TSyslogReceiver::readPendingDatagrams);
 }
@@ -56,16 +55,16 @@ quint16 TSyslogReceiver::LocalPort() const
 void TSyslogReceiver::useMonthFile(const QDate &date)
 {
     SyslogMonth = QDate(date.year(), date.month(), 1);
-    m_view.SetFileName(LogFolder() + MonthlyLogName(QStringLiteral("SyslogD"), date));
+    m_file.SetFileName(LogFolder() + MonthlyLogName(QStringLiteral("SyslogD"), date));
 }
 
 void TSyslogReceiver::StartSyslog()
 {
     if (Listening()) {
-        if (Config.SyslogDFile && m_view.FileName().isEmpty())
+        if (Config.SyslogDFile && m_file.FileName().isEmpty())
             useMonthFile(Clock::Now().date());
-        else if (!Config.SyslogDFile && !m_view.FileName().isEmpty())
-            m_view.SetFileName(QString());
+        else if (!Config.SyslogDFile && !m_file.FileName().isEmpty())
+            m_file.SetFileName(QString());
         return;
     }
     const int port = Config.SyslogDPort;
@@ -75,7 +74,7 @@ void TSyslogReceiver::StartSyslog()
     if (Config.SyslogDFile)
         useMonthFile(Clock::Now().date());
     else
-        m_view.SetFileName(QString());
+        m_file.SetFileName(QString());
     if (!bound) {
         if (port < 0 || port > 0xFFFF)
             reportSocketError(
@@ -137,23 +136,31 @@ void TSyslogReceiver::readPendingDatagrams()
             continue;
         const QDateTime now = Clock::Now();
         if (Config.SyslogDFile && QDate(now.date().year(), now.date().month(), 1) != SyslogMonth) {
-            m_view.AddLines(lines); // the earlier lines stay in the old month's file
+            addLines(lines); // the earlier lines stay in the old month's file
             lines.clear();
             useMonthFile(now.date());
         }
         lines << SyslogLine(SyslogText(QByteArray::fromRawData(buffer, size)), now, Config.SyslogSimple);
     }
-    m_view.AddLines(lines);
+    addLines(lines);
+}
+
+void TSyslogReceiver::addLines(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    m_file.Write(lines); // on failure the lines are still shown
+    emit LinesReceived(lines);
 }
 
 void TSyslogReceiver::reportListening()
 {
-    m_view.AddLines({DateTimeText(Clock::Now()) + QLatin1Char(' ') + Msg(Msgs::SyslogStart)});
+    addLines({DateTimeText(Clock::Now()) + QLatin1Char(' ') + Msg(Msgs::SyslogStart)});
 }
 
 void TSyslogReceiver::reportClosed()
 {
-    m_view.AddLines({DateTimeText(Clock::Now()) + Msg(Msgs::SyslogStop)});
+    addLines({DateTimeText(Clock::Now()) + Msg(Msgs::SyslogStop)});
 }
 
 void TSyslogReceiver::reportSocketError(QAbstractSocket::SocketError error, const QString &description)
@@ -161,5 +168,5 @@ void TSyslogReceiver::reportSocketError(QAbstractSocket::SocketError error, cons
     QString text = description;
     if (error == QAbstractSocket::SocketAccessError)
         text += Msg(Msgs::SyslogPortPrivilege);
-    m_view.AddLines({DateTimeText(Clock::Now()) + Msg(Msgs::SyslogError) + text});
+    addLines({DateTimeText(Clock::Now()) + Msg(Msgs::SyslogError) + text});
 }

@@ -1,0 +1,203 @@
+// The controller without any window: Qt Widgets is not linked into this test.
+#include "ModemSim.h"
+#include "app/Controller.h"
+#include "log/LogFiles.h"
+#include "settings/Settings.h"
+#include "support/FakeClock.h"
+#include "support/TestSettings.h"
+
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QtTest>
+#include <functional>
+
+// A program without windows: keeps what the tests look at.
+class RecordingView final : public ControllerView {
+public:
+    QStringList logs;
+    int statusShown = 0;
+    int viewSettingsApplied = 0;
+    int dialogsShown = 0;
+    std::function<bool()> settingsDialog = [] { return false; }; // changes Config, tells OK
+
+    void ShowStatus(const StatusLook &) override { ++statusShown; }
+    void UpdateButtons(const ButtonStates &) override {}
+    void AddLog(const QString &text) override { logs << text; }
+    void AddLogLines(const QStringList &lines) override { logs << lines; }
+    void ShowStatusPage() override {}
+    void SetWaitCursor(bool) override {}
+    void ApplyViewSettings() override { ++viewSettingsApplied; }
+    bool ExecSettingsDialog() override
+    {
+        ++dialogsShown;
+        return settingsDialog();
+    }
+};
+
+class TestController : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    FakeClock m_clock;
+    std::unique_ptr<modemsim::ModemSim> m_sim;
+    RecordingView m_view;
+    std::unique_ptr<TarmonController> m_controller;
+
+    QStringList simLines() const
+    {
+        QStringList lines;
+        for (const std::string &line : m_sim->receivedLines())
+            lines << QString::fromStdString(line);
+        return lines;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        m_clock.setNow(QDateTime(QDate(2026, 5, 4), QTime(10, 20, 30)));
+        m_clock.setBoot(3600000);
+    }
+    void init()
+    {
+        m_sim = std::make_unique<modemsim::ModemSim>();
+        QVERIFY(m_sim->start());
+        UseFreshSettingsForSimulator(m_dir, 5);
+        Config.Port = m_sim->port();
+        Config.QueryTime = 1;
+        Config.SyslogDPort = 0; // any free port
+        m_view = RecordingView();
+        m_controller = std::make_unique<TarmonController>(m_view, [](int) {});
+        SetLogFolder(m_dir.path() + QLatin1Char('/'));
+    }
+    void cleanup()
+    {
+        m_controller.reset();
+        m_sim.reset();
+    }
+
+    // Start-up logs in and polls, the refresh timer polls again, confirmed settings reach the
+    // session and the receivers, and the shutdown closes everything.
+    void runsTheProgramWithoutWindows()
+    {
+        m_controller->StartUp();
+        QVERIFY(m_controller->Session().LoggedIn());
+        QCOMPARE(m_controller->Session().State().CurrentIP, QString::fromStdString(m_sim->wanAddress()));
+        QVERIFY(!m_controller->Syslog().Listening());
+
+        QTRY_COMPARE_WITH_TIMEOUT(simLines().count(QStringLiteral("ifconfig ppp0")), 2, 5000); // a timer tick
+
+        m_view.settingsDialog = [] {
+            Config.SyslogDON = true;
+            Config.PoeDropCMD = QStringLiteral("poe drop");
+            return true;
+        };
+        m_controller->EditSettings();
+        QCOMPARE(m_view.viewSettingsApplied, 1);
+        QCOMPARE(m_controller->Session().DropCommand, QStringLiteral("poe drop\r"));
+        QVERIFY(m_controller->Syslog().Listening());
+
+        m_controller->Shutdown();
+        QVERIFY(!m_controller->Syslog().Listening());
+        QVERIFY(!m_controller->Session().WorkerConnected());
+        QVERIFY(!m_controller->Session().LoggedIn());
+    }
+
+    // The "settings incomplete" prompt before a command is the same settings step as the
+    // gear button: confirmed settings are applied, a cancelled dialog changes nothing.
+    void settingsPromptTakesTheOneSettingsStep_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void settingsPromptTakesTheOneSettingsStep()
+    {
+        QFETCH(bool, confirmed);
+        Config.IP.clear();
+        m_view.settingsDialog = [confirmed] {
+            Config.SyslogDON = true;
+            return confirmed;
+        };
+        m_controller->Session().Connect();
+        QCOMPARE(m_view.dialogsShown, 1);
+        QCOMPARE(m_view.viewSettingsApplied, confirmed ? 1 : 0);
+        QCOMPARE(m_controller->Syslog().Listening(), confirmed);
+    }
+
+    // The receiver binds its port and learns the modem's address when it starts: a change of
+    // either restarts it.
+    void syslogFollowsItsPortAndTheModem_data()
+    {
+        QTest::addColumn<bool>("newPort");
+        QTest::addColumn<bool>("newModem");
+        QTest::newRow("port") << true << false;
+        QTest::newRow("modem") << false << true;
+    }
+    void syslogFollowsItsPortAndTheModem()
+    {
+        QFETCH(bool, newPort);
+        QFETCH(bool, newModem);
+        Config.SyslogDON = true;
+        Config.AutoTelnet = false;
+        m_controller->StartUp();
+        QVERIFY(m_controller->Syslog().Listening());
+        QUdpSocket free;
+        QVERIFY(free.bind(QHostAddress::LocalHost, 0));
+        const quint16 port = free.localPort();
+        free.close();
+        m_view.settingsDialog = [&] {
+            if (newPort)
+                Config.SyslogDPort = port;
+            if (newModem)
+                Config.IP = QStringLiteral("127.0.0.2");
+            return true;
+        };
+        QSignalSpy lines(&m_controller->Syslog(), &TSyslogReceiver::LinesReceived);
+        m_controller->EditSettings();
+        QVERIFY(m_controller->Syslog().Listening());
+        QCOMPARE(lines.count(), 2); // stopped and started again
+        if (newPort)
+            QCOMPARE(m_controller->Syslog().LocalPort(), port);
+
+        // A datagram from the new modem address is taken, one from the old is not.
+        QUdpSocket modem;
+        QVERIFY(modem.bind(QHostAddress(newModem ? QStringLiteral("127.0.0.2") : QStringLiteral("127.0.0.1")), 0));
+        modem.writeDatagram("<13>from the modem", QHostAddress::LocalHost, m_controller->Syslog().LocalPort());
+        QTRY_VERIFY(lines.count() == 3);
+        QVERIFY(lines.last().first().toStringList().last().endsWith(QStringLiteral("from the modem")));
+    }
+
+    // After a boot with automatic start the first connection waits for the network without
+    // blocking: nothing reaches the modem during the pause, and the login follows it.
+    void startupPauseComesBeforeTheFirstConnection()
+    {
+        Config.AutoWin = true;
+        Config.StartupPause = 1;
+        m_clock.setBoot(60000);
+        m_controller->StartUp();
+        m_clock.setBoot(3600000);
+        QVERIFY(m_controller->StartupPauseRunning());
+        QVERIFY(!m_controller->Session().HasWorker());
+        QCOMPARE(m_sim->connectionCount(), 0);
+        QVERIFY(m_view.logs.isEmpty()); // no connection line before the pause ends
+        QTRY_VERIFY_WITH_TIMEOUT(m_controller->Session().LoggedIn(), 10000);
+        QCOMPARE(m_sim->connectionCount(), 1);
+    }
+
+    // A connection the user made during the pause is kept.
+    void connectionDuringThePauseIsKept()
+    {
+        Config.AutoWin = true;
+        Config.StartupPause = 1;
+        m_clock.setBoot(60000);
+        m_controller->StartUp();
+        m_clock.setBoot(3600000);
+        m_controller->Session().Connect();
+        QVERIFY(m_controller->Session().LoggedIn());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->StartupPauseRunning(), 10000);
+        QCOMPARE(m_sim->connectionCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestController)
+#include "test_controller.moc"

@@ -2,6 +2,7 @@
 #include "app/AboutDialog.h"
 #include "app/MainWindow.h"
 #include "app/SettingsDialog.h"
+#include "base/FileError.h"
 #include "base/IniFile.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
@@ -9,8 +10,11 @@
 #include "log/LogFiles.h"
 #include "platform/Autorun.h"
 #include "settings/Settings.h"
+#include "snmp/SnmpClient.h"
+#include "support/SnmpSupport.h"
 #include "widgets/ColorButton.h"
 #include "widgets/IpAddressEdit.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -342,10 +346,7 @@ private slots:
                 return spin->value();
             return qobject_cast<QLineEdit *>(control)->text();
         };
-        std::vector<std::pair<const SettingKey *, QWidget *>> plain;
-        for (const SettingKey &key : SettingKeys())
-            if (!key.Control.isEmpty())
-                plain.emplace_back(&key, child<QWidget>(qPrintable(key.Control)));
+        const auto &plain = m_form->PlainControls();
         QList<QWidget *> switches;
         for (auto *check : m_form->findChildren<QCheckBox *>())
             switches << check;
@@ -387,22 +388,49 @@ private slots:
         QCOMPARE(Config.TelenetFontSize, 12);
     }
 
-    void snmpButtonsQueryWithTheDialogsValues()
+    // The Test button asks the agent for the OIDs typed in the dialog, not the saved ones.
+    void snmpTestButtonQueriesWithTheDialogsValues()
     {
-        Config.SNMPPort = 1161;
+        QStringList asked;
+        FakeAgent agent([&asked](const FakeRequest &request) {
+            asked << request.Oids;
+            FakeResponse response;
+            for (const QString &oid : request.Oids)
+                response.Vars << FakeVar{oid, ASN_COUNTER, {}, 42};
+            return response;
+        });
+        QStringList reports;
+        MessageBoxes::SetHandler([&reports](QWidget *, const MessageBoxes::Request &r) {
+            reports << r.text;
+            return QMessageBox::Ok;
+        });
+        const auto restore = qScopeGuard([] { MessageBoxes::SetHandler({}); });
+        InitSnmpLibrary();
+        Config.SNMPPort = agent.Port;
         showForm();
-        child<QLineEdit>("EditCommunity")->setText(QStringLiteral("private"));
-        QStringList calls;
-        m_form->SetSnmpQueries({[&](QWidget *, const QString &host, int port, const QString &community,
-                                    const QString &in, const QString &, const QString &) {
-                                    calls << QStringList{host, QString::number(port), community, in}.join(' ');
-                                },
-                                [&](QWidget *, const QString &host, int, const QString &, QLineEdit *in, QLineEdit *) {
-                                    calls << host + QLatin1Char(' ') + in->objectName();
-                                }});
+        child<QLineEdit>("EditIncoming")->setText(QStringLiteral("1.3.6.1.2.1.2.2.1.10.7"));
+        child<QLineEdit>("EditOutgoing")->clear();
+        child<QLineEdit>("EditUptime")->clear();
         child<QToolButton>("TestButton")->click();
-        child<QToolButton>("IfaceButton")->click();
-        QCOMPARE(calls, QStringList({"127.0.0.1 1161 private " + Config.SNMPIncoming, "127.0.0.1 EditIncoming"}));
+        QCOMPARE(asked, QStringList({"1.3.6.1.2.1.2.2.1.10.7"}));
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports[0].contains(QStringLiteral("42")), qPrintable(reports[0]));
+    }
+
+    // A save that fails changes nothing: neither the settings in memory nor the autorun entry.
+    void failedSaveChangesNothing()
+    {
+        RemoveAutorun();
+        SetConfigPath(m_dir.filePath(QStringLiteral("no/such/folder/tarmon.INI")));
+        const QString dial = Config.DevDialCMD;
+        showForm();
+        child<QCheckBox>("CheckBoxAutoWin")->setChecked(true);
+        child<QLineEdit>("EditStartPoe")->setText(QStringLiteral("dial now"));
+        QVERIFY_THROWS_EXCEPTION(FileError, m_form->OkBtnClick());
+        QCOMPARE(Config.DevDialCMD, dial);
+        QVERIFY(!Config.AutoWin);
+        QVERIFY(!QFile::exists(AutorunEntryPath()));
+        QVERIFY(m_form->result() != QDialog::Accepted);
     }
 
     void dialogKeepsOneSizeOnEveryPage()

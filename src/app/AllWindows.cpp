@@ -3,17 +3,13 @@
 #include "i18n/Catalogue.h"
 #include "i18n/Translator.h"
 #include "settings/Settings.h"
-#include "snmp/SnmpSettingsButtons.h"
 
 #include <QFile>
 
 TarmonForms::TarmonForms()
 {
     mainForm.SetDialogs(&settingsForm, &aboutForm, &telnetForm, &bitsBinForm);
-    settingsForm.SetSnmpQueries({SnmpTestButtonClick, [this](QWidget *dialog, const QString &host, int port,
-                                                             const QString &community, QLineEdit *in, QLineEdit *out) {
-                                     SnmpIfaceButtonClick(dialog, &selectIfaceForm, host, port, community, in, out);
-                                 }});
+    settingsForm.SetInterfacePicker(&selectIfaceForm);
 }
 
 QList<QObject *> TarmonForms::Translated()

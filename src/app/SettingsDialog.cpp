@@ -4,6 +4,7 @@
 #include "i18n/Translator.h"
 #include "platform/Autorun.h"
 #include "settings/Settings.h"
+#include "snmp/SnmpSettingsButtons.h"
 #include "widgets/ColorButton.h"
 #include "widgets/IpAddressEdit.h"
 
@@ -14,6 +15,7 @@
 #include <QFontComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +33,63 @@ namespace {
 const QStringList FontSizes = {QStringLiteral("8"),  QStringLiteral("9"),  QStringLiteral("10"), QStringLiteral("11"),
                                QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
                                QStringLiteral("20"), QStringLiteral("24"), QStringLiteral("36"), QStringLiteral("48")};
+
+// The plain controls by the INI key each shows through its user property (text, checked or value).
+const std::pair<const char *, const char *> ControlOfKey[] = {
+    {"Pass", "EditPass"},
+    {"Login", "EditLogin"},
+    {"Port", "EditPort"},
+    {"AutoWin", "CheckBoxAutoWin"},
+    {"AutoTelnet", "CheckBoxAutoTelnet"},
+    {"MinimizeOnStart", "CheckBoxMinimize"},
+    {"DialOnStart", "CheckBoxPPPoEStart"},
+    {"HangUpOnEnd", "CheckBoxPPPoEEnd"},
+    {"TelnetTimeOut", "TimeOutEdit"},
+    {"StartupPause", "StartupPause"},
+    {"QueryTime", "QueryState"},
+    {"UseDynDNS", "CheckBoxDynDNS"},
+    {"Timeout", "DynDNSTimeout"},
+    {"User", "EditDNSName"},
+    {"Password", "EditDNSPass"},
+    {"Domain", "EditDNSDomen"},
+    {"Wildcard", "CheckBoxDNSWild"},
+    {"StopDynDNSError", "CheckBoxDisableDynDNSError"},
+    {"LogDynDNS", "CheckBoxLogDynDNS"},
+    {"ShowDynDNS", "CheckBoxShowDynDNS"},
+    {"SyslogDON", "CheckBoxEnableSyslog"},
+    {"SyslogDShow", "CheckBoxSysLogShow"},
+    {"SyslogDFile", "CheckBoxSaveSyslogD"},
+    {"SyslogSimple", "CheckBoxSimple"},
+    {"SNMPEnabled", "CheckBoxEnableSNMP"},
+    {"SNMPTimer", "RxSpinEditSNMP"},
+    {"SNMPIncoming", "EditIncoming"},
+    {"SNMPOutgoing", "EditOutgoing"},
+    {"SNMPUptime", "EditUptime"},
+    {"SNMPShow", "CheckBoxShowSNMP"},
+    {"SNMPCommunity", "EditCommunity"},
+    {"SNMPCommonAxis", "CheckBoxCommonAxis"},
+    {"SNMPCountersVisible", "CheckBoxShowCounters"},
+    {"TarselLog", "CheckBoxKeldaLog"},
+    {"DevDialCMD", "EditStartPoe"},
+    {"PoeDropCMD", "EditDropPoe"},
+    {"NoBlinkIcon", "CheckBoxBlinkIcon"},
+    {"MainOnTop", "MainOnToCheckBox"},
+    {"PPPConnectionTime", "PPPTimeEdit"},
+    {"ShowLQ", "CheckBoxShowLQ"},
+    {"ShowIpAcc", "CheckBoxIpAcc"},
+    {"ShowCommands", "CheckBoxShowCommands"},
+    {"LogCommands", "SaveCommandLogCheckBox"},
+    {"UCommand1", "EditCommand1"},
+    {"UCommand1Name", "EditCommand1Name"},
+    {"UCommand2", "EditCommand2"},
+    {"UCommand2Name", "EditCommand2Name"},
+    {"UCommand3", "EditCommand3"},
+    {"UCommand3Name", "EditCommand3Name"},
+    {"UCommand4", "EditCommand4"},
+    {"UCommand4Name", "EditCommand4Name"},
+    {"UCommand5", "EditCommand5"},
+    {"UCommand5Name", "EditCommand5Name"},
+};
 
 // A row of widgets, left aligned.
 QHBoxLayout *row(std::initializer_list<QWidget *> widgets)
@@ -64,11 +123,7 @@ TSettingsForm::TSettingsForm(QWidget *parent)
     buildSnmpPage();
     buildDynDNSPage();
     buildCommandsPage();
-    for (const SettingKey &key : SettingKeys())
-        if (!key.Control.isEmpty()) {
-            m_plainControls.emplace_back(&key, findChild<QWidget *>(key.Control));
-            Q_ASSERT(m_plainControls.back().second);
-        }
+    collectPlainControls();
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
         if (m_pages->currentWidget() == MainTabSheet)
             MainTabSheetShow();
@@ -420,7 +475,27 @@ void TSettingsForm::FormShow()
     m_pages->setTabVisible(m_pages->indexOf(DynDNSTabSheet), false);
 }
 
-// In the table's order, so a switch is filled before the check box it rules.
+// In the key table's order, so a switch is filled before the check box it rules.
+void TSettingsForm::collectPlainControls()
+{
+    QHash<QString, QString> controlOf;
+    for (const auto &[key, control] : ControlOfKey)
+        controlOf.insert(QLatin1String(key), QLatin1String(control));
+    for (const SettingKey &key : SettingKeys())
+        if (const QString control = controlOf.value(key.Key); !control.isEmpty()) {
+            m_plainControls.emplace_back(&key, findChild<QWidget *>(control));
+            Q_ASSERT(m_plainControls.back().second);
+        }
+}
+
+QString TSettingsForm::settingShownBy(const QWidget *control) const
+{
+    for (const auto &[key, plain] : m_plainControls)
+        if (plain == control)
+            return key->Key;
+    return {};
+}
+
 void TSettingsForm::fillPlainControls()
 {
     for (const auto &[key, control] : m_plainControls)
@@ -469,34 +544,31 @@ void TSettingsForm::LanguageComboBoxChange(int index)
 
 void TSettingsForm::DefaultButtonExtraClick()
 {
-    EditStartPoe->setText(ConfigDefaults::DevDialCMD);
-    EditDropPoe->setText(ConfigDefaults::PoeDropCMD);
-    TelentFontComboBox->setEditText(QStringLiteral("Terminal"));
-    TelenetSizeComboBox->setCurrentIndex(4); // "12"
+    EditStartPoe->setText(SettingDefault(u"DevDialCMD").toString());
+    EditDropPoe->setText(SettingDefault(u"PoeDropCMD").toString());
+    TelentFontComboBox->setEditText(SettingDefault(u"TelenetFont").toString());
+    fillFontSize(SettingDefault(u"TelenetFontSize").toInt());
 }
 
 void TSettingsForm::DefaultsButtonClick()
 {
-    EditIncoming->setText(QStringLiteral("1.3.6.1.2.1.2.2.1.10.1"));
-    EditOutgoing->setText(QStringLiteral("1.3.6.1.2.1.2.2.1.16.1"));
-    EditUptime->setText(QStringLiteral("1.3.6.1.2.1.1.3"));
-    EditCommunity->setText(QStringLiteral("public"));
-    ColorButtonIn->SetColor(QColor(0, 128, 0));  // clGreen
-    ColorButtonOut->SetColor(QColor(0, 0, 255)); // clBlue
+    for (QLineEdit *edit : {EditIncoming, EditOutgoing, EditUptime, EditCommunity})
+        edit->setText(SettingDefault(settingShownBy(edit)).toString());
+    ColorButtonIn->SetColor(ColorFromSetting(SettingDefault(u"SNMPInColor").toInt()));
+    ColorButtonOut->SetColor(ColorFromSetting(SettingDefault(u"SNMPOutColor").toInt()));
 }
 
 void TSettingsForm::TestButtonClick()
 {
-    if (m_snmpQueries.test)
-        m_snmpQueries.test(this, IPEdit->text(), Config.SNMPPort, EditCommunity->text(), EditIncoming->text(),
-                           EditOutgoing->text(), EditUptime->text());
+    SnmpTestButtonClick(this, IPEdit->text(), Config.SNMPPort, EditCommunity->text(), EditIncoming->text(),
+                        EditOutgoing->text(), EditUptime->text());
 }
 
 void TSettingsForm::IfaceButtonClick()
 {
-    if (m_snmpQueries.interfaces)
-        m_snmpQueries.interfaces(this, IPEdit->text(), Config.SNMPPort, EditCommunity->text(), EditIncoming,
-                                 EditOutgoing);
+    if (m_interfacePicker)
+        SnmpIfaceButtonClick(this, m_interfacePicker, IPEdit->text(), Config.SNMPPort, EditCommunity->text(),
+                             EditIncoming, EditOutgoing);
 }
 
 void TSettingsForm::OkBtnClick()
@@ -509,11 +581,7 @@ void TSettingsForm::OkBtnClick()
     if (EditLogin->text().isEmpty())
         return ShowError(caption, Msg(Msgs::UndefinedLogin));
 
-    if (CheckBoxAutoWin->isChecked())
-        AddAutorun();
-    else
-        RemoveAutorun();
-
+    const SConfig before = Config;
     SConfig &c = Config;
     takePlainControls();
     c.IP = IPEdit->text();
@@ -528,6 +596,15 @@ void TSettingsForm::OkBtnClick()
     c.SNMPOutColor = ColorToSetting(ColorButtonOut->Color());
     c.SNMPBits = m_bitsChoice->isChecked();
 
-    SaveConfig(); // a failure leaves the dialog open; the error box shows it
+    try {
+        SaveConfig();
+    } catch (...) { // the dialog stays open, the error box shows why; nothing has changed
+        Config = before;
+        throw;
+    }
+    if (CheckBoxAutoWin->isChecked())
+        AddAutorun();
+    else
+        RemoveAutorun();
     accept();
 }

@@ -17,6 +17,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class TColorButton;
+class TSelectIfaceForm;
 struct SettingKey;
 
 // The settings dialog: filled from Config each time it is shown; OK validates, updates the
@@ -29,17 +30,15 @@ public:
 
     // How a validation error is shown (caption, text); a message box unless replaced.
     std::function<void(const QString &caption, const QString &text)> ShowError;
-    // The SNMP page's Test and Interfaces buttons query the agent; the SNMP feature does that
-    // work and the application connects it here (dialog, agent host, port, community, ...).
-    struct SnmpQueries {
-        std::function<void(QWidget *, const QString &, int, const QString &, const QString &, const QString &,
-                           const QString &)>
-            test;
-        std::function<void(QWidget *, const QString &, int, const QString &, QLineEdit *, QLineEdit *)> interfaces;
-    };
-    void SetSnmpQueries(SnmpQueries queries) { m_snmpQueries = std::move(queries); }
+    // The list the SNMP page's Interfaces button shows the agent's interfaces in.
+    void SetInterfacePicker(TSelectIfaceForm *picker) { m_interfacePicker = picker; }
     void TestButtonClick();
     void IfaceButtonClick();
+
+    // Controls that show one setting through their user property (text, checked or value), in
+    // the key table's order.
+    using PlainControlList = std::vector<std::pair<const SettingKey *, QWidget *>>;
+    const PlainControlList &PlainControls() const { return m_plainControls; }
 
     void OkBtnClick();
     void DefaultButtonExtraClick();
@@ -70,12 +69,13 @@ private:
     // When `master` becomes checked, `follower` is checked and disabled; unchecked: enabled again.
     void linkCheckBoxes(QCheckBox *master, QCheckBox *follower);
     void keepOneSize();
+    void collectPlainControls();
+    QString settingShownBy(const QWidget *control) const; // the INI key of a plain control
     void fillPlainControls();
     void takePlainControls();
 
     QTabWidget *m_pages = nullptr;
-    // Controls that show one setting through their user property (text, checked or value).
-    std::vector<std::pair<const SettingKey *, QWidget *>> m_plainControls;
+    PlainControlList m_plainControls;
     QWidget *MainTabSheet = nullptr, *DynDNSTabSheet = nullptr;
     QList<QLabel *> m_mainHeadings;
 
@@ -110,5 +110,5 @@ private:
 
     std::array<QLineEdit *, 5> EditCommand{}, EditCommandName{};
     QCheckBox *CheckBoxShowCommands = nullptr, *SaveCommandLogCheckBox = nullptr;
-    SnmpQueries m_snmpQueries;
+    TSelectIfaceForm *m_interfacePicker = nullptr;
 };

@@ -55,84 +55,78 @@ std::vector<SettingKey> settingKeys()
     const unsigned trimmedText = TrimOnLoad | TrimFromDialog;
     std::vector<SettingKey> keys = {
         {KEY(Settings, IP), .Trimmed = TrimOnLoad},
-        {KEY(Settings, Pass), .Scrambled = true, .Control = u"EditPass"_s},
-        {KEY(Settings, Login), .Default = u"root"_s, .Scrambled = true, .Control = u"EditLogin"_s},
-        {KEY(Settings, Port), .Default = 23, .Control = u"EditPort"_s},
-        {KEY(Settings, AutoWin), .Default = false, .Control = u"CheckBoxAutoWin"_s},
-        {KEY(Settings, AutoTelnet), .Default = true, .Control = u"CheckBoxAutoTelnet"_s},
-        {KEY(Settings, MinimizeOnStart), .Default = false, .Control = u"CheckBoxMinimize"_s},
-        {KEY(Settings, DialOnStart), .Default = false, .Control = u"CheckBoxPPPoEStart"_s},
-        {KEY(Settings, HangUpOnEnd), .Default = false, .Control = u"CheckBoxPPPoEEnd"_s},
-        {KEY(Settings, TelnetTimeOut), .Default = 5, .Control = u"TimeOutEdit"_s},
-        {KEY(Settings, StartupPause), .Default = 60, .Control = u"StartupPause"_s},
-        {KEY(Settings, QueryTime), .Default = 60, .Control = u"QueryState"_s},
+        {KEY(Settings, Pass), .Scrambled = true},
+        {KEY(Settings, Login), .Default = u"root"_s, .Scrambled = true},
+        {KEY(Settings, Port), .Default = 23},
+        {KEY(Settings, AutoWin), .Default = false},
+        {KEY(Settings, AutoTelnet), .Default = true},
+        {KEY(Settings, MinimizeOnStart), .Default = false},
+        {KEY(Settings, DialOnStart), .Default = false},
+        {KEY(Settings, HangUpOnEnd), .Default = false},
+        {KEY(Settings, TelnetTimeOut), .Default = 5},
+        {KEY(Settings, StartupPause), .Default = 60},
+        {KEY(Settings, QueryTime), .Default = 60},
 
-        {KEY(DynDNS, UseDynDNS), .Default = false, .Control = u"CheckBoxDynDNS"_s},
-        {KEY(DynDNS, Timeout), .Default = 60, .Control = u"DynDNSTimeout"_s},
-        {KEY(DynDNS, User), .Trimmed = trimmedText, .Control = u"EditDNSName"_s},
-        {KEY(DynDNS, Password), .Trimmed = TrimFromDialog, .Scrambled = true, .Control = u"EditDNSPass"_s},
-        {KEY(DynDNS, Domain), .Trimmed = TrimFromDialog, .Control = u"EditDNSDomen"_s},
-        {KEY(DynDNS, Wildcard), .Default = false, .Control = u"CheckBoxDNSWild"_s},
+        {KEY(DynDNS, UseDynDNS), .Default = false},
+        {KEY(DynDNS, Timeout), .Default = 60},
+        {KEY(DynDNS, User), .Trimmed = trimmedText},
+        {KEY(DynDNS, Password), .Trimmed = TrimFromDialog, .Scrambled = true},
+        {KEY(DynDNS, Domain), .Trimmed = TrimFromDialog},
+        {KEY(DynDNS, Wildcard), .Default = false},
         {KEY(DynDNS, LastIP)},
         {KEY(DynDNS, LastTime)},
-        {KEY(DynDNS, StopDynDNSError), .Default = true, .Control = u"CheckBoxDisableDynDNSError"_s},
-        {KEY(DynDNS, LogDynDNS), .Default = true, .Control = u"CheckBoxLogDynDNS"_s},
-        {KEY(DynDNS, ShowDynDNS), .Default = false, .Control = u"CheckBoxShowDynDNS"_s},
+        {KEY(DynDNS, StopDynDNSError), .Default = true},
+        {KEY(DynDNS, LogDynDNS), .Default = true},
+        {KEY(DynDNS, ShowDynDNS), .Default = false},
         {KEY(DynDNS, Server), .Default = ConfigDefaults::DynDNSServer, .Trimmed = TrimOnLoad},
 
-        {KEY(SyslogD, SyslogDON), .Default = false, .Control = u"CheckBoxEnableSyslog"_s},
-        {KEY(SyslogD, SyslogDShow), .Default = true, .Control = u"CheckBoxSysLogShow"_s},
-        {KEY(SyslogD, SyslogDFile), .Default = true, .Control = u"CheckBoxSaveSyslogD"_s},
-        {KEY(SyslogD, SyslogSimple), .Default = false, .Control = u"CheckBoxSimple"_s},
+        {KEY(SyslogD, SyslogDON), .Default = false},
+        {KEY(SyslogD, SyslogDShow), .Default = true},
+        {KEY(SyslogD, SyslogDFile), .Default = true},
+        {KEY(SyslogD, SyslogSimple), .Default = false},
         {KEY(SyslogD, SyslogDPort), .Default = 514},
         {KEY(SyslogD, SyslogDAnySender), .Default = false},
 
-        {KEY(SNMP, SNMPEnabled), .Default = false, .Control = u"CheckBoxEnableSNMP"_s},
-        {KEY(SNMP, SNMPTimer), .Default = 1, .Control = u"RxSpinEditSNMP"_s},
-        {KEY(SNMP, SNMPIncoming), .Default = u"1.3.6.1.2.1.2.2.1.10.1"_s, .Trimmed = trimmedText,
-         .Control = u"EditIncoming"_s},
-        {KEY(SNMP, SNMPOutgoing), .Default = u"1.3.6.1.2.1.2.2.1.16.1"_s, .Trimmed = trimmedText,
-         .Control = u"EditOutgoing"_s},
-        {KEY(SNMP, SNMPUptime), .Default = u"1.3.6.1.2.1.1.3"_s, .Trimmed = trimmedText, .Control = u"EditUptime"_s},
-        {KEY(SNMP, SNMPShow), .Default = true, .Control = u"CheckBoxShowSNMP"_s},
-        {KEY(SNMP, SNMPCommunity), .Default = u"public"_s, .Trimmed = trimmedText, .Control = u"EditCommunity"_s},
+        {KEY(SNMP, SNMPEnabled), .Default = false},
+        {KEY(SNMP, SNMPTimer), .Default = 1},
+        {KEY(SNMP, SNMPIncoming), .Default = u"1.3.6.1.2.1.2.2.1.10.1"_s, .Trimmed = trimmedText},
+        {KEY(SNMP, SNMPOutgoing), .Default = u"1.3.6.1.2.1.2.2.1.16.1"_s, .Trimmed = trimmedText},
+        {KEY(SNMP, SNMPUptime), .Default = u"1.3.6.1.2.1.1.3"_s, .Trimmed = trimmedText},
+        {KEY(SNMP, SNMPShow), .Default = true},
+        {KEY(SNMP, SNMPCommunity), .Default = u"public"_s, .Trimmed = trimmedText},
         {KEY(SNMP, SNMPBits), .Default = false},
-        {KEY(SNMP, SNMPCommonAxis), .Default = true, .Control = u"CheckBoxCommonAxis"_s},
-        {KEY(SNMP, SNMPCountersVisible), .Default = true, .Control = u"CheckBoxShowCounters"_s},
+        {KEY(SNMP, SNMPCommonAxis), .Default = true},
+        {KEY(SNMP, SNMPCountersVisible), .Default = true},
         {KEY(SNMP, SNMPInColor), .Default = 0x8000},
         {KEY(SNMP, SNMPOutColor), .Default = 0xFF0000},
         {KEY(SNMP, SNMPPort), .Default = 161},
 
-        {KEY(Extra, TarselLog), .Default = false, .Control = u"CheckBoxKeldaLog"_s},
+        {KEY(Extra, TarselLog), .Default = false},
         {KEY(Extra, EncryptPass), .Default = false},
         {KEY(Extra, TelenetFont), .Default = u"Terminal"_s, .Trimmed = TrimOnLoad | TrimOnSave},
         {KEY(Extra, TelenetFontSize), .Default = 12},
-        {KEY(Extra, DevDialCMD), .Default = ConfigDefaults::DevDialCMD, .Trimmed = trimmedText | TrimOnSave,
-         .Control = u"EditStartPoe"_s},
-        {KEY(Extra, PoeDropCMD), .Default = ConfigDefaults::PoeDropCMD, .Trimmed = trimmedText | TrimOnSave,
-         .Control = u"EditDropPoe"_s},
-        {KEY(Extra, NoBlinkIcon), .Default = false, .Control = u"CheckBoxBlinkIcon"_s},
+        {KEY(Extra, DevDialCMD), .Default = ConfigDefaults::DevDialCMD, .Trimmed = trimmedText | TrimOnSave},
+        {KEY(Extra, PoeDropCMD), .Default = ConfigDefaults::PoeDropCMD, .Trimmed = trimmedText | TrimOnSave},
+        {KEY(Extra, NoBlinkIcon), .Default = false},
         {KEY(Extra, Language), .Default = u"Russian.lng"_s, .Trimmed = TrimOnLoad | TrimOnSave},
-        {KEY(Extra, MainOnTop), .Default = false, .Control = u"MainOnToCheckBox"_s},
-        {KEY(Extra, PPPConnectionTime), .Default = 10, .Control = u"PPPTimeEdit"_s},
-        {KEY(Extra, ShowLQ), .Default = true, .Control = u"CheckBoxShowLQ"_s},
-        {KEY(Extra, ShowIpAcc), .Default = true, .Control = u"CheckBoxIpAcc"_s},
+        {KEY(Extra, MainOnTop), .Default = false},
+        {KEY(Extra, PPPConnectionTime), .Default = 10},
+        {KEY(Extra, ShowLQ), .Default = true},
+        {KEY(Extra, ShowIpAcc), .Default = true},
     };
     for (int i = 0; i < 5; ++i) {
         const QString number = QString::number(i + 1);
         keys.push_back({.Section = Commands,
                         .Key = "UCommand"_L1 + number,
                         .Member = SettingKey::Element{&SConfig::UCommand, i},
-                        .Trimmed = trimmedText,
-                        .Control = "EditCommand"_L1 + number});
+                        .Trimmed = trimmedText});
         keys.push_back({.Section = Commands,
                         .Key = "UCommand"_L1 + number + "Name"_L1,
                         .Member = SettingKey::Element{&SConfig::UCommandName, i},
-                        .Trimmed = trimmedText,
-                        .Control = "EditCommand"_L1 + number + "Name"_L1});
+                        .Trimmed = trimmedText});
     }
-    keys.push_back({KEY(Commands, ShowCommands), .Default = true, .Control = u"CheckBoxShowCommands"_s});
-    keys.push_back({KEY(Commands, LogCommands), .Default = false, .Control = u"SaveCommandLogCheckBox"_s});
+    keys.push_back({KEY(Commands, ShowCommands), .Default = true});
+    keys.push_back({KEY(Commands, LogCommands), .Default = false});
     return keys;
 }
 
@@ -186,6 +180,21 @@ const std::vector<SettingKey> &SettingKeys()
 {
     static const std::vector<SettingKey> keys = settingKeys();
     return keys;
+}
+
+const SettingKey *FindSettingKey(QStringView key)
+{
+    const auto &keys = SettingKeys();
+    const auto found =
+        std::find_if(keys.begin(), keys.end(), [key](const SettingKey &k) { return k.Key.compare(key) == 0; });
+    return found == keys.end() ? nullptr : &*found;
+}
+
+QVariant SettingDefault(QStringView key)
+{
+    const SettingKey *found = FindSettingKey(key);
+    Q_ASSERT(found);
+    return found ? found->Default : QVariant();
 }
 
 QString TrimmedSetting(const QString &text)

@@ -76,7 +76,6 @@ struct SettingKey {
     QVariant Default{};   // a date-time's default is the current time
     unsigned Trimmed = 0; // SettingTrim flags
     bool Scrambled = false;
-    QString Control{}; // the settings dialog's plain control (text, check or value), if any
 
     QVariant Get(const SConfig &config) const;
     void Set(SConfig &config, const QVariant &value) const;
@@ -84,6 +83,10 @@ struct SettingKey {
 
 // Every key in the order a fresh file is written; LoadConfig reads EncryptPass before the others.
 const std::vector<SettingKey> &SettingKeys();
+// The key of that name (key names are unique across sections); nullptr for an unknown name.
+const SettingKey *FindSettingKey(QStringView key);
+// The default of a key of the table.
+QVariant SettingDefault(QStringView key);
 
 // The INI file that LoadConfig, SaveConfig and StoreDynDNSRegistration use
 // (Paths::IniPath() unless set).

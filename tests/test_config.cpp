@@ -113,6 +113,10 @@ private slots:
         QTest::newRow("NUL and garbage") << (QByteArray("\x00\xff\xfe", 3) + "[Sett" + QByteArray(1, '\0') + "ings]\nPort=7\n[Settings]\nPort=26\n") << "Port" << "26";
         QTest::newRow("megabyte line") << (QByteArray("[Settings]\nIP=") + QByteArray(2 << 20, 'x') + "\nPort=27\n") << "Port" << "27";
         QTest::newRow("cp1251 text") << QByteArray("[Commands]\nUCommand1Name=\xcf\xf0\xe8\xe2\xe5\xf2\n") << "UCommand1Name" << "Привет";
+        QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xEF\xBB\xBF[Settings]\r\nPort=28\r\n") << "Port" << "28";
+        QTest::newRow("no colour reads as default") << QByteArray("[SNMP]\nSNMPInColor=-1\n") << "SNMPInColor" << "32768";
+        QTest::newRow("system colour reads as default") << QByteArray("[SNMP]\nSNMPInColor=0xFF00000F\n") << "SNMPInColor" << "32768";
+        QTest::newRow("white is a colour") << QByteArray("[SNMP]\nSNMPInColor=16777215\n") << "SNMPInColor" << "16777215";
     }
     // clang-format on
     void valueForms()
@@ -133,6 +137,7 @@ private slots:
             {"Pass", Config.Pass},
             {"LastTime", DateTimeText(Config.LastTime)},
             {"UCommand1Name", Config.UCommandName[0]},
+            {"SNMPInColor", QString::number(Config.SNMPInColor)},
         };
         QCOMPARE(fields.value(field), expected);
     }
@@ -268,6 +273,7 @@ private slots:
         QTest::newRow("LF only, replace") << QByteArray("[A]\n[settings]\nip = old \nz=1\n") << QByteArray("[A]\n[settings]\nIP=1.2.3.4\nz=1\n");
         QTest::newRow("CR only, append to section") << QByteArray("[Settings]\rz=1\r\r[B]\r") << QByteArray("[Settings]\rz=1\rIP=1.2.3.4\r\n\r[B]\r");
         QTest::newRow("duplicate sections, first wins") << QByteArray("[Settings]\nz=1\n[Settings]\nIP=x\n") << QByteArray("[Settings]\nz=1\nIP=1.2.3.4\r\n[Settings]\nIP=x\n");
+        QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF[Settings]\r\nIP=old\r\n") << QByteArray("\xEF\xBB\xBF[Settings]\r\nIP=1.2.3.4\r\n");
         QTest::newRow("binary garbage kept") << (QByteArray("\x00\x01\xff\r\n[Settings]\r\nIP=", 20) + QByteArray(1, '\0')) << QByteArray("\x00\x01\xff\r\n[Settings]\r\nIP=1.2.3.4", 27);
     }
     // clang-format on

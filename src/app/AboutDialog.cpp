@@ -2,6 +2,7 @@
 
 #include "Product.h"
 #include "i18n/Components.h"
+#include "widgets/FixedDialogFrame.h"
 #include "widgets/ShadowLabel.h"
 
 #include <QDesktopServices>
@@ -16,7 +17,7 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("О Программе"));
     setFixedSize(347, 164);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    UseFixedDialogFrame(this);
 
     auto *bevel = new QFrame(this);
     bevel->setObjectName(QStringLiteral("Bevel1"));

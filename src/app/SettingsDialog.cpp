@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 #include "snmp/SnmpSettingsButtons.h"
 #include "widgets/ColorButton.h"
+#include "widgets/FixedDialogFrame.h"
 #include "widgets/IpAddressEdit.h"
 
 #include <QButtonGroup>
@@ -114,7 +115,7 @@ TSettingsForm::TSettingsForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("SettingsForm"));
     setWindowTitle(QStringLiteral("Настройки"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    UseFixedDialogFrame(this);
 
     m_pages = own(new QTabWidget(this), "PageControl1");
     buildMainPage();

@@ -8,6 +8,8 @@
 
 namespace {
 
+const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
 QByteArray trimmedBlanks(const QByteArray &text)
 {
     qsizetype begin = 0, end = text.size();
@@ -42,7 +44,10 @@ IniFile::IniFile(QString path) : m_path(std::move(path))
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QByteArray data = file.readAll();
-    qsizetype start = 0;
+    // An editor's UTF-8 byte-order mark is no part of the first section's header; it is kept.
+    if (data.startsWith(ByteOrderMark))
+        m_byteOrderMark = ByteOrderMark;
+    qsizetype start = m_byteOrderMark.size();
     while (start < data.size()) {
         qsizetype end = start;
         while (end < data.size() && data[end] != '\n' && data[end] != '\r')
@@ -157,7 +162,7 @@ void IniFile::save() const
         throw FileError(m_path, file.errorString());
     if (created) // the file may hold scrambled secrets
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QByteArray content;
+    QByteArray content = m_byteOrderMark;
     for (const Line &line : m_lines)
         content += line.text + line.terminator;
     if (file.write(content) != content.size()) {

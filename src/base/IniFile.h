@@ -43,6 +43,7 @@ private:
     void save() const;
 
     QString m_path;
+    QByteArray m_byteOrderMark;
     std::vector<Line> m_lines;
     bool m_deferred = false;
 };

@@ -3,6 +3,7 @@
 #include "BitTable.h"
 #include "BitsPerToneChart.h"
 #include "i18n/Components.h"
+#include "widgets/FixedDialogFrame.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +20,7 @@ TBitsBinForm::TBitsBinForm(TBitTable &table, QWidget *parent) : QDialog(parent),
     setObjectName(QStringLiteral("BitsBinForm"));
     setWindowTitle(QStringLiteral("Bits Per Tone"));
     setFixedSize(ClientWidth, ClientHeight);
+    UseFixedDialogFrame(this);
 
     m_graph = new TGraphBitsBinWindow(this);
     m_graph->move(29, 24);

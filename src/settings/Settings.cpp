@@ -97,8 +97,9 @@ std::vector<SettingKey> settingKeys()
         {KEY(SNMP, SNMPBits), .Default = false},
         {KEY(SNMP, SNMPCommonAxis), .Default = true},
         {KEY(SNMP, SNMPCountersVisible), .Default = true},
-        {KEY(SNMP, SNMPInColor), .Default = 0x8000},
-        {KEY(SNMP, SNMPOutColor), .Default = 0xFF0000},
+        // 0x00BBGGRR; anything else (a system colour, none) is no colour to draw with.
+        {KEY(SNMP, SNMPInColor), .Default = 0x8000, .Minimum = 0, .Maximum = 0xFFFFFF},
+        {KEY(SNMP, SNMPOutColor), .Default = 0xFF0000, .Minimum = 0, .Maximum = 0xFFFFFF},
         {KEY(SNMP, SNMPPort), .Default = 161},
 
         {KEY(Extra, TarselLog), .Default = false},
@@ -144,7 +145,10 @@ void readKey(const IniFile &ini, const SettingKey &key, SConfig &c)
 {
     const bool encrypted = c.EncryptPass;
     std::visit(Overload{[&](bool *v) { *v = ini.ReadBool(key.Section, key.Key, key.Default.toBool()); },
-                        [&](int *v) { *v = ini.ReadInteger(key.Section, key.Key, key.Default.toInt()); },
+                        [&](int *v) {
+                            const int value = ini.ReadInteger(key.Section, key.Key, key.Default.toInt());
+                            *v = value >= key.Minimum && value <= key.Maximum ? value : key.Default.toInt();
+                        },
                         [&](QString *v) { *v = readText(ini, key, encrypted); },
                         [&](QDateTime *v) { *v = readDateTime(ini, key.Section, key.Key); }},
                fieldOf(c, key));

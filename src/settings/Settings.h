@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <limits>
 #include <variant>
 #include <vector>
 
@@ -76,6 +77,8 @@ struct SettingKey {
     QVariant Default{};   // a date-time's default is the current time
     unsigned Trimmed = 0; // SettingTrim flags
     bool Scrambled = false;
+    // An integer read outside this range takes the default.
+    int Minimum = std::numeric_limits<int>::min(), Maximum = std::numeric_limits<int>::max();
 
     QVariant Get(const SConfig &config) const;
     void Set(SConfig &config, const QVariant &value) const;

@@ -3,6 +3,8 @@
 #include "app/AllWindows.h"
 #include "app/MainWindow.h"
 #include "base/Cp1251.h"
+#include "base/IniFile.h"
+#include "i18n/Catalogue.h"
 #include "i18n/Translator.h"
 #include "i18n/WidgetProperties.h"
 #include "log/LogFiles.h"
@@ -13,24 +15,30 @@
 #include "support/SnmpSupport.h"
 #include "support/TestSettings.h"
 #include "widgets/MemoLog.h"
+#include "widgets/MessageBoxes.h"
 #include "widgets/Shape.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUdpSocket>
 #include <QtTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -238,6 +246,52 @@ private slots:
         QCOMPARE(child<TShape>(f.get(), "ShapeTelnet")->BrushColor(), QColor(255, 0, 0));
     }
 
+    // A log that cannot be written makes one box for many lines and one line on the log page;
+    // Exit, in the window or the tray, still ends the program.
+    void exitWithUnwritableLog_data()
+    {
+        QTest::addColumn<QString>("exit");
+        QTest::newRow("window") << "ExitButton";
+        QTest::newRow("tray") << "ExitMenu";
+    }
+    void exitWithUnwritableLog()
+    {
+        QFETCH(QString, exit);
+        QStringList boxes;
+        MessageBoxes::SetHandler([&boxes](QWidget *, const MessageBoxes::Request &request) {
+            boxes << request.text;
+            return QMessageBox::Ok;
+        });
+        const auto restore = qScopeGuard([] { MessageBoxes::SetHandler({}); });
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("Logs"));
+        QFile placeholder(folder); // a file where the folder should be refuses every entry, even to root
+        QVERIFY(placeholder.open(QIODevice::WriteOnly));
+        placeholder.close();
+        auto f = form();
+        SetLogFolder(folder + QLatin1Char('/'));
+        f->show();
+        QTRY_VERIFY(f->StartupDone());
+        f->TelnetButOnClick();
+        QVERIFY(f->Session().State().TelnetOn);
+        QCoreApplication::processEvents();
+        const QString path = folder + QStringLiteral("/Tarmon_05_2026.Log");
+        const QString reason = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        QCOMPARE(boxes, QStringList{Msg(Msgs::LogNotWrittenAdvice).arg(path, reason, folder)});
+        QCOMPARE(child<TMemoLog>(f.get(), "LogMemo")->toPlainText().count(Msg(Msgs::LogNotWritten).arg(path, reason)),
+                 1);
+
+        QObject *exitControl = f->findChild<QObject *>(exit);
+        if (auto *button = qobject_cast<QToolButton *>(exitControl))
+            button->click();
+        else
+            qobject_cast<QAction *>(exitControl)->trigger();
+        QVERIFY(!f->isVisible());
+        QVERIFY(!f->Session().HasWorker());
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.size(), 1);
+    }
+
     // The syslog collector and the SNMP poll start with the program, feed their pages, follow
     // confirmed settings and stop with the program.
     void featureServicesFollowTheProgram()
@@ -308,6 +362,11 @@ private slots:
         for (int i = 0; i < tabs->count(); ++i)
             QVERIFY2(tabs->mapTo(f.get(), tabs->tabRect(i).bottomRight()).x() < f->width(),
                      qPrintable(tabs->tabText(i)));
+        // The error caption and the error text side by side, not on top of each other.
+        child<QLabel>(f.get(), "LabelLastError")->setText(QStringLiteral("No connection with Kelda"));
+        QCoreApplication::processEvents();
+        QVERIFY(child<QLabel>(f.get(), "LabelLastErrMain")->geometry().right() <
+                child<QLabel>(f.get(), "LabelLastError")->geometry().left());
         f->close();
     }
 
@@ -341,6 +400,36 @@ private slots:
         f->close();
     }
 
+    // The DynDNS button's hint names the host of the configured update server.
+    void dynDNSHintNamesTheConfiguredServer()
+    {
+        Config.AutoTelnet = false;
+        Config.ShowDynDNS = true;
+        Config.Server = QStringLiteral("https://dyn.example.net:8443/base");
+        auto f = form();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        auto *button = child<QToolButton>(f.get(), "DynDNSButton");
+        QHelpEvent hint(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(button, &hint);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(QStringLiteral("(dyn.example.net)")), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+        f->close();
+    }
+
+    // Dialogs of one fixed size offer no maximise button: their frame hints are in force.
+    void fixedDialogsCannotBeMaximised()
+    {
+        TarmonForms forms;
+        for (QWidget *dialog :
+             std::initializer_list<QWidget *>{&forms.settingsForm, &forms.aboutForm, &forms.bitsBinForm}) {
+            const Qt::WindowFlags flags = dialog->windowFlags();
+            QVERIFY2(flags.testFlag(Qt::CustomizeWindowHint) && !flags.testFlag(Qt::WindowMaximizeButtonHint),
+                     qPrintable(dialog->objectName()));
+        }
+    }
+
     // A user who picked English gets every built-in text back with Russian.lng.
     void russianLanguageFileRestoresTheBuiltInTexts()
     {
@@ -362,6 +451,36 @@ private slots:
         translator.ChangeLanguage(QStringLiteral("Russian.lng"));
         QCOMPARE(texts(QStringLiteral("russian.ln1")), builtIn);
         QCOMPARE(translator.GetMsgString(128, QString()), QStringLiteral("Вызов Telnet клиента"));
+    }
+
+    // Every built-in text has an English one: each key of Russian.lng (window texts and messages)
+    // and each message number with a Russian text (a number of several texts is not in Russian.lng).
+    void englishCoversEveryText()
+    {
+        QFile russian(QStringLiteral(BUILT_LANGUAGE_DIR "Russian.lng"));
+        QVERIFY(russian.open(QIODevice::ReadOnly));
+        QStringList keys; // "Section/Key"
+        QString section;
+        for (const QString &line : FromAnsi(russian.readAll()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1Char('[')))
+                section = line.trimmed().mid(1).chopped(1);
+            else if (line.contains(QLatin1Char('=')))
+                keys << section + QLatin1Char('/') + line.section(QLatin1Char('='), 0, 0);
+        }
+        QVERIFY(keys.size() > 100);
+        for (const MessageText &message : AllMessages()) {
+            const QByteArray text(message.text);
+            if (std::any_of(text.begin(), text.end(), [](char c) { return uchar(c) > 127; }))
+                keys << QStringLiteral("Messages/Msg%1").arg(message.number);
+        }
+        keys.removeDuplicates();
+        const IniFile english(QStringLiteral(BUILT_LANGUAGE_DIR "English.lng"));
+        QStringList missing;
+        for (const QString &key : keys)
+            if (english.ReadString(key.section(QLatin1Char('/'), 0, 0), key.section(QLatin1Char('/'), 1), {}).isEmpty())
+                missing << key;
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QStringLiteral("No English text for ") + missing.join(QStringLiteral(", "))));
     }
 
     void aboutBox()

@@ -1,20 +1,27 @@
 // The controller without any window: Qt Widgets is not linked into this test.
 #include "ModemSim.h"
 #include "app/Controller.h"
+#include "base/Cp1251.h"
+#include "i18n/Translator.h"
 #include "log/LogFiles.h"
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
 #include "support/TestSettings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 // A program without windows: keeps what the tests look at.
 class RecordingView final : public ControllerView {
 public:
     QStringList logs;
+    QStringList errors;
     int statusShown = 0;
     int viewSettingsApplied = 0;
     int dialogsShown = 0;
@@ -32,6 +39,7 @@ public:
         ++dialogsShown;
         return settingsDialog();
     }
+    void ShowError(const QString &text) override { errors << text; }
 };
 
 class TestController : public QObject {
@@ -182,6 +190,39 @@ private slots:
         QVERIFY(m_view.logs.isEmpty()); // no connection line before the pause ends
         QTRY_VERIFY_WITH_TIMEOUT(m_controller->Session().LoggedIn(), 10000);
         QCOMPARE(m_sim->connectionCount(), 1);
+    }
+
+    // A log that cannot be written is told once and stops nothing: the start-up logs in and polls,
+    // a connection works, the next line written says so, and the shutdown completes.
+    void unwritableLogStopsNothing()
+    {
+        Config.TarselLog = true;
+        const QString folder = m_dir.filePath(QStringLiteral("blocked"));
+        QFile placeholder(folder); // a file where the folder should be refuses every entry, even to root
+        QVERIFY(placeholder.open(QIODevice::WriteOnly));
+        placeholder.close();
+        SetLogFolder(folder + QLatin1Char('/'));
+        const QString path = folder + QStringLiteral("/Tarmon_05_2026.Log");
+        const QString reason = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+
+        m_controller->StartUp();
+        QVERIFY(m_controller->Session().LoggedIn());
+        QCOMPARE(m_controller->Session().State().CurrentIP, QString::fromStdString(m_sim->wanAddress()));
+        m_controller->Session().Connect();
+        QVERIFY(m_controller->Session().LoggedIn());
+        QCOMPARE(m_sim->connectionCount(), 2);
+        QCOMPARE(m_view.errors, QStringList{Msg(Msgs::LogNotWrittenAdvice).arg(path, reason, folder)});
+        QCOMPARE(m_view.logs.count(Msg(Msgs::LogNotWritten).arg(path, reason)), 1);
+
+        QVERIFY(placeholder.remove());
+        QVERIFY(QDir().mkdir(folder));
+        m_controller->Shutdown();
+        QVERIFY(!m_controller->Session().WorkerConnected());
+        QCOMPARE(m_view.logs.last(), Msg(Msgs::LogWrittenAgain).arg(path));
+        QCOMPARE(m_view.errors.size(), 1);
+        QFile log(path);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().endsWith(ToAnsi(Msg(Msgs::ProgramStop)) + "\r\n"));
     }
 
     // A connection the user made during the pause is kept.

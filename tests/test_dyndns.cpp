@@ -1,6 +1,5 @@
 #include "base/Cp1251.h"
 #include "base/DateText.h"
-#include "base/FileError.h"
 #include "dyndns/DynDnsClient.h"
 #include "dyndns/DynDnsPage.h"
 #include "dyndns/HttpClient.h"
@@ -15,11 +14,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -422,18 +424,22 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
     }
 
-    void unwritableLogStopsBeforeTheRequest()
+    // A log that cannot be opened is told once; the registrations go on without it.
+    void unwritableLogIsToldAndRegistrationGoesOn()
     {
         HttpResponder server("good");
         useServer(server.port());
+        QList<LogWriteReport> reports;
+        SetLogWriteReceiver([&reports](const LogWriteReport &report) { reports << report; });
+        const auto restore = qScopeGuard([] { SetLogWriteReceiver({}); });
         SetLogFolder(m_dir.filePath(QStringLiteral("missing/")));
-        QVERIFY_THROWS_EXCEPTION(FileError, m_client->RegisterDynDNS());
-        QVERIFY(server.requests().isEmpty());
-        QCOMPARE(m_client->DynDNSErrors(), 0);
-
-        Config.LogDynDNS = false;
         m_client->RegisterDynDNS();
-        QCOMPARE(server.requests().size(), 1);
+        m_client->RegisterDynDNS();
+        QCOMPARE(server.requests().size(), 2);
+        QCOMPARE(m_client->DynDNSErrors(), 0);
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reports[0].path, m_dir.filePath(QStringLiteral("missing/DynDNS_05_2026.Log")));
+        QCOMPARE(reports[0].reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
     }
 
     void pageButton_data()

@@ -2,6 +2,7 @@
 #include "i18n/Translator.h"
 
 #include <QFile>
+#include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -156,6 +157,48 @@ private slots:
         QCOMPARE(translator.FileName(), QStringLiteral("b.lng"));
         QCOMPARE(button->property("Caption").toString(), QStringLiteral("From A"));
         QCOMPARE(label->property("Caption").toString(), QStringLiteral("Label B"));
+    }
+
+    // A text the program replaced after the window was built is a value, not a text to translate.
+    void changeLanguageKeepsTextsTheProgramSet()
+    {
+        writeFile(QStringLiteral("v.lng"),
+                  "[TestForm]\r\n.TestForm.Label.Caption=Label\r\n.TestForm.Count.Caption=0\r\n");
+        QObject form;
+        form.setObjectName(QStringLiteral("TestForm"));
+        QObject *label = component(&form, QStringLiteral("Label"), QStringLiteral("built in"));
+        QObject *count = component(&form, QStringLiteral("Count"), QStringLiteral("0"));
+        TLexTranslator translator;
+        translator.SetDirectory(m_dir.path() + QLatin1Char('/'));
+        translator.SetForms({&form});
+        count->setProperty("Caption", QStringLiteral("7"));
+        translator.ChangeLanguage(QStringLiteral("v.lng"));
+        QCOMPARE(label->property("Caption").toString(), QStringLiteral("Label"));
+        QCOMPARE(count->property("Caption").toString(), QStringLiteral("7"));
+    }
+
+    // Qt's standard buttons speak the chosen language: Russian with the built-in texts and Russian.lng.
+    // clang-format off
+    void standardButtonsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("built-in") << "English.lng" << "" << "Отмена";
+        QTest::newRow("Russian.lng in any case") << "English.lng" << "russian.LNG" << "Отмена";
+        QTest::newRow("English.lng") << "Russian.lng" << "English.lng" << "Cancel";
+    }
+    // clang-format on
+    void standardButtonsFollowTheLanguage()
+    {
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm")))
+            QSKIP("Qt's Russian translations (qt6-translations-l10n) are not installed");
+        QFETCH(QString, before);
+        QFETCH(QString, language);
+        TLexTranslator translator;
+        translator.SetFileName(before);
+        translator.ChangeLanguage(language);
+        QTEST(QCoreApplication::translate("QPlatformTheme", "Cancel"), "cancel");
     }
 
     void hostileLanguageFile()

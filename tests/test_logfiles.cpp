@@ -1,5 +1,4 @@
 #include "base/DateText.h"
-#include "base/FileError.h"
 #include "base/LockedLogFile.h"
 #include "log/LogFiles.h"
 #include "platform/Paths.h"
@@ -8,8 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -88,18 +90,46 @@ private slots:
         QCOMPARE(read(QStringLiteral("Commands_02_2027.Log")), QByteArray("2/1/27 8:00:00 AM ps\r\n"));
     }
 
-    void unwritableFolderThrowsWithFileName()
+    // Many failed lines make one report per file and reason; the next line written makes one more.
+    void failedWritesAreToldOncePerFileAndReason()
     {
+        m_clock.setNow(QDateTime(QDate(2027, 3, 1), QTime(8, 0)));
         Config.TarselLog = true;
-        SetLogFolder(m_dir.filePath(QStringLiteral("missing/")));
-        try {
-            WriteMainLog(QStringLiteral("x"));
-            QFAIL("no error");
-        } catch (const FileError &e) {
-            QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("missing/Tarmon_")));
-            QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("No such file")));
-        }
-        SetLogFolder(m_dir.path() + QLatin1Char('/'));
+        Config.LogCommands = true;
+        QStringList reports;
+        SetLogWriteReceiver([&reports](const LogWriteReport &report) {
+            reports << (report.failed ? report.path + QStringLiteral(": ") + report.reason : report.path);
+        });
+        const QString folder = m_dir.filePath(QStringLiteral("blocked"));
+        SetLogFolder(folder + QLatin1Char('/'));
+        const auto restore = qScopeGuard([this] {
+            SetLogWriteReceiver({});
+            SetLogFolder(m_dir.path() + QLatin1Char('/'));
+        });
+        const QString mainLog = folder + QStringLiteral("/Tarmon_03_2027.Log");
+        const QString commandLog = folder + QStringLiteral("/Commands_03_2027.Log");
+        const auto writeAll = [] {
+            for (int n = 0; n < 3; ++n) {
+                WriteMainLog(QStringLiteral("x"));
+                WriteCommandLog(QStringLiteral("ps"));
+            }
+        };
+        // No folder; then a file in its place, which refuses every entry, even to root; then the folder.
+        writeAll();
+        QFile placeholder(folder);
+        QVERIFY(placeholder.open(QIODevice::WriteOnly));
+        placeholder.close();
+        writeAll();
+        QVERIFY(placeholder.remove());
+        QVERIFY(QDir().mkdir(folder));
+        writeAll();
+
+        const auto failed = [](const QString &path, int error) {
+            return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+        };
+        QCOMPARE(reports, QStringList({failed(mainLog, ENOENT), failed(commandLog, ENOENT), failed(mainLog, ENOTDIR),
+                                       failed(commandLog, ENOTDIR), mainLog, commandLog}));
+        QCOMPARE(read(QStringLiteral("blocked/Tarmon_03_2027.Log")).count('\n'), 3);
     }
 
     void blockedLogsFolderFallsBackToHome()

@@ -7,11 +7,14 @@
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
 #include "i18n/WidgetProperties.h"
+#include "line/BitsPerToneDialog.h"
 #include "log/LogFiles.h"
 #include "platform/Autorun.h"
 #include "settings/Settings.h"
+#include "snmp/InterfacePicker.h"
 #include "snmp/SnmpClient.h"
 #include "support/SnmpSupport.h"
+#include "terminal/TerminalWindow.h"
 #include "widgets/ColorButton.h"
 #include "widgets/IpAddressEdit.h"
 #include "widgets/MessageBoxes.h"
@@ -526,7 +529,10 @@ private slots:
         Config.AutoTelnet = false; // shown without connecting
         TTarmonForm main;
         TAboutForm about;
-        const QList<QObject *> forms = {&main, m_form.get(), &about};
+        TSelectIfaceForm picker;
+        TTelnetForm terminal;
+        TBitsBinForm bits(main.Controller().BitTable());
+        const QList<QObject *> forms = {&main, m_form.get(), &about, &picker, &terminal, &bits};
         const WidgetProperties properties;
         QFile file(QStringLiteral(LANGUAGE_DIR "/English.lng"));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -566,7 +572,7 @@ private slots:
         m_translator->SetForms(forms);
         m_translator->ChangeLanguage(QStringLiteral("English.lng"));
         QCOMPARE(Msg(Msgs::IPChanged), QStringLiteral("IP changed - "));
-        for (QWidget *w : {static_cast<QWidget *>(&main), static_cast<QWidget *>(m_form.get())}) {
+        for (QWidget *w : std::initializer_list<QWidget *>{&main, m_form.get(), &about, &picker}) {
             w->show();
             QVERIFY(QTest::qWaitForWindowExposed(w));
             QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
@@ -574,8 +580,35 @@ private slots:
         }
     }
 
+    // A language picked in the open dialog changes its texts, not the values it shows or saves.
+    void languageChangeKeepsTheShownValues()
+    {
+        Config.TelenetFont = QStringLiteral("Liberation Mono");
+        Config.TelenetFontSize = 13;
+        m_translator->SetDirectory(QStringLiteral(LANGUAGE_DIR "/"));
+        m_translator->SetForms({m_form.get()});
+        showForm();
+        auto *languages = child<QComboBox>("LanguageComboBox");
+        m_form->LanguageComboBoxChange(languages->findText(QStringLiteral("English.lng")));
+        QCOMPARE(child<QLabel>("LabelFontSize")->text(), QStringLiteral("Size"));
+        m_form->OkBtnClick();
+        QCOMPARE(Config.TelenetFont, QStringLiteral("Liberation Mono"));
+        QCOMPARE(Config.TelenetFontSize, 13);
+    }
+
+    // Every page, to look at (Russian and English); the headings stay centred in both.
+    void grabPages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("built-in") << "";
+        QTest::newRow("English") << "English.lng";
+    }
     void grabPages()
     {
+        QFETCH(QString, language);
+        m_translator->SetDirectory(QStringLiteral(LANGUAGE_DIR "/"));
+        m_translator->SetForms({m_form.get()});
+        m_translator->ChangeLanguage(language);
         showForm();
         auto *pages = m_form->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
         QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
@@ -584,7 +617,8 @@ private slots:
                 continue;
             pages->setCurrentIndex(i);
             QTest::qWait(20);
-            m_form->grab().save(QStringLiteral(ARTIFACT_DIR "/settings-%1.png").arg(pages->widget(i)->objectName()));
+            m_form->grab().save(QStringLiteral(ARTIFACT_DIR "/settings-%1-%2.png")
+                                    .arg(QTest::currentDataTag(), pages->widget(i)->objectName()));
         }
         pages->setCurrentIndex(0);
         for (const char *name : {"LabelRequired", "LabelStart", "LabelPPPoE", "LabelExtra"}) {

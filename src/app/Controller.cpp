@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFunction sleep)
@@ -14,12 +15,16 @@ TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFun
       m_dynDNS(*this, [this] { return DynDNSSessionFor(m_session.LoggedIn(), m_session.State().CurrentIP); })
 {
     SetLogFolder(Paths::LogFolder());
+    SetLogWriteReceiver([this](const LogWriteReport &report) { showLogWrite(report); });
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { m_session.Refresh(); });
     m_startupPause.setSingleShot(true);
     connect(&m_startupPause, &QTimer::timeout, this, &TarmonController::connectAtStartUp);
 }
 
-TarmonController::~TarmonController() = default;
+TarmonController::~TarmonController()
+{
+    SetLogWriteReceiver({});
+}
 
 void TarmonController::StartUp()
 {
@@ -96,6 +101,17 @@ void TarmonController::Shutdown()
     m_snmp.StopSnmp();
     m_session.CloseWorker();
     WriteMainLog(Msg(Msgs::ProgramStop));
+}
+
+void TarmonController::showLogWrite(const LogWriteReport &report)
+{
+    if (!report.failed) {
+        m_view.AddLog(Msg(Msgs::LogWrittenAgain).arg(report.path));
+        return;
+    }
+    m_view.AddLog(Msg(Msgs::LogNotWritten).arg(report.path, report.reason));
+    m_view.ShowError(
+        Msg(Msgs::LogNotWrittenAdvice).arg(report.path, report.reason, QFileInfo(report.path).absolutePath()));
 }
 
 void TarmonController::SetRefreshTimerEnabled(bool enabled)

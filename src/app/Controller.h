@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QTimer>
 
+struct LogWriteReport;
+
 // What the controller needs of the main window beyond what the session shows; a program
 // without windows gives an implementation that shows nothing.
 class ControllerView : public SessionDisplay {
@@ -17,6 +19,8 @@ public:
     virtual void ApplyViewSettings() = 0;
     // The settings dialog, modal; true when it closed with OK and the settings were saved.
     virtual bool ExecSettingsDialog() = 0;
+    // An error the user should act on while the program goes on; shown after the current step.
+    virtual void ShowError(const QString &text) = 0;
 };
 
 // Owns the modem session, its poll timer, the feature services (syslog collector, SNMP poll,
@@ -51,6 +55,7 @@ private:
     void connectAtStartUp();
     void settingsConfirmed(const ReceiverSettings &before);
     void applyReceivers(const ReceiverSettings &before);
+    void showLogWrite(const LogWriteReport &report);
 
     // SessionControl
     void OpenSettings() override { EditSettings(); }

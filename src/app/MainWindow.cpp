@@ -16,6 +16,7 @@
 #include "syslog/SyslogPage.h"
 #include "terminal/TerminalWindow.h"
 #include "widgets/MemoLog.h"
+#include "widgets/MessageBoxes.h"
 #include "widgets/Shape.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +34,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 // The pictures live in the static library: make sure they are linked and registered.
@@ -134,9 +137,10 @@ void TTarmonForm::buildToolbar()
     toolButton("ExitButton", 326, "tool_exit", QStringLiteral("Выход"), &TTarmonForm::ExitButtonClick);
     toolButton("AboutButton", 372, "tool_about", QStringLiteral("О программе"), &TTarmonForm::AboutButtonClick);
     DynDNSButton = toolButton("DynDNSButton", 419, "tool_dyndns",
-                              QStringLiteral("Зарегистрировать IP в DynDNS (") + Config.Server +
+                              QStringLiteral("Зарегистрировать IP в DynDNS (") + ConfigDefaults::DynDNSServer +
                                   QStringLiteral(") в ручном режиме"),
                               &TTarmonForm::DynDNSButtonClick);
+    DynDNSButton->installEventFilter(this); // its hint names the configured server
 }
 
 QWidget *TTarmonForm::page(const char *name, const QString &caption, const char *iconName)
@@ -216,11 +220,19 @@ void TTarmonForm::buildStatusPage()
     EditGate->setGeometry(333, 81, 121, 21);
     EditGate->setReadOnly(true);
 
-    label(bevel, "LabelErrors", QStringLiteral("Ошибок:"), 24, 118);
-    LabelErrorCount = label(bevel, "LabelErrorCount", QStringLiteral("0"), 85, 118);
-    label(bevel, "LabelLastErrMain", QStringLiteral("Последняя ошибка:"), 127, 118);
-    LabelLastError = label(bevel, "LabelLastError", QString(), 241, 118);
-    LabelLastError->setFixedWidth(230);
+    // One row that makes room for its captions in every language.
+    auto *errorRow = new QWidget(bevel);
+    errorRow->setGeometry(24, 114, ClientWidth - 24 - 16, 24);
+    auto *errors = new QHBoxLayout(errorRow);
+    errors->setContentsMargins(0, 0, 0, 0);
+    errors->addWidget(label(errorRow, "LabelErrors", QStringLiteral("Ошибок:"), 0, 0));
+    LabelErrorCount = label(errorRow, "LabelErrorCount", QStringLiteral("0"), 0, 0);
+    errors->addWidget(LabelErrorCount);
+    errors->addSpacing(16);
+    errors->addWidget(label(errorRow, "LabelLastErrMain", QStringLiteral("Последняя ошибка:"), 0, 0));
+    LabelLastError = label(errorRow, "LabelLastError", QString(), 0, 0);
+    LabelLastError->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // a long error is cut off
+    errors->addWidget(LabelLastError, 1);
 }
 
 void TTarmonForm::buildTray()
@@ -351,10 +363,20 @@ void TTarmonForm::closeEvent(QCloseEvent *event)
     m_controller.Shutdown();
 }
 
+// Language files name the default update server in the hint; the user's may be another.
+QString TTarmonForm::dynDNSHint() const
+{
+    return DynDNSButton->toolTip().replace(ConfigDefaults::DynDNSServer, DynDNSServiceHost(Config.Server));
+}
+
 bool TTarmonForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == PageControl && event->type() == QEvent::LayoutRequest)
         fitWidthToTabs();
+    if (watched == DynDNSButton && event->type() == QEvent::ToolTip) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), dynDNSHint(), DynDNSButton);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -394,6 +416,12 @@ void TTarmonForm::ShowFromTray()
 bool TTarmonForm::ExecSettingsDialog()
 {
     return m_settingsForm && m_settingsForm->exec() == QDialog::Accepted;
+}
+
+void TTarmonForm::ShowError(const QString &text)
+{
+    // Not inside the step that met the error: the box's event loop would let a timer tick re-enter it.
+    QTimer::singleShot(0, this, [this, text] { MessageBoxes::Show(this, QMessageBox::Critical, text); });
 }
 
 void TTarmonForm::TelnetClientButtonClick()

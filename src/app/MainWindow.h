@@ -47,6 +47,7 @@ public:
     // ControllerView
     void ApplyViewSettings() override;
     bool ExecSettingsDialog() override;
+    void ShowError(const QString &text) override;
 
     // Toolbar and tray menu actions.
     void TelnetButOnClick() { Session().Connect(); }
@@ -87,6 +88,7 @@ private:
     void setTrayImage(const QIcon &icon);
     void queueStartUp();
     void fitWidthToTabs();
+    QString dynDNSHint() const;
     void showTrayIconWhenAvailable();
     void updateCycling();
 

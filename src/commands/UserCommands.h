@@ -32,7 +32,7 @@ public:
     // "exit" is refused, "reboot" ends the list; the rest run in order.
     void RunUserCommands(const QString &text);
     // Sends one command and shows its answer line by line; the whole answer goes to the
-    // commands log file (which may throw FileError).
+    // commands log file.
     void RunUserCommand(const QString &command);
 
 private:

@@ -6,7 +6,6 @@
 #include "base/Clock.h"
 #include "base/Cp1251.h"
 #include "base/DateText.h"
-#include "base/FileError.h"
 #include "i18n/Translator.h"
 #include "log/LogFiles.h"
 #include "settings/Settings.h"
@@ -36,15 +35,21 @@ QString queryValue(const QString &value)
     return parts.join(QLatin1Char(','));
 }
 
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 // The month's DynDNS log, held open for one attempt and kept from other cooperating writers.
+// One that cannot be written is reported, and the attempt goes on without it.
 class DynDNSLog final {
 public:
     DynDNSLog()
     {
         if (!Config.LogDynDNS)
             return;
-        const QString path = LogFolder() + MonthlyLogName(QStringLiteral("DynDNS"), Clock::Now().date());
-        m_fd = AppendFile::Open(path);
+        m_path = LogFolder() + MonthlyLogName(QStringLiteral("DynDNS"), Clock::Now().date());
+        m_fd = AppendFile::Open(m_path);
         if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(m_fd);
@@ -52,7 +57,7 @@ public:
             errno = error;
         }
         if (m_fd < 0)
-            throw FileError(path, QString::fromLocal8Bit(std::strerror(errno)));
+            ReportLogWrite(m_path, systemError());
     }
     ~DynDNSLog() { close(); }
     DynDNSLog(const DynDNSLog &) = delete;
@@ -60,8 +65,12 @@ public:
 
     void write(const QString &marker, const QString &text)
     {
-        if (m_fd >= 0)
-            AppendFile::Write(m_fd, ToAnsi(DateTimeText(Clock::Now()) + marker + text) + "\r\n");
+        if (m_fd < 0)
+            return;
+        if (AppendFile::Write(m_fd, ToAnsi(DateTimeText(Clock::Now()) + marker + text) + "\r\n"))
+            ReportLogWrite(m_path, std::nullopt);
+        else
+            ReportLogWrite(m_path, systemError());
     }
     void close()
     {
@@ -71,6 +80,7 @@ public:
     }
 
 private:
+    QString m_path;
     int m_fd = -1;
 };
 

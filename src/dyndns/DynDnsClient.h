@@ -52,8 +52,8 @@ public:
     using SessionSource = std::function<DynDNSSession()>;
     TDynDNSClient(DynDNSHost &host, SessionSource session);
 
-    // One attempt for the session's CurrentIP. Throws FileError when the DynDNS log cannot
-    // be opened, before any request.
+    // One attempt for the session's CurrentIP; a DynDNS log that cannot be written is reported
+    // (ReportLogWrite) and the attempt goes on without it.
     void RegisterDynDNS();
 
     enum class ButtonCheck { BadSettings, NoAddress, AskRepeat, Register };

@@ -104,4 +104,9 @@ inline constexpr MessageText IpAccountOut{605, "Out"};
 inline constexpr MessageText IpAccountIn{606, "In"};
 inline constexpr MessageText IpAccountTime{607, "Time (s)"};
 inline constexpr MessageText SnmpNotIntegerIndex{608, "'%1' is not a valid integer value"};
+inline constexpr MessageText LogNotWritten{609, "Не удаётся записать журнал %1: %2"};
+inline constexpr MessageText LogNotWrittenAdvice{
+    610, "Не удаётся записать журнал %1: %2. Освободите место в %3 или отключите журнал в настройках."};
+inline constexpr MessageText LogWrittenAgain{611, "Журнал %1 снова записывается"};
+inline constexpr MessageText SyslogDatagramsLost{612, "Потеряно датаграмм: %1, буфер приёма переполнен"};
 } // namespace Msgs

@@ -4,8 +4,11 @@
 #include "Components.h"
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 TLexTranslator *Translator = nullptr;
 
@@ -35,12 +38,28 @@ void TLexTranslator::SetDirectory(const QString &directory)
 
 void TLexTranslator::SetFileName(const QString &name)
 {
+    useStandardTextsOf(name);
     if (name == m_fileName)
         return;
     m_fileName = name;
     m_file.reset();
     if (!name.isEmpty())
         m_file = std::make_unique<IniFile>(languageFilePath(name));
+}
+
+void TLexTranslator::useStandardTextsOf(const QString &name)
+{
+    const bool russian = name.isEmpty() || name.compare(QLatin1String("Russian.lng"), Qt::CaseInsensitive) == 0;
+    if (!russian) {
+        m_standardTexts.reset(); // a translator leaves the application as it goes
+        return;
+    }
+    if (m_standardTexts)
+        return;
+    auto texts = std::make_unique<QTranslator>();
+    if (texts->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(texts.get()))
+        m_standardTexts = std::move(texts);
 }
 
 QString TLexTranslator::languageFilePath(const QString &name) const
@@ -70,8 +89,21 @@ void TLexTranslator::SetProperties(std::unique_ptr<ComponentProperties> properti
 void TLexTranslator::SetForms(const QList<QObject *> &forms)
 {
     m_forms.clear();
-    for (QObject *form : forms)
+    m_shown.clear();
+    for (QObject *form : forms) {
         m_forms.append(form);
+        walk(form, [&](QObject *component, const QString &path) {
+            for (const QString &property : TranslatedProperties)
+                if (const std::optional<QString> text = m_properties->Get(component, property))
+                    m_shown.insert(path + QLatin1Char('.') + property, *text);
+        });
+    }
+}
+
+bool TLexTranslator::showsLanguageText(const QObject *component, const QString &property, const QString &key) const
+{
+    const auto shown = m_shown.constFind(key);
+    return shown == m_shown.cend() || m_properties->Get(component, property) == *shown;
 }
 
 void TLexTranslator::walk(QObject *form, const Visitor &visit) const
@@ -92,9 +124,12 @@ void TLexTranslator::TranslateForm(QObject *form)
     const QString section = form->objectName();
     walk(form, [&](QObject *component, const QString &path) {
         for (const QString &property : TranslatedProperties) {
-            const QString value = m_file->ReadString(section, path + QLatin1Char('.') + property, QString());
-            if (!value.isEmpty())
-                m_properties->Set(component, property, UnescapeLngText(value));
+            const QString key = path + QLatin1Char('.') + property;
+            const QString value = m_file->ReadString(section, key, QString());
+            if (value.isEmpty() || !showsLanguageText(component, property, key))
+                continue;
+            if (m_properties->Set(component, property, UnescapeLngText(value)))
+                m_shown.insert(key, m_properties->Get(component, property).value_or(QString()));
         }
     });
 }

@@ -3,6 +3,7 @@
 #include "Messages.h"
 #include "base/IniFile.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class ComponentProperties;
+class QTranslator;
 
 // Replaces the texts of windows and numbered messages from a language file (*.lng).
 class TLexTranslator final : public QObject {
@@ -22,15 +24,17 @@ public:
     QString Directory() const { return m_directory; }
     void SetDirectory(const QString &directory); // with a trailing separator
     QString FileName() const { return m_fileName; }
+    // Qt's own texts (standard buttons) follow: Russian with the built-in texts and Russian.lng.
     void SetFileName(const QString &name);
     // The "*.lng" files of Directory, then those only the installed data folder has.
     QStringList LanguageFiles() const;
 
     // How component texts are read and written; ObjectProperties unless set.
     void SetProperties(std::unique_ptr<ComponentProperties> properties);
-    // The windows TranslateAllForms visits, in its order.
+    // The windows TranslateAllForms visits, in its order, as they are now: their built-in texts.
     void SetForms(const QList<QObject *> &forms);
 
+    // A text the program has replaced since SetForms or the last language is a value: it stays.
     void TranslateForm(QObject *form);
     void SaveFormTranslation(QObject *form); // into Save.ln1 in Directory
     void SaveFormTranslationTo(const QString &path, QObject *form);
@@ -40,6 +44,8 @@ public:
 
 private:
     QString languageFilePath(const QString &name) const;
+    void useStandardTextsOf(const QString &name);
+    bool showsLanguageText(const QObject *component, const QString &property, const QString &key) const;
     using Visitor = std::function<void(QObject *component, const QString &keyPrefix)>;
     void walk(QObject *form, const Visitor &visit) const;
 
@@ -48,6 +54,8 @@ private:
     std::unique_ptr<IniFile> m_file; // none until a file name has been set
     std::unique_ptr<ComponentProperties> m_properties;
     QList<QPointer<QObject>> m_forms;
+    QHash<QString, QString> m_shown; // ".Form.Component.Property" -> the text SetForms found or a language gave
+    std::unique_ptr<QTranslator> m_standardTexts; // Qt's Russian texts while installed
 };
 
 extern TLexTranslator *Translator;

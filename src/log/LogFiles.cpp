@@ -9,6 +9,8 @@
 #include "platform/Paths.h"
 #include "settings/Settings.h"
 
+#include <QHash>
+#include <QSet>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -16,22 +18,44 @@
 namespace {
 
 QString logFolder;
+LogWriteReceiver logWriteReceiver;
+QHash<QString, QSet<QString>> reportedFailures; // the reasons told for each file
+
+struct MonthlyLine {
+    QString path;
+    QByteArray bytes;
+};
 
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-void appendLine(const QString &path, const QByteArray &line)
+// The system's error when the line could not be appended in one write.
+std::optional<QString> appendLine(const MonthlyLine &line)
 {
-    const int fd = AppendFile::Open(path);
+    const int fd = AppendFile::Open(line.path);
     if (fd < 0)
-        throw FileError(path, systemError());
-    const bool written = AppendFile::Write(fd, line);
+        return systemError();
+    const bool written = AppendFile::Write(fd, line.bytes);
     const QString error = systemError();
     ::close(fd);
     if (!written)
-        throw FileError(path, error);
+        return error;
+    return std::nullopt;
+}
+
+MonthlyLine monthlyLine(const QString &prefix, const QString &text)
+{
+    const QDateTime now = Clock::Now();
+    return {LogFolder() + MonthlyLogName(prefix, now.date()),
+            ToAnsi(DateTimeText(now) + QLatin1Char(' ') + text) + "\r\n"};
+}
+
+void writeReported(const QString &prefix, const QString &text)
+{
+    const MonthlyLine line = monthlyLine(prefix, text);
+    ReportLogWrite(line.path, appendLine(line));
 }
 
 } // namespace
@@ -55,19 +79,39 @@ QString MonthlyLogName(const QString &prefix, const QDate &date)
 
 void WriteMonthlyLog(const QString &prefix, const QString &text)
 {
-    const QDateTime now = Clock::Now();
-    const QString path = LogFolder() + MonthlyLogName(prefix, now.date());
-    appendLine(path, ToAnsi(DateTimeText(now) + QLatin1Char(' ') + text) + "\r\n");
+    const MonthlyLine line = monthlyLine(prefix, text);
+    if (const std::optional<QString> error = appendLine(line))
+        throw FileError(line.path, *error);
 }
 
 void WriteMainLog(const QString &text)
 {
     if (Config.TarselLog)
-        WriteMonthlyLog(QStringLiteral("Tarmon"), text);
+        writeReported(QStringLiteral("Tarmon"), text);
 }
 
 void WriteCommandLog(const QString &text)
 {
     if (Config.LogCommands)
-        WriteMonthlyLog(QStringLiteral("Commands"), text);
+        writeReported(QStringLiteral("Commands"), text);
+}
+
+void SetLogWriteReceiver(LogWriteReceiver receiver)
+{
+    logWriteReceiver = std::move(receiver);
+    reportedFailures.clear();
+}
+
+void ReportLogWrite(const QString &path, const std::optional<QString> &error)
+{
+    if (error) {
+        QSet<QString> &reasons = reportedFailures[path];
+        if (reasons.contains(*error))
+            return;
+        reasons.insert(*error);
+    } else if (!reportedFailures.remove(path)) {
+        return; // written as before
+    }
+    if (logWriteReceiver)
+        logWriteReceiver({path, error.has_value(), error.value_or(QString())});
 }

@@ -18,10 +18,12 @@
 #include "widgets/MessageBoxes.h"
 #include "widgets/Shape.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -368,6 +370,31 @@ private slots:
         QVERIFY(child<QLabel>(f.get(), "LabelLastErrMain")->geometry().right() <
                 child<QLabel>(f.get(), "LabelLastError")->geometry().left());
         f->close();
+    }
+
+    // A screen reader names every toolbar button by its hint and the status boxes by their
+    // captions, in the chosen language.
+    void controlsHaveAccessibleNames_data() { everyTabFits_data(); }
+    void controlsHaveAccessibleNames()
+    {
+        QFETCH(QString, language);
+        Config.AutoTelnet = false;
+        BuiltLanguages languages;
+        auto f = form();
+        languages.translator.SetForms({f.get()});
+        languages.translator.ChangeLanguage(language);
+        const auto nameOf = [](QWidget *control) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+            return accessible ? accessible->text(QAccessible::Name) : QString();
+        };
+        const QList<QToolButton *> buttons = child<QFrame>(f.get(), "ToolPanel")->findChildren<QToolButton *>();
+        QCOMPARE(buttons.size(), 10);
+        for (QToolButton *button : buttons)
+            QCOMPARE(nameOf(button), button->toolTip());
+        QCOMPARE(nameOf(child<QToolButton>(f.get(), "ExitButton")),
+                 language.isEmpty() ? QStringLiteral("Выход") : QStringLiteral("Exit"));
+        QCOMPARE(nameOf(child<QLineEdit>(f.get(), "CurrentIPEdit")), child<QLabel>(f.get(), "LabelCurIP")->text());
+        QCOMPARE(nameOf(child<QLineEdit>(f.get(), "EditGate")), child<QLabel>(f.get(), "LabelGate")->text());
     }
 
     // The pages after their buttons ran against the simulator, to look at (Russian and English).

@@ -13,6 +13,7 @@
 #include "terminal/VtScreen.h"
 #include "terminal/WindowPlace.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <functional>
 
@@ -309,6 +311,19 @@ private slots:
         QCOMPARE(out, passed);
         TVtScreen screen; // libvterm survives what it is given
         screen.Input(input + "ok");
+    }
+
+    // Both picture buttons are named by their hints for screen readers.
+    void buttonsHaveAccessibleNames()
+    {
+        TTelnetForm form;
+        for (const char *name : {"ExitButton", "ClipBoardButton"}) {
+            auto *button = form.findChild<QToolButton *>(QLatin1String(name));
+            QVERIFY(button);
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(accessible && !button->toolTip().isEmpty());
+            QCOMPARE(accessible->text(QAccessible::Name), button->toolTip());
+        }
     }
 
     void windowPlace()

@@ -17,6 +17,7 @@
 #include "terminal/TerminalWindow.h"
 #include "widgets/MemoLog.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/NamedByHint.h"
 #include "widgets/Shape.h"
 
 #include <QAction>
@@ -113,6 +114,7 @@ QToolButton *TTarmonForm::toolButton(const char *name, int left, const char *ico
     button->setIconSize(QSize(28, 28));
     button->setAutoRaise(true);
     button->setToolTip(hint);
+    NameByHint(button);
     connect(button, &QToolButton::clicked, this, action);
     return button;
 }
@@ -211,14 +213,16 @@ void TTarmonForm::buildStatusPage()
     for (TShape *shape : {ShapeTelnet, ShapePPPoe})
         shape->SetBrushColor(rgb(StatusLook::Red));
 
-    label(bevel, "LabelCurIP", QStringLiteral("Текущий IP"), 24, 85);
+    QLabel *currentIPCaption = label(bevel, "LabelCurIP", QStringLiteral("Текущий IP"), 24, 85);
     CurrentIPEdit = own(new QLineEdit(bevel), "CurrentIPEdit");
     CurrentIPEdit->setGeometry(102, 81, 121, 21);
     CurrentIPEdit->setReadOnly(true);
-    label(bevel, "LabelGate", QStringLiteral("Шлюз"), 261, 85);
+    currentIPCaption->setBuddy(CurrentIPEdit); // the caption names the box for screen readers
+    QLabel *gatewayCaption = label(bevel, "LabelGate", QStringLiteral("Шлюз"), 261, 85);
     EditGate = own(new QLineEdit(QStringLiteral("?"), bevel), "EditGate");
     EditGate->setGeometry(333, 81, 121, 21);
     EditGate->setReadOnly(true);
+    gatewayCaption->setBuddy(EditGate);
 
     // One row that makes room for its captions in every language.
     auto *errorRow = new QWidget(bevel);

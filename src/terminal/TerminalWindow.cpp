@@ -7,6 +7,7 @@
 #include "log/LogFiles.h"
 #include "modem/ModemLink.h"
 #include "settings/Settings.h"
+#include "widgets/NamedByHint.h"
 
 #include <QFrame>
 #include <QHelpEvent>
@@ -32,6 +33,7 @@ QToolButton *speedButton(QWidget *parent, const char *name, const QString &icon,
     button->setIcon(QIcon(icon));
     button->setIconSize(QSize(24, 24));
     button->setToolTip(hint);
+    NameByHint(button);
     button->setGeometry(QRect(at, QSize(38, 38)));
     return button;
 }

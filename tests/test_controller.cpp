@@ -58,6 +58,16 @@ class TestController : public QObject {
         return lines;
     }
 
+    // Automatic start a minute after a boot, with a pause of one second.
+    void startUpAfterAFreshBoot()
+    {
+        Config.AutoWin = true;
+        Config.StartupPause = 1;
+        m_clock.setBoot(60000);
+        m_controller->StartUp();
+        m_clock.setBoot(3600000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -179,11 +189,7 @@ private slots:
     // blocking: nothing reaches the modem during the pause, and the login follows it.
     void startupPauseComesBeforeTheFirstConnection()
     {
-        Config.AutoWin = true;
-        Config.StartupPause = 1;
-        m_clock.setBoot(60000);
-        m_controller->StartUp();
-        m_clock.setBoot(3600000);
+        startUpAfterAFreshBoot();
         QVERIFY(m_controller->StartupPauseRunning());
         QVERIFY(!m_controller->Session().HasWorker());
         QCOMPARE(m_sim->connectionCount(), 0);
@@ -228,11 +234,7 @@ private slots:
     // A connection the user made during the pause is kept.
     void connectionDuringThePauseIsKept()
     {
-        Config.AutoWin = true;
-        Config.StartupPause = 1;
-        m_clock.setBoot(60000);
-        m_controller->StartUp();
-        m_clock.setBoot(3600000);
+        startUpAfterAFreshBoot();
         m_controller->Session().Connect();
         QVERIFY(m_controller->Session().LoggedIn());
         QTRY_VERIFY_WITH_TIMEOUT(!m_controller->StartupPauseRunning(), 10000);

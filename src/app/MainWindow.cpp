@@ -451,7 +451,6 @@ void TTarmonForm::ExitButtonClick()
 void TTarmonForm::ShowStatus(const StatusLook &look)
 {
     LabelErrorCount->setText(look.errorCountText);
-    LabelErrorCount->adjustSize();
     LabelLastError->setText(look.lastError);
     ShapeTelnet->SetBrushColor(rgb(look.telnetCircle));
     ShapePPPoe->SetBrushColor(rgb(look.pppoeCircle));

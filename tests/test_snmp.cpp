@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 class TestSnmp final : public QObject {
     Q_OBJECT
@@ -306,8 +307,16 @@ private slots:
             std::find_if(interfaces.begin(), interfaces.end(), [](const SIfaceInfo &i) { return i.IfName == u"lo"; });
         QVERIFY(lo != interfaces.end());
         QVERIFY(lo->IfUp);
-        QVERIFY(IsDigits(lo->IfInOctets));
-        QVERIFY(IsDigits(lo->IfOutOctets));
+        // A counter is shown while it fits the signed 32-bit range; the loopback's counters of a
+        // machine up for a while may have passed it.
+        TSnmpClient client(agent);
+        for (const auto &[shown, oid] : {std::pair{lo->IfInOctets, IncomingOidOf(lo->IfIndex)},
+                                         std::pair{lo->IfOutOctets, OutgoingOidOf(lo->IfIndex)}}) {
+            const SnmpReply reply = client.Get(oid);
+            QVERIFY(reply.Ok() && !reply.Bindings.empty());
+            const bool fits = reply.Bindings.front().Value.toLongLong() <= std::numeric_limits<qint32>::max();
+            QVERIFY2(fits ? IsDigits(shown) : shown == u"?", qPrintable(shown));
+        }
     }
 
     void getSnmpIntegerErrors()

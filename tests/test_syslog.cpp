@@ -8,10 +8,12 @@
 #include "widgets/MemoLog.h"
 
 #include <QFile>
+#include <QNetworkProxy>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QUdpSocket>
 #include <QtTest>
+#include <numeric>
 
 class TestSyslog : public QObject {
     Q_OBJECT
@@ -56,6 +58,8 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        // The senders ask no system proxy: its lookup thread is not ThreadSanitizer-clean.
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         m_clock.setNow(m_start);
         SetLogFolder(m_dir.path() + QLatin1Char('/'));
     }
@@ -213,6 +217,53 @@ private slots:
         QTRY_COMPARE(fileLines("SyslogD_05_2026.Log").size(), count + 1);
         QCOMPARE(fileLines("SyslogD_05_2026.Log").last(), stamped(" burst 499"));
         QCOMPARE(m_page->SyslogDMemo()->document()->blockCount(), 100);
+    }
+
+    // Bursts sent into a small receive buffer while this thread is busy sending, until the kernel
+    // drops some: they are reported in one line, and with the shown lines they make what was sent.
+    void burstLossIsReported()
+    {
+        QWidget sheet;
+        TSyslogReceiver receiver(nullptr, 4096);
+        TSyslogPage page(&sheet, &sheet, receiver);
+        int shown = 0;
+        QList<int> losses;
+        const QRegularExpression lossLine(QStringLiteral("^%1 Потеряно датаграмм: (\\d+), буфер приёма переполнен$")
+                                              .arg(QRegularExpression::escape(stamped(QString()))));
+        connect(&receiver, &TSyslogReceiver::LinesReceived, &sheet, [&](const QStringList &lines) {
+            for (const QString &line : lines) {
+                const QRegularExpressionMatch loss = lossLine.match(line);
+                if (loss.hasMatch())
+                    losses << loss.captured(1).toInt();
+                else if (line.endsWith(QLatin1String(" burst")))
+                    ++shown;
+            }
+        });
+        receiver.StartSyslog();
+        QUdpSocket sender;
+        int sent = 0;
+        for (int burst = 0; burst < 20 && losses.isEmpty(); ++burst) {
+            for (int i = 0; i < 1000; ++i)
+                sent += sender.writeDatagram("<13>burst", QHostAddress::LocalHost, receiver.LocalPort()) > 0 ? 1 : 0;
+            QTRY_VERIFY_WITH_TIMEOUT(shown + std::accumulate(losses.begin(), losses.end(), 0) == sent, 10000);
+        }
+        QCOMPARE(losses.size(), 1);
+        QVERIFY(losses[0] > 0);
+        QVERIFY(lossLine.match(page.SyslogDMemo()->document()->lastBlock().text()).hasMatch());
+        QTest::qWait(2 * DatagramReader::QuietMs);
+        QCOMPARE(losses.size(), 1); // one line for the burst
+    }
+
+    // The reader thread ends with the receiver, with datagrams still coming in and queued.
+    void destroyedWhileDatagramsArrive()
+    {
+        m_receiver->StartSyslog();
+        QUdpSocket sender;
+        for (int i = 0; i < 500; ++i)
+            sender.writeDatagram("<13>late", QHostAddress::LocalHost, m_receiver->LocalPort());
+        delete std::exchange(m_receiver, nullptr);
+        QCoreApplication::processEvents();
+        QVERIFY(!memoLines().contains(stamped(" late")));
     }
 };
 

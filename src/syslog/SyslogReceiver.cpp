@@ -9,9 +9,15 @@
 #include "settings/Settings.h"
 
 #include <QHostInfo>
-#include <QUdpSocket>
 #include <cerrno>
 #include <cstring>
+
+namespace {
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+} // namespace
 
 QString SyslogText(const QByteArray &payload)
 {
@@ -35,21 +41,22 @@ QString SyslogLine(QString text, const QDateTime &now, bool simple)
            QLatin1Char(' ') + text;
 }
 
-TSyslogReceiver::TSyslogReceiver(QObject *parent) : QObject(parent), m_socket(new QUdpSocket(this))
+TSyslogReceiver::TSyslogReceiver(QObject *parent, int receiveBufferBytes)
+    : QObject(parent), m_receiveBufferBytes(receiveBufferBytes)
 {
-    connect(m_socket, &QUdpSocket::readyRead, this, &TSyslogReceiver::readPendingDatagrams);
+    connect(&m_datagramsWaiting, &QSocketNotifier::activated, this, &TSyslogReceiver::takeDatagrams);
 }
 
 TSyslogReceiver::~TSyslogReceiver() = default;
 
 bool TSyslogReceiver::Listening() const
 {
-    return m_socket->state() == QAbstractSocket::BoundState;
+    return m_reader.Running();
 }
 
 quint16 TSyslogReceiver::LocalPort() const
 {
-    return m_socket->localPort();
+    return m_reader.LocalPort();
 }
 
 void TSyslogReceiver::useMonthFile(const QDate &date)
@@ -68,24 +75,17 @@ void TSyslogReceiver::StartSyslog()
         return;
     }
     const int port = Config.SyslogDPort;
-    // Not shared: a second collector on the port is refused instead of splitting the datagrams.
-    const bool bound = port >= 0 && port <= 0xFFFF &&
-                       m_socket->bind(QHostAddress::AnyIPv4, quint16(port), QAbstractSocket::DontShareAddress);
+    const bool inRange = port >= 0 && port <= 0xFFFF;
+    const int error = inRange ? m_reader.Start(quint16(port), m_receiveBufferBytes) : EINVAL;
     if (Config.SyslogDFile)
         useMonthFile(Clock::Now().date());
     else
         m_file.SetFileName(QString());
-    if (!bound) {
-        if (port < 0 || port > 0xFFFF)
-            reportSocketError(
-                QAbstractSocket::UnsupportedSocketOperationError,
-                QStringLiteral("SyslogDPort=%1: %2").arg(port).arg(QString::fromLocal8Bit(std::strerror(EINVAL))));
-        else
-            reportSocketError(m_socket->error(), m_socket->errorString());
+    if (error != 0) {
+        reportError(error,
+                    inRange ? errorText(error) : QStringLiteral("SyslogDPort=%1: %2").arg(port).arg(errorText(error)));
         return;
     }
-    // Best effort: a burst that arrives while the window is blocked waits in the queue.
-    m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
     resolveModem();
     m_foreign.clear();
     reportListening();
@@ -108,7 +108,8 @@ void TSyslogReceiver::StopSyslog()
 {
     if (!Listening())
         return;
-    m_socket->close();
+    m_reader.Stop();
+    takeDatagrams(); // what arrived before the stop is still shown
     reportClosed();
 }
 
@@ -123,25 +124,23 @@ bool TSyslogReceiver::accepted(const QHostAddress &sender, QStringList &lines)
     return false;
 }
 
-void TSyslogReceiver::readPendingDatagrams()
+void TSyslogReceiver::takeDatagrams()
 {
+    const ReceivedDatagrams taken = m_reader.Take();
     QStringList lines;
-    char buffer[DatagramBytes];
-    while (m_socket->hasPendingDatagrams()) {
-        QHostAddress sender;
-        const qint64 size = m_socket->readDatagram(buffer, sizeof buffer, &sender);
-        if (size < 0)
-            break;
-        if (!accepted(sender, lines))
+    for (const ReceivedDatagram &datagram : taken.datagrams) {
+        if (!accepted(QHostAddress(datagram.sender), lines))
             continue;
-        const QDateTime now = Clock::Now();
-        if (Config.SyslogDFile && QDate(now.date().year(), now.date().month(), 1) != SyslogMonth) {
+        const QDate day = datagram.time.date();
+        if (Config.SyslogDFile && QDate(day.year(), day.month(), 1) != SyslogMonth) {
             addLines(lines); // the earlier lines stay in the old month's file
             lines.clear();
-            useMonthFile(now.date());
+            useMonthFile(day);
         }
-        lines << SyslogLine(SyslogText(QByteArray::fromRawData(buffer, size)), now, Config.SyslogSimple);
+        lines << SyslogLine(SyslogText(datagram.bytes), datagram.time, Config.SyslogSimple);
     }
+    if (taken.lost > 0)
+        lines << DateTimeText(Clock::Now()) + QLatin1Char(' ') + Msg(Msgs::SyslogDatagramsLost).arg(taken.lost);
     addLines(lines);
 }
 
@@ -163,10 +162,10 @@ void TSyslogReceiver::reportClosed()
     addLines({DateTimeText(Clock::Now()) + Msg(Msgs::SyslogStop)});
 }
 
-void TSyslogReceiver::reportSocketError(QAbstractSocket::SocketError error, const QString &description)
+void TSyslogReceiver::reportError(int error, const QString &reason)
 {
-    QString text = description;
-    if (error == QAbstractSocket::SocketAccessError)
+    QString text = reason;
+    if (error == EACCES || error == EPERM)
         text += Msg(Msgs::SyslogPortPrivilege);
     addLines({DateTimeText(Clock::Now()) + Msg(Msgs::SyslogError) + text});
 }

@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TMemoLog::TMemoLog(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -24,7 +25,9 @@ void TMemoLog::AddLines(const QStringList &lines)
 {
     if (lines.isEmpty())
         return;
-    appendPlainText(lines.join(QLatin1Char('\n'))); // the oldest lines go beyond MaxLines
+    // Only the lines the memo keeps are laid out: a burst may bring thousands at once.
+    const QStringList kept = lines.mid(std::max<qsizetype>(0, lines.size() - m_maxLines));
+    appendPlainText(kept.join(QLatin1Char('\n'))); // the oldest lines go beyond MaxLines
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 

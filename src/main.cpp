@@ -1,6 +1,7 @@
 #include "app/AllWindows.h"
 #include "app/Application.h"
 #include "dyndns/HttpClient.h"
+#include "history/HistoryCsv.h"
 #include "i18n/Translator.h"
 #include "i18n/WidgetProperties.h"
 #include "platform/Paths.h"
@@ -9,9 +10,12 @@
 #include "settings/Settings.h"
 #include "snmp/SnmpClient.h"
 
+#include <QCommandLineParser>
 #include <QDir>
+#include <QTextStream>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
 
 namespace {
 
@@ -63,13 +67,41 @@ int writeTexts(TarmonApplication &app, const QStringList &arguments)
     return 0;
 }
 
+// The line history as CSV on standard output; no window, no second monitor.
+int historyCsv(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption csv(QStringLiteral("history-csv"));
+    const QCommandLineOption since(QStringLiteral("since"), QString(), QStringLiteral("date"));
+    const QCommandLineOption until(QStringLiteral("until"), QString(), QStringLiteral("date"));
+    parser.addOptions({csv, since, until});
+    QTextStream err(stderr);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        err << parser.errorText() << Qt::endl;
+        return 2;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        err << "Unexpected argument: " << parser.positionalArguments().constFirst() << Qt::endl;
+        return 2;
+    }
+    LoadConfig(); // the language of the messages
+    Translator = new TLexTranslator(&app);
+    Translator->SetFileName(Config.Language);
+    QTextStream out(stdout);
+    return HistoryCsvCommand(HistoryDatabasePath(), parser.value(since), parser.value(until), out, err);
+}
+
 } // namespace
 
 // tarmon                                  the monitor
 // tarmon --save-translation               Save.ln1: a template of every window's texts
 // tarmon --write-language-file <path>     a language file of every built-in text (build step)
+// tarmon --history-csv [--since D] [--until D]   the line history as CSV (D: YYYY-MM-DD[THH:MM], UTC)
 int main(int argc, char *argv[])
 {
+    if (argc >= 2 && std::string_view(argv[1]) == "--history-csv")
+        return historyCsv(argc, argv);
     TarmonApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     try {

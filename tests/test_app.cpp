@@ -182,7 +182,7 @@ private slots:
     void viewSettingsHideOptionalPages()
     {
         Config.SyslogDShow = Config.SNMPShow = Config.ShowDynDNS = Config.ShowLQ = Config.ShowCommands =
-            Config.ShowIpAcc = false;
+            Config.ShowIpAcc = Config.HistoryShow = false;
         auto f = form();
         auto *pages = child<QTabWidget>(f.get(), "PageControl");
         QStringList shown;
@@ -190,12 +190,13 @@ private slots:
             if (pages->isTabVisible(i))
                 shown << pages->tabText(i);
         QCOMPARE(shown, QStringList({"Телнет", "Log"}));
-        QCOMPARE(pages->count(), 8);
+        QCOMPARE(pages->count(), 9);
         QVERIFY(child<QToolButton>(f.get(), "DynDNSButton")->isHidden());
-        Config.ShowLQ = true;
+        Config.ShowLQ = Config.HistoryShow = true;
         Config.MainOnTop = true;
         f->ApplyViewSettings();
         QVERIFY(pages->isTabVisible(pages->indexOf(child<QWidget>(f.get(), "LineQ"))));
+        QVERIFY(pages->isTabVisible(pages->indexOf(child<QWidget>(f.get(), "HistoryTab"))));
         QVERIFY(f->windowFlags() & Qt::WindowStaysOnTopHint);
     }
 

@@ -117,6 +117,10 @@ private slots:
         QTest::newRow("no colour reads as default") << QByteArray("[SNMP]\nSNMPInColor=-1\n") << "SNMPInColor" << "32768";
         QTest::newRow("system colour reads as default") << QByteArray("[SNMP]\nSNMPInColor=0xFF00000F\n") << "SNMPInColor" << "32768";
         QTest::newRow("white is a colour") << QByteArray("[SNMP]\nSNMPInColor=16777215\n") << "SNMPInColor" << "16777215";
+        QTest::newRow("sample period read") << QByteArray("[History]\nSampleSeconds=10\n") << "SampleSeconds" << "10";
+        QTest::newRow("sample period too short") << QByteArray("[History]\nSampleSeconds=9\n") << "SampleSeconds" << "60";
+        QTest::newRow("sample period too long") << QByteArray("[History]\nSampleSeconds=3601\n") << "SampleSeconds" << "60";
+        QTest::newRow("sample period not a number") << QByteArray("[History]\nSampleSeconds=often\n") << "SampleSeconds" << "60";
     }
     // clang-format on
     void valueForms()
@@ -138,6 +142,7 @@ private slots:
             {"LastTime", DateTimeText(Config.LastTime)},
             {"UCommand1Name", Config.UCommandName[0]},
             {"SNMPInColor", QString::number(Config.SNMPInColor)},
+            {"SampleSeconds", QString::number(Config.HistorySampleSeconds)},
         };
         QCOMPARE(fields.value(field), expected);
     }
@@ -186,7 +191,8 @@ private slots:
         for (const QByteArray &line : saved.split('\n'))
             if (line.startsWith('['))
                 sections << QString::fromLatin1(line.trimmed());
-        QCOMPARE(sections, QStringList({"[Settings]", "[EXTRA]", "[DynDNS]", "[SyslogD]", "[SNMP]", "[Commands]"}));
+        QCOMPARE(sections,
+                 QStringList({"[Settings]", "[EXTRA]", "[DynDNS]", "[SyslogD]", "[SNMP]", "[Commands]", "[History]"}));
         QVERIFY(saved.indexOf("UCommand5=ps") < saved.indexOf("ShowCommands="));
         QVERIFY(saved.indexOf("SNMPShow=") < saved.indexOf("SNMPCommunity="));
         QVERIFY(saved.indexOf("SNMPOutColor=") < saved.indexOf("SNMPPort="));
@@ -220,7 +226,8 @@ private slots:
                            "[EXTRA] TarselLog EncryptPass TelenetFont TelenetFontSize DevDialCMD PoeDropCMD "
                            "NoBlinkIcon Language MainOnTop PPPConnectionTime ShowLQ ShowIpAcc "
                            "[Commands] UCommand1 UCommand1Name UCommand2 UCommand2Name UCommand3 UCommand3Name "
-                           "UCommand4 UCommand4Name UCommand5 UCommand5Name ShowCommands LogCommands")
+                           "UCommand4 UCommand4Name UCommand5 UCommand5Name ShowCommands LogCommands "
+                           "[History] Enabled SampleSeconds KeepDays Show")
                 .split(u' ');
         QCOMPARE(written, expected);
     }

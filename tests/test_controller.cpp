@@ -1,7 +1,9 @@
 // The controller without any window: Qt Widgets is not linked into this test.
 #include "ModemSim.h"
 #include "app/Controller.h"
+#include "app/LineSampleOf.h"
 #include "base/Cp1251.h"
+#include "history/HistoryCsv.h"
 #include "i18n/Translator.h"
 #include "log/LogFiles.h"
 #include "settings/Settings.h"
@@ -232,6 +234,110 @@ private slots:
     }
 
     // A connection the user made during the pause is kept.
+    // What the recorder gets from the Line page's parser: every figure of both firmwares.
+    void lineSampleFromTheStatistics_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("dsMargin");
+        QTest::addColumn<int>("usMargin");
+        QTest::addColumn<int>("dsAttenuation");
+        QTest::newRow("whole decibels") << "avsar_modem_stats.txt" << 110 << 150 << 400;
+        QTest::newRow("tenths") << "avsar_modem_stats_precise.txt" << 110 << 155 << 405;
+    }
+    void lineSampleFromTheStatistics()
+    {
+        QFETCH(QString, fixture);
+        QFile file(QStringLiteral(FIXTURES_DIR "/") + fixture);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const LineSample sample = LineSampleOf(ParseLineStats(QString::fromLatin1(file.readAll())), 1000);
+        QCOMPARE(sample.time, 1000);
+        QCOMPARE(sample.dsRateKbps, 7616);
+        QCOMPARE(sample.usRateKbps, 448);
+        QTEST(*sample.dsMarginTenths, "dsMargin");
+        QTEST(*sample.usMarginTenths, "usMargin");
+        QTEST(*sample.dsAttenuationTenths, "dsAttenuation");
+        QCOMPARE(sample.dsSuperframes, 5529176);
+        QCOMPARE(sample.LineUptimeSeconds(), 5529176 * 17 / 1000);
+        const auto count = [&](LineSample::Counter counter) { return sample.counters[counter].value_or(-1); };
+        QCOMPARE(count(LineSample::DsCrcInterleaved), 57);
+        QCOMPARE(count(LineSample::DsFecInterleaved), 1843);
+        QCOMPARE(count(LineSample::DsHecInterleaved), 3);
+        QCOMPARE(count(LineSample::UsCrcInterleaved), 11);
+        QCOMPARE(count(LineSample::UsHecInterleaved), 2);
+        QCOMPARE(count(LineSample::DsNcdFast), 0);
+        QCOMPARE(count(LineSample::Sef), 1);
+        QCOMPARE(count(LineSample::Los), 0);
+    }
+
+    void decibelTokens_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<int>("tenths"); // -9999: none
+        QTest::newRow("whole") << "11" << 110;
+        QTest::newRow("tenths") << "15.5" << 155;
+        QTest::newRow("negative") << "-3.5" << -35;
+        QTest::newRow("two decimals") << "1.25" << -9999;
+        QTest::newRow("missing") << "?" << -9999;
+        QTest::newRow("text") << "n/a" << -9999;
+        QTest::newRow("plus sign") << "+12" << 120;
+        QTest::newRow("too long") << "123456" << -9999;
+    }
+    void decibelTokens()
+    {
+        QFETCH(QString, token);
+        QTEST(TenthsOf(token).value_or(-9999), "tenths");
+    }
+
+    // The recorder samples the simulator's moving line through the session: a resync on
+    // command is one event, a logged-out tick a gap, and the CSV holds what was sampled.
+    void recordsTheLineWithItsResync()
+    {
+        m_sim->setMovingLine();
+        m_controller->StartUp();
+        QVERIFY(m_controller->Session().LoggedIn());
+        HistoryRecorder *history = m_controller->History();
+        QVERIFY(history);
+        QSignalSpy resyncs(history, &HistoryRecorder::ResyncFound);
+        const QDateTime start(QDate(2026, 5, 5), QTime(8, 0), Qt::UTC);
+        const auto sampleAt = [&](int minute) {
+            m_clock.setNow(start.addSecs(60 * minute));
+            m_controller->SampleLine();
+        };
+        sampleAt(0);
+        sampleAt(1);
+        m_sim->resyncLine();
+        sampleAt(2);
+        sampleAt(3);
+        m_controller->Session().EndSession();
+        sampleAt(4); // logged out: a gap
+        m_controller->Session().Connect();
+        sampleAt(5);
+        QCOMPARE(resyncs.count(), 1);
+
+        const HistoryRange range =
+            m_controller->ReadHistory(start.toSecsSinceEpoch(), start.addSecs(600).toSecsSinceEpoch());
+        QCOMPARE(range.samples.size(), 5);
+        QCOMPARE(range.resyncs.size(), 1);
+        QCOMPARE(range.resyncs[0].time, start.addSecs(120).toSecsSinceEpoch());
+        QCOMPARE(range.resyncs[0].oldDsRateKbps, 7616);
+        QCOMPARE(range.resyncs[0].newDsRateKbps, 6912);
+        const QList<bool> afterGap = {range.samples[0].afterGap, range.samples[1].afterGap, range.samples[4].afterGap};
+        QCOMPARE(afterGap, QList<bool>({true, false, true}));
+        QCOMPARE(range.samples[2].sample.dsMarginTenths, 85);
+
+        QString csv;
+        QTextStream out(&csv);
+        WriteHistoryCsv(range, out);
+        out.flush();
+        const QStringList rows = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 1 + 5 + 1);
+        QVERIFY(rows[0].startsWith(QLatin1String("time,event,ds_rate_kbps,us_rate_kbps,ds_margin_db,")));
+        QVERIFY(rows[1].startsWith(QLatin1String("2026-05-05T08:00:00Z,,7616,448,11.0,15.5,")));
+        QCOMPARE(rows.filter(QStringLiteral(",resync,")).size(), 1);
+        m_controller->Shutdown();
+        QVERIFY(!m_controller->History());
+    }
+
     void connectionDuringThePauseIsKept()
     {
         startUpAfterAFreshBoot();

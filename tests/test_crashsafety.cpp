@@ -5,6 +5,8 @@
 #include "base/DateText.h"
 #include "base/FileError.h"
 #include "base/LockedLogFile.h"
+#include "history/HistoryRecorder.h"
+#include "history/SampleCoding.h"
 #include "log/LogFiles.h"
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
@@ -13,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -226,6 +230,78 @@ private slots:
                 file->Write({lineText(n)});
             },
             [](int n) { return ToAnsi(lineText(n)) + "\r\n"; });
+    }
+
+    // Kill -9 while the line history records, one sample per transaction: the file passes
+    // PRAGMA integrity_check and holds every sample whose Record returned, each whole; of the
+    // sample being written at the kill it holds all or nothing.
+    void historyKeepsEveryRecordedSample()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("History.sqlite"));
+        const qint64 start = QDateTime(QDate(2026, 3, 14), QTime(15, 9), Qt::UTC).toSecsSinceEpoch();
+        const auto sampleOf = [start](int n) {
+            LineSample sample;
+            sample.time = start + 60 * qint64(n);
+            sample.dsRateKbps = 8000 + n % 7;
+            sample.dsMarginTenths = n % 100;
+            sample.dsSuperframes = 3529 * qint64(n);
+            for (int c = 0; c < LineSample::CounterCount; ++c)
+                sample.counters[c] = qint64(n) * (c + 1);
+            return sample;
+        };
+        int next = 0, keptUnreported = 0;
+        for (int round = 0; round < Kills; ++round) {
+            const KillResult kill = runAndKill(
+                next,
+                [&](int n) {
+                    static HistoryRecorder *recorder = nullptr; // made in the child
+                    if (!recorder)
+                        recorder =
+                            new HistoryRecorder(path, [](const QString &line) { qWarning("%s", qPrintable(line)); });
+                    recorder->Record(sampleOf(n));
+                },
+                m_random);
+            QVERIFY(kill.killedBySignal);
+            QVERIFY(kill.lastReported >= next);
+
+            QString check;
+            QList<int> stored;
+            bool whole = true;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crash-check"));
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QSqlQuery query(db);
+                QVERIFY(query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next());
+                check = query.value(0).toString();
+                QVERIFY(query.exec(QStringLiteral("SELECT time, figures FROM samples ORDER BY time")));
+                while (query.next()) {
+                    const int n = int((query.value(0).toLongLong() - start) / 60);
+                    LineSample sample;
+                    sample.time = query.value(0).toLongLong();
+                    const QByteArray figures = query.value(1).toByteArray();
+                    DecodeSampleFigures(figures.constData(), figures.size(), sample);
+                    const LineSample expected = sampleOf(n);
+                    whole = whole && sample.time == expected.time && sample.dsRateKbps == expected.dsRateKbps &&
+                            sample.dsMarginTenths == expected.dsMarginTenths &&
+                            sample.dsSuperframes == expected.dsSuperframes && sample.counters == expected.counters;
+                    stored << n;
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("crash-check"));
+            QCOMPARE(check, QStringLiteral("ok"));
+            QVERIFY2(whole, "a sample is not as it was recorded");
+            // Every sample so far, in order; the one being written at the kill may be there too.
+            QVERIFY2(stored.size() == kill.lastReported + 1 || stored.size() == kill.lastReported + 2,
+                     qPrintable(QStringLiteral("round %1: %2 samples stored, %3 recorded")
+                                    .arg(round)
+                                    .arg(stored.size())
+                                    .arg(kill.lastReported + 1)));
+            QCOMPARE(stored.last(), int(stored.size()) - 1);
+            keptUnreported += stored.size() == kill.lastReported + 2 ? 1 : 0;
+            next = int(stored.size());
+        }
+        qInfo("%d kills, %d samples recorded, %d written though Record had not returned", Kills, next, keptUnreported);
     }
 
     // A full disk (here: the file-size limit) ends a write part way: the part is taken back,

@@ -1,6 +1,9 @@
 #include "Controller.h"
 
+#include "LineSampleOf.h"
+#include "base/Clock.h"
 #include "i18n/Translator.h"
+#include "line/LineDiagnostics.h"
 #include "log/LogFiles.h"
 #include "platform/Paths.h"
 #include "settings/Settings.h"
@@ -19,6 +22,7 @@ TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFun
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { m_session.Refresh(); });
     m_startupPause.setSingleShot(true);
     connect(&m_startupPause, &QTimer::timeout, this, &TarmonController::connectAtStartUp);
+    connect(&m_historyTimer, &QTimer::timeout, this, &TarmonController::SampleLine);
 }
 
 TarmonController::~TarmonController()
@@ -32,6 +36,7 @@ void TarmonController::StartUp()
         return;
     WriteMainLog(Msg(Msgs::ProgramStart));
     m_startupDone = true;
+    applyHistory();
     if (ModemSettingsComplete() && Config.AutoTelnet) {
         // After a boot the network may need a while; the window stays responsive meanwhile.
         const int pause = m_session.StartupPauseMs();
@@ -75,6 +80,7 @@ void TarmonController::settingsConfirmed(const ReceiverSettings &before)
     m_session.SetCommandsFromConfig(true);
     m_view.ApplyViewSettings();
     applyReceivers(before);
+    applyHistory();
 }
 
 void TarmonController::applyReceivers(const ReceiverSettings &before)
@@ -100,7 +106,51 @@ void TarmonController::Shutdown()
     m_syslog.StopSyslog();
     m_snmp.StopSnmp();
     m_session.CloseWorker();
+    m_historyTimer.stop();
+    m_history.reset();
     WriteMainLog(Msg(Msgs::ProgramStop));
+}
+
+void TarmonController::applyHistory()
+{
+    if (!Config.HistoryEnabled) {
+        m_historyTimer.stop();
+        m_history.reset();
+        return;
+    }
+    if (!m_history) {
+        m_history = std::make_unique<HistoryRecorder>(HistoryDatabasePath(),
+                                                      [this](const QString &line) { m_view.AddLog(line); });
+        connect(m_history.get(), &HistoryRecorder::SampleStored, this, &TarmonController::HistorySampleStored);
+    }
+    m_history->SetSampleSeconds(Config.HistorySampleSeconds);
+    m_history->SetKeepDays(Config.HistoryKeepDays);
+    if (const int interval = Config.HistorySampleSeconds * 1000;
+        !m_historyTimer.isActive() || m_historyTimer.interval() != interval)
+        m_historyTimer.start(interval);
+}
+
+void TarmonController::SampleLine()
+{
+    if (!m_history)
+        return;
+    // Never while the terminal has the modem: the session is logged out then.
+    std::optional<SLineStats> stats;
+    if (m_session.LoggedIn())
+        stats = TLineDiagnostics(m_session, m_bitTable).ReadStatistics(false);
+    const LineSample sample = stats ? LineSampleOf(*stats, Clock::Now().toSecsSinceEpoch()) : LineSample();
+    // An answer without the line's figures (another firmware, a cut answer) is no sample.
+    if (!sample.dsRateKbps && !sample.dsSuperframes)
+        m_history->MarkGap();
+    else
+        m_history->Record(sample);
+}
+
+HistoryRange TarmonController::ReadHistory(qint64 from, qint64 to)
+{
+    if (!m_history)
+        return HistoryRange{.from = from, .to = to, .samples = {}, .resyncs = {}};
+    return m_history->Read(from, to);
 }
 
 void TarmonController::showLogWrite(const LogWriteReport &report)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dyndns/DynDnsClient.h"
+#include "history/HistoryRecorder.h"
 #include "ipacc/IpAccounts.h"
 #include "line/BitTable.h"
 #include "modem/ModemSession.h"
@@ -9,6 +10,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <memory>
 
 struct LogWriteReport;
 
@@ -24,7 +26,7 @@ public:
 };
 
 // Owns the modem session, its poll timer, the feature services (syslog collector, SNMP poll,
-// DynDNS registration) and the data the pages show (bit table, IP accounts); runs the
+// DynDNS registration, line history) and the data the pages show (bit table, IP accounts); runs the
 // program's start-up, the one settings step and the shutdown in their order. No widgets.
 class TarmonController final : public QObject, private SessionControl, private DynDNSHost {
     Q_OBJECT
@@ -41,11 +43,19 @@ public:
     TIpAccounts &IpAccounts() { return m_ipAccounts; }
     bool StartupDone() const { return m_startupDone; }
     bool StartupPauseRunning() const { return m_startupPause.isActive(); }
+    // The line history recorder; none while recording is off.
+    HistoryRecorder *History() { return m_history.get(); }
+    HistoryRange ReadHistory(qint64 from, qint64 to);
+    // One history sample now: the recorder's timer tick.
+    void SampleLine();
 
     void StartUp(); // once, after the main window first appeared (or stays in the tray)
     // Every way to the settings: the dialog, and after OK the steps that follow a change.
     void EditSettings();
     void Shutdown(); // the main window closes
+
+signals:
+    void HistorySampleStored();
 
 private:
     struct ReceiverSettings {
@@ -56,6 +66,7 @@ private:
     void settingsConfirmed(const ReceiverSettings &before);
     void applyReceivers(const ReceiverSettings &before);
     void showLogWrite(const LogWriteReport &report);
+    void applyHistory(); // starts, changes or stops the recorder as the settings say
 
     // SessionControl
     void OpenSettings() override { EditSettings(); }
@@ -70,12 +81,14 @@ private:
     ControllerView &m_view;
     QTimer m_refreshTimer;
     QTimer m_startupPause;
+    QTimer m_historyTimer;
     TModemSession m_session;
     TSyslogReceiver m_syslog;
     TSnmpMonitor m_snmp;
     TDynDNSClient m_dynDNS;
     TBitTable m_bitTable; // the program-wide bits-per-tone table
     TIpAccounts m_ipAccounts;
+    std::unique_ptr<HistoryRecorder> m_history;
     bool m_startupDone = false;
     bool m_editingSettings = false;
 };

@@ -5,6 +5,7 @@
 #include "base/DateText.h"
 #include "commands/CommandsPage.h"
 #include "dyndns/DynDnsPage.h"
+#include "history/HistoryPage.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
 #include "ipacc/IpAccountPage.h"
@@ -188,6 +189,10 @@ void TTarmonForm::buildPages()
             if (m_bitsBinForm)
                 m_bitsBinForm->exec();
         });
+    HistoryTab = page("HistoryTab", QStringLiteral("История"), "tab_history");
+    m_historyPage = new HistoryPage(HistoryTab, this,
+                                    [this](qint64 from, qint64 to) { return m_controller.ReadHistory(from, to); });
+    connect(&m_controller, &TarmonController::HistorySampleStored, m_historyPage, &HistoryPage::Refresh);
     Commands = page("Commands", QStringLiteral("Commands"), "tab_commands");
     m_commandsPage = new TCommandsPage(Commands, this, Session());
     IpAcc = page("IpAcc", QStringLiteral("IP Account"), "tab_ipacc");
@@ -319,7 +324,8 @@ void TTarmonForm::ApplyViewSettings()
     Session().PromptMarker = QStringLiteral("#");
     const std::pair<QWidget *, bool> pages[] = {{SyslogDPage, Config.SyslogDShow}, {SNMPSheet, Config.SNMPShow},
                                                 {DynDNSTab, Config.ShowDynDNS},    {LineQ, Config.ShowLQ},
-                                                {Commands, Config.ShowCommands},   {IpAcc, Config.ShowIpAcc}};
+                                                {Commands, Config.ShowCommands},   {IpAcc, Config.ShowIpAcc},
+                                                {HistoryTab, Config.HistoryShow}};
     for (const auto &[sheet, visible] : pages)
         PageControl->setTabVisible(PageControl->indexOf(sheet), visible);
     DynDNSButton->setVisible(Config.ShowDynDNS);

@@ -18,6 +18,7 @@ class QToolButton;
 class TMemoLog;
 class TCommandsPage;
 class TDynDNSPage;
+class HistoryPage;
 class TIpAccountPage;
 class TLinePage;
 class TSnmpPage;
@@ -104,13 +105,14 @@ private:
     TLinePage *m_linePage = nullptr;
     TCommandsPage *m_commandsPage = nullptr;
     TIpAccountPage *m_ipAccountPage = nullptr;
+    HistoryPage *m_historyPage = nullptr;
     QPointer<QDialog> m_bitsBinForm;
 
     QToolButton *TelnetButOn = nullptr, *TelnetButOff = nullptr, *PPPoEButOn = nullptr, *PPPoeButOff = nullptr,
                 *DynDNSButton = nullptr;
     QTabWidget *PageControl = nullptr;
     QWidget *TelnetTab = nullptr, *LogTab = nullptr, *SyslogDPage = nullptr, *SNMPSheet = nullptr, *DynDNSTab = nullptr,
-            *LineQ = nullptr, *Commands = nullptr, *IpAcc = nullptr;
+            *LineQ = nullptr, *HistoryTab = nullptr, *Commands = nullptr, *IpAcc = nullptr;
     TShape *ShapeTelnet = nullptr, *ShapePPPoe = nullptr;
     QLineEdit *CurrentIPEdit = nullptr, *EditGate = nullptr;
     QLabel *LabelErrorCount = nullptr, *LabelLastError = nullptr;

@@ -78,6 +78,7 @@ const std::pair<const char *, const char *> ControlOfKey[] = {
     {"PPPConnectionTime", "PPPTimeEdit"},
     {"ShowLQ", "CheckBoxShowLQ"},
     {"ShowIpAcc", "CheckBoxIpAcc"},
+    {"Show", "CheckBoxShowHistory"},
     {"ShowCommands", "CheckBoxShowCommands"},
     {"LogCommands", "SaveCommandLogCheckBox"},
     {"UCommand1", "EditCommand1"},
@@ -278,6 +279,7 @@ void TSettingsForm::buildExtraPage()
     CheckBoxBlinkIcon = checkBox(p, "CheckBoxBlinkIcon", QStringLiteral("Отключить мигающую иконку"));
     CheckBoxShowLQ = checkBox(p, "CheckBoxShowLQ", QStringLiteral("Show Line Quality Tab"));
     CheckBoxIpAcc = checkBox(p, "CheckBoxIpAcc", QStringLiteral("Show IP Account Tab"));
+    CheckBoxShowHistory = checkBox(p, "CheckBoxShowHistory", QStringLiteral("Показывать вкладку История"));
 
     auto *grid = new QGridLayout(p);
     grid->addWidget(CheckBoxKeldaLog, 0, 0);
@@ -297,6 +299,7 @@ void TSettingsForm::buildExtraPage()
     grid->addWidget(CheckBoxBlinkIcon, 6, 0);
     grid->addWidget(CheckBoxShowLQ, 6, 1);
     grid->addWidget(CheckBoxIpAcc, 7, 1);
+    grid->addWidget(CheckBoxShowHistory, 7, 0);
     grid->setRowStretch(8, 1);
 }
 

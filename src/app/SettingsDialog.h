@@ -86,7 +86,7 @@ private:
               *CheckBoxPPPoEStart = nullptr, *CheckBoxPPPoEEnd = nullptr;
 
     QCheckBox *CheckBoxKeldaLog = nullptr, *MainOnToCheckBox = nullptr, *CheckBoxBlinkIcon = nullptr,
-              *CheckBoxShowLQ = nullptr, *CheckBoxIpAcc = nullptr;
+              *CheckBoxShowLQ = nullptr, *CheckBoxIpAcc = nullptr, *CheckBoxShowHistory = nullptr;
     QComboBox *LanguageComboBox = nullptr, *TelenetSizeComboBox = nullptr;
     QFontComboBox *TelentFontComboBox = nullptr;
     QLineEdit *EditStartPoe = nullptr, *EditDropPoe = nullptr;

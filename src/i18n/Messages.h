@@ -109,4 +109,40 @@ inline constexpr MessageText LogNotWrittenAdvice{
     610, "Не удаётся записать журнал %1: %2. Освободите место в %3 или отключите журнал в настройках."};
 inline constexpr MessageText LogWrittenAgain{611, "Журнал %1 снова записывается"};
 inline constexpr MessageText SyslogDatagramsLost{612, "Потеряно датаграмм: %1, буфер приёма переполнен"};
+// The line history recorder (620..639).
+inline constexpr MessageText HistoryFileBroken{
+    620, "История линии: файл %1 повреждён (%2), он переименован в %3, начат новый"};
+inline constexpr MessageText HistoryPaused{621, "История линии: запись приостановлена, не удаётся записать %1: %2"};
+inline constexpr MessageText HistoryResumed{622, "История линии: запись возобновлена, дописано отложенных замеров: %1"};
+inline constexpr MessageText HistoryResumedWithLoss{
+    623, "История линии: запись возобновлена, дописано отложенных замеров: %1, потеряно (очередь полна): %2"};
+inline constexpr MessageText HistoryNewerFile{
+    624, "История линии: файл %1 записан более новой версией программы, запись отключена"};
+inline constexpr MessageText HistoryCsvBadDate{625,
+                                               "Неверная дата '%1': нужна ГГГГ-ММ-ДД или ГГГГ-ММ-ДДTЧЧ:ММ (время UTC)"};
+inline constexpr MessageText HistoryCsvReversed{626, "Начало диапазона (--since) позже его конца (--until)"};
+inline constexpr MessageText HistoryCsvNoFile{627, "Нет файла истории линии %1"};
+inline constexpr MessageText HistoryCsvUnreadable{628, "Не удаётся прочитать историю линии %1: %2"};
+inline constexpr MessageText HistoryBrokenNotRenamed{
+    629, "История линии: файл %1 повреждён (%2) и не переименовывается: %3; запись приостановлена"};
+// The History page (640..659).
+inline constexpr MessageText HistoryMargin{640, "Запас,\nдБ"};
+inline constexpr MessageText HistoryAttenuation{641, "Затухание,\nдБ"};
+inline constexpr MessageText HistoryRate{642, "Скорость,\nкбит/с"};
+inline constexpr MessageText HistoryErrors{643, "CRC/FEC\nв час"};
+inline constexpr MessageText HistoryResyncs{644, "Ресинхронизаций: %1"};
+inline constexpr MessageText HistoryLongestSync{645, "Самая долгая синхронизация: %1"};
+inline constexpr MessageText HistoryMinMargin{646, "Мин. запас DS: %1"};
+inline constexpr MessageText HistoryCrcPerHour{647, "CRC в час: %1"};
+inline constexpr MessageText HistoryCoverage{648, "Данные: %1 из %2 (%3%)"};
+inline constexpr MessageText HistoryNoData{649, "нет данных"};
+inline constexpr MessageText HistoryDays{650, "%1 д"};
+inline constexpr MessageText HistoryHours{651, "%1 ч"};
+inline constexpr MessageText HistoryMinutes{652, "%1 мин"};
+inline constexpr MessageText HistoryResyncAt{653, "Ресинхронизация: %1"};
+inline constexpr MessageText HistoryExportFailed{654, "Не удаётся записать %1: %2"};
+inline constexpr MessageText HistoryExportCaption{655, "Экспорт истории в CSV"};
+inline constexpr MessageText HistoryCsvFiles{656, "Файлы CSV (*.csv)"};
+inline constexpr MessageText HistoryMarginAt{657, "%1 дБ (%2)"};
+inline constexpr MessageText HistoryCrcMeanWorst{658, "в среднем %1, худший час %2 (%3)"};
 } // namespace Msgs

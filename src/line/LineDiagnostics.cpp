@@ -12,9 +12,9 @@ bool TLineDiagnostics::LoggedIn() const
     return m_modem.LoggedIn();
 }
 
-std::optional<SLineStats> TLineDiagnostics::ReadStatistics()
+std::optional<SLineStats> TLineDiagnostics::ReadStatistics(bool copyToLog)
 {
-    if (!m_modem.RunCommand(StatsCommand, true))
+    if (!m_modem.RunCommand(StatsCommand, copyToLog))
         return std::nullopt;
     return ParseLineStats(m_modem.StrippedAnswer());
 }

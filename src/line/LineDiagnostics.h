@@ -20,8 +20,9 @@ public:
 
     bool LoggedIn() const;
 
-    // Nothing when the exchange failed; the session has reported it.
-    std::optional<SLineStats> ReadStatistics();
+    // Nothing when the exchange failed; the session has reported it. copyToLog: the answer
+    // also goes to the event log, as when the user asks for it.
+    std::optional<SLineStats> ReadStatistics(bool copyToLog = true);
     // Fills the table from whatever answer arrived; false when no tone is loaded.
     bool ReadBitTable();
 

@@ -1,6 +1,7 @@
 #include "LineStats.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -98,17 +99,27 @@ QString SLineStats::ErrorsDownText() const
 
 const std::array<QString, SLineStats::TokenCount> &LineStatsLabels()
 {
-    static const std::array<QString, SLineStats::TokenCount> labels = {
-        QStringLiteral("US Connection Rate:"), QStringLiteral("DS Connection Rate:"),
-        QStringLiteral("DS Line Attenuation:"), QStringLiteral("DS Margin:"), QStringLiteral("US Line Attenuation:"),
-        QStringLiteral("US Margin:"),
-        // The section markers move the search into the block whose CRC, FEC and HEC follow.
-        QStringLiteral("[Upstream (TX) Interleave path]"), QStringLiteral("CRC:"), QStringLiteral("FEC:"),
-        QStringLiteral("HEC:"), QStringLiteral("Downstream (RX) Interleave path]"), QStringLiteral("CRC:"),
-        QStringLiteral("FEC:"), QStringLiteral("HEC:"), QStringLiteral("[Upstream (TX) Fast path]"),
-        QStringLiteral("CRC:"), QStringLiteral("FEC:"), QStringLiteral("HEC:"),
-        QStringLiteral("Downstream (RX) Fast path]"), QStringLiteral("CRC:"), QStringLiteral("FEC:"),
-        QStringLiteral("HEC:"), QStringLiteral("Tx Total Bytes:"), QStringLiteral("Rx Total Bytes:")};
+    // The section markers move the search into the block whose counters follow.
+    const auto path = [](const char *section) {
+        return std::array<QString, 6>{QString::fromLatin1(section), QStringLiteral("CRC:"), QStringLiteral("FEC:"),
+                                      QStringLiteral("NCD:"),       QStringLiteral("LCD:"), QStringLiteral("HEC:")};
+    };
+    static const std::array<QString, SLineStats::TokenCount> labels = [&] {
+        std::array<QString, SLineStats::TokenCount> all = {
+            QStringLiteral("US Connection Rate:"),  QStringLiteral("DS Connection Rate:"),
+            QStringLiteral("DS Line Attenuation:"), QStringLiteral("DS Margin:"),
+            QStringLiteral("US Line Attenuation:"), QStringLiteral("US Margin:"),
+            QStringLiteral("US Superframe Cnt :"),  QStringLiteral("DS Superframe Cnt:"),
+            QStringLiteral("LOS errors:"),          QStringLiteral("SEF errors:")};
+        auto at = all.begin() + SLineStats::UsInterleaveSection;
+        for (const char *section : {"[Upstream (TX) Interleave path]", "Downstream (RX) Interleave path]",
+                                    "[Upstream (TX) Fast path]", "Downstream (RX) Fast path]"})
+            at = std::ranges::copy(path(section), at).out;
+        *at++ = QStringLiteral("Tx Total Bytes:");
+        *at++ = QStringLiteral("Rx Total Bytes:");
+        Q_ASSERT(at == all.end());
+        return all;
+    }();
     return labels;
 }
 

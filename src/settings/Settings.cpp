@@ -6,6 +6,7 @@
 #include "base/Scrambler.h"
 #include "platform/Paths.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 SConfig Config;
@@ -22,6 +23,7 @@ const QString SyslogD = u"SyslogD"_s;
 const QString SNMP = u"SNMP"_s;
 const QString Extra = u"EXTRA"_s;
 const QString Commands = u"Commands"_s;
+const QString History = u"History"_s;
 
 QDateTime readDateTime(const IniFile &ini, const QString &section, const QString &key)
 {
@@ -128,6 +130,21 @@ std::vector<SettingKey> settingKeys()
     }
     keys.push_back({KEY(Commands, ShowCommands), .Default = true});
     keys.push_back({KEY(Commands, LogCommands), .Default = false});
+    keys.insert(keys.end(),
+                {{.Section = History, .Key = u"Enabled"_s, .Member = &SConfig::HistoryEnabled, .Default = true},
+                 {.Section = History,
+                  .Key = u"SampleSeconds"_s,
+                  .Member = &SConfig::HistorySampleSeconds,
+                  .Default = 60,
+                  .Minimum = 10,
+                  .Maximum = 3600},
+                 {.Section = History,
+                  .Key = u"KeepDays"_s,
+                  .Member = &SConfig::HistoryKeepDays,
+                  .Default = 400,
+                  .Minimum = 1,
+                  .Maximum = 100000},
+                 {.Section = History, .Key = u"Show"_s, .Member = &SConfig::HistoryShow, .Default = true}});
     return keys;
 }
 
@@ -214,6 +231,11 @@ QString TrimmedSetting(const QString &text)
 QString ConfigPath()
 {
     return configPath.isEmpty() ? Paths::IniPath() : configPath;
+}
+
+QString HistoryDatabasePath()
+{
+    return QFileInfo(ConfigPath()).absolutePath() + u"/History.sqlite"_s;
 }
 
 void SetConfigPath(const QString &path)

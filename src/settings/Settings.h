@@ -47,6 +47,9 @@ struct SConfig {
     // [Commands]
     std::array<QString, 5> UCommand, UCommandName;
     bool ShowCommands = false, LogCommands = false;
+    // [History]: Enabled, SampleSeconds, KeepDays, Show
+    bool HistoryEnabled = false, HistoryShow = false;
+    int HistorySampleSeconds = 0, HistoryKeepDays = 0;
 };
 
 extern SConfig Config;
@@ -94,6 +97,8 @@ QVariant SettingDefault(QStringView key);
 // The INI file that LoadConfig, SaveConfig and StoreDynDNSRegistration use
 // (Paths::IniPath() unless set).
 QString ConfigPath();
+// The line history database, beside the settings file: one per home folder.
+QString HistoryDatabasePath();
 void SetConfigPath(const QString &path);
 
 // Leading and trailing blanks and control characters removed.

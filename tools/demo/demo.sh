@@ -13,7 +13,7 @@ demo="$build/demo"
 mkdir -p "$demo"
 cp "$program" "$build"/src/*.lng "$demo/"
 log="$demo/modemsim.out"
-"$build/tools/modemsim/modemsim" --port 0 >"$log" 2>&1 &
+"$build/tools/modemsim/modemsim" --port 0 --moving-line --resync-every 600 >"$log" 2>&1 &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT
 port=""
@@ -29,6 +29,6 @@ if [ -z "$port" ]; then
 fi
 [ -f "$demo/tarmon.INI" ] || echo "run.sh: no settings yet, writing a demo $demo/tarmon.INI"
 "$build/tools/demo/demoini" "$demo/tarmon.INI" "$port"
-echo "run.sh: modem simulator on 127.0.0.1:$port (user root, password admin)"
+echo "run.sh: modem simulator on 127.0.0.1:$port (user root, password admin); its line resyncs every 10 minutes, or at once with: kill -USR1 $sim"
 echo "run.sh: starting $demo/tarmon; its logs go to $demo/Logs"
 "$demo/tarmon"

@@ -19,6 +19,7 @@ int main(int argc, char *argv[])
     Config.Pass = QStringLiteral("admin");
     Config.TarselLog = true;
     Config.QueryTime = 10;
+    Config.HistorySampleSeconds = 10; // the History page fills while the user watches
     SaveConfig();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "ModemSim.h"
 
 #include "Answers.h"
+#include "LineMotion.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -83,6 +84,7 @@ struct ModemSim::Impl {
     int connections = 0;
     bool accountCleared = false;
     bool preciseStats = false;
+    std::optional<LineMotion> motion; // moving line statistics instead of the fixed answer
 
     int listenFd = -1;
     int wakePipe[2] = {-1, -1};
@@ -374,8 +376,11 @@ std::string ModemSim::Impl::output(const std::string &command, bool &close, bool
             return "sh: " + tool + ": not found\n";
         return {};
     }
-    if (command == "cat /proc/avalanche/avsar_modem_stats")
+    if (command == "cat /proc/avalanche/avsar_modem_stats") {
+        if (motion)
+            return motion->statistics(Clock::now());
         return preciseStats ? avsar_modem_stats_precise : avsar_modem_stats;
+    }
     if (command == "cat /proc/avalanche/avsar_bit_allocation_table")
         return avsar_bit_allocation_table;
     if (command.rfind("echo", 0) == 0 && (command.size() == 4 || command[4] == ' '))
@@ -488,6 +493,26 @@ void ModemSim::setPreciseStats(bool precise)
 {
     std::lock_guard g(d->lock);
     d->preciseStats = precise;
+}
+
+void ModemSim::setMovingLine(int resyncEverySeconds)
+{
+    std::lock_guard g(d->lock);
+    d->motion.emplace(Clock::now());
+    d->motion->setResyncEverySeconds(resyncEverySeconds);
+}
+
+void ModemSim::resyncLine()
+{
+    std::lock_guard g(d->lock);
+    if (d->motion)
+        d->motion->resync(Clock::now());
+}
+
+int ModemSim::resyncCount() const
+{
+    std::lock_guard g(d->lock);
+    return d->motion ? d->motion->resyncCount() : 0;
 }
 
 void ModemSim::setPppState(PppState state)

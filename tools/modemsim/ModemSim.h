@@ -41,10 +41,15 @@ public:
     void setCredentials(const std::string &user, const std::string &password);
     void setPppState(PppState state);
     void setPreciseStats(bool precise); // line statistics in tenths of a dB (another firmware)
-    void setPppDelayMs(int ms);         // how long a dial or drop takes to take effect
-    void setPppDelayPolls(int polls);   // or: at which "ifconfig ppp0" after it (0: use the time)
-    void renewAddress();                // the session gets a new WAN address
-    std::string wanAddress() const;     // the current session's address
+    // Line statistics that move (counters grow, superframes count); a resync every so many
+    // seconds (0: only on resyncLine) restarts them with other rates and margins.
+    void setMovingLine(int resyncEverySeconds = 0);
+    void resyncLine();
+    int resyncCount() const;
+    void setPppDelayMs(int ms);       // how long a dial or drop takes to take effect
+    void setPppDelayPolls(int polls); // or: at which "ifconfig ppp0" after it (0: use the time)
+    void renewAddress();              // the session gets a new WAN address
+    std::string wanAddress() const;   // the current session's address
 
     std::vector<std::string> receivedLines() const; // every line, login and password included
     std::string terminalType() const;               // announced by the last client

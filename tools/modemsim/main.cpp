@@ -2,7 +2,8 @@
 //          [--chunk N] [--chunk-delay MS] [--answer-delay MS] [--late-prompt MS]
 //          [--no-prompt-after CMD] [--close-after N] [--close-mid CMD]
 //          [--refuse-login] [--refuse-password] [--no-login-prompt] [--no-busybox]
-//          [--banner-prompt-delay MS] [--precise-stats]
+//          [--banner-prompt-delay MS] [--precise-stats] [--moving-line] [--resync-every S]
+// With --moving-line the line statistics move like a real line's; SIGUSR1 makes the line resync.
 #include "ModemSim.h"
 
 #include <csignal>
@@ -13,9 +14,14 @@
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t resyncRequested = 0;
 void onSignal(int)
 {
     stopRequested = 1;
+}
+void onResyncSignal(int)
+{
+    resyncRequested = 1;
 }
 } // namespace
 
@@ -24,7 +30,8 @@ int main(int argc, char *argv[])
     modemsim::Faults faults;
     int port = 2323, pppDelay = 3000;
     std::string user = "root", password = "admin", ppp = "up";
-    bool preciseStats = false;
+    bool preciseStats = false, movingLine = false;
+    int resyncEvery = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&]() -> std::string {
@@ -64,6 +71,10 @@ int main(int argc, char *argv[])
             faults.refuseLogin = true;
         else if (arg == "--precise-stats")
             preciseStats = true;
+        else if (arg == "--moving-line")
+            movingLine = true;
+        else if (arg == "--resync-every")
+            resyncEvery = std::atoi(value().c_str());
         else if (arg == "--refuse-password")
             faults.refusePassword = true;
         else if (arg == "--no-login-prompt")
@@ -79,6 +90,8 @@ int main(int argc, char *argv[])
     sim.setCredentials(user, password);
     sim.setPppDelayMs(pppDelay);
     sim.setPreciseStats(preciseStats);
+    if (movingLine)
+        sim.setMovingLine(resyncEvery);
     sim.setPppState(ppp == "missing"  ? modemsim::PppState::Missing
                     : ppp == "noaddr" ? modemsim::PppState::NoAddress
                                       : modemsim::PppState::Up);
@@ -90,8 +103,14 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    while (!stopRequested)
-        ::pause();
+    std::signal(SIGUSR1, onResyncSignal);
+    while (!stopRequested) {
+        ::usleep(200000); // a signal cuts it short; a flag set just before it waits a moment
+        if (resyncRequested) {
+            resyncRequested = 0;
+            sim.resyncLine();
+        }
+    }
     sim.stop();
     return 0;
 }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "history/LineSample.h"
+#include "line/LineStats.h"
+
+#include <QString>
+#include <optional>
+
+// "11", "11.0", "-3.5", "+2" -> decibels in tenths; nothing for any other token.
+std::optional<int> TenthsOf(const QString &token);
+
+// The Line page's figures as the recorder stores them, taken at time (UTC seconds).
+LineSample LineSampleOf(const SLineStats &stats, qint64 time);

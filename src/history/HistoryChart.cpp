@@ -1,0 +1,405 @@
+#include "HistoryChart.h"
+
+#include "RangeSummary.h"
+#include "base/DateText.h"
+#include "i18n/Translator.h"
+
+#include <QDateTime>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <cmath>
+
+const QColor HistoryChart::DsColor(0, 90, 210), HistoryChart::UsColor(225, 110, 0),
+    HistoryChart::DsFecColor(160, 190, 240), HistoryChart::UsFecColor(245, 200, 150),
+    HistoryChart::ResyncColor(220, 0, 0), HistoryChart::GridColor(225, 225, 225);
+
+namespace {
+
+constexpr int PanelGap = 3;
+constexpr int LinePad = 2;       // lines keep off the frame
+constexpr int NearbyColumns = 3; // a tooltip finds a sample this far off in sparse data
+const QColor TextColor(70, 70, 70), FrameColor(170, 170, 170);
+
+// The series a line panel draws, downstream first.
+std::pair<PlotSeries, PlotSeries> seriesOf(int panel)
+{
+    switch (panel) {
+    case HistoryChart::AttenuationPanel:
+        return {PlotSeries::DsAttenuation, PlotSeries::UsAttenuation};
+    case HistoryChart::RatePanel:
+        return {PlotSeries::DsRate, PlotSeries::UsRate};
+    default:
+        return {PlotSeries::DsMargin, PlotSeries::UsMargin};
+    }
+}
+
+QString countText(qint64 count)
+{
+    if (count < 10000)
+        return QString::number(count);
+    if (count < 1000000)
+        return QString::number(count / 1000) + QLatin1Char('k');
+    return QString::number(count / 1000000) + QLatin1Char('M');
+}
+
+QString momentWithDate(qint64 time)
+{
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(time);
+    return DateText(moment.date()) + QLatin1Char(' ') + HourMinuteText(moment.time());
+}
+
+// Tick spacing of the time axis: the first of these that leaves room for every label.
+constexpr qint64 TickSteps[] = {5 * 60,     10 * 60,    15 * 60,    30 * 60,     3600,       2 * 3600,
+                                3 * 3600,   6 * 3600,   12 * 3600,  24 * 3600,   2 * 86400,  7 * 86400,
+                                14 * 86400, 28 * 86400, 91 * 86400, 182 * 86400, 364 * 86400};
+
+} // namespace
+
+HistoryChart::HistoryChart(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(200, 60);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_small = font();
+    m_small.setPixelSize(9);
+    UpdateTexts();
+}
+
+void HistoryChart::UpdateTexts()
+{
+    m_titles = {Msg(Msgs::HistoryMargin), Msg(Msgs::HistoryAttenuation), Msg(Msgs::HistoryRate),
+                Msg(Msgs::HistoryErrors)};
+    relayout();
+    update();
+}
+
+void HistoryChart::relayout()
+{
+    const QFontMetrics metrics(m_small);
+    m_axisHeight = metrics.height() + 2;
+    // A title's second line (the unit) where the panels are tall enough; the tooltip has it anyway.
+    const bool twoLines = (height() - m_axisHeight) / PanelCount - PanelGap >= 2 * metrics.lineSpacing();
+    int titleWidth = metrics.horizontalAdvance(QStringLiteral("DS US"));
+    for (size_t panel = 0; panel < m_titles.size(); ++panel) {
+        QString shown = m_titles[panel];
+        if (!twoLines) {
+            shown = shown.section(QLatin1Char('\n'), 0, 0);
+            if (shown.endsWith(QLatin1Char(',')))
+                shown.chop(1);
+        }
+        m_shownTitles[panel] = shown;
+        for (const QString &line : shown.split(QLatin1Char('\n')))
+            titleWidth = std::max(titleWidth, metrics.horizontalAdvance(line));
+    }
+    m_left = titleWidth + 6;
+    m_right = metrics.horizontalAdvance(QStringLiteral("88888")) + 5;
+    const int columns = std::max(width() - m_left - m_right, 1);
+    if (columns != m_columns) {
+        m_columns = columns;
+        emit ColumnsChanged(columns);
+    }
+}
+
+int HistoryChart::Columns() const
+{
+    return m_columns;
+}
+
+void HistoryChart::SetData(ReducedRange data)
+{
+    m_data = std::move(data);
+    update();
+}
+
+void HistoryChart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+QRect HistoryChart::PanelRect(int panel) const
+{
+    const int area = height() - m_axisHeight - (PanelCount - 1) * PanelGap;
+    const int top = panel * area / PanelCount + panel * PanelGap;
+    const int bottom = (panel + 1) * area / PanelCount + panel * PanelGap;   // exclusive
+    return QRect(m_left, top + 1, m_columns, std::max(bottom - top - 2, 1)); // inside a frame
+}
+
+int HistoryChart::XOf(qint64 time) const
+{
+    const int column = m_data.ColumnOf(time);
+    return column < 0 ? -1 : m_left + column;
+}
+
+HistoryChart::Scale HistoryChart::scaleOf(int panel) const
+{
+    Scale scale;
+    const auto [ds, us] = seriesOf(panel);
+    for (const PlotColumn &column : m_data.columns)
+        for (PlotSeries series : {ds, us}) {
+            const SeriesColumn &cell = column.series[int(series)];
+            if (!cell.present)
+                continue;
+            scale.low = scale.valid ? std::min(scale.low, cell.min) : cell.min;
+            scale.high = scale.valid ? std::max(scale.high, cell.max) : cell.max;
+            scale.valid = true;
+        }
+    if (scale.valid && scale.high == scale.low) {
+        const int pad = panel == RatePanel ? std::max(scale.high / 100, 1) : 10; // 1 dB
+        scale.low -= pad;
+        scale.high += pad;
+    }
+    return scale;
+}
+
+QString HistoryChart::valueText(int panel, int value) const
+{
+    if (panel == RatePanel)
+        return QString::number(value);
+    return QString::number(value / 10.0, 'f', 1);
+}
+
+void HistoryChart::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setFont(m_small);
+    const QFontMetrics metrics(m_small);
+
+    for (int panel = 0; panel < PanelCount; ++panel) {
+        const QRect area = PanelRect(panel);
+        painter.fillRect(area, Qt::white);
+        painter.setPen(FrameColor);
+        painter.drawRect(area.adjusted(-1, -1, 0, 0));
+        painter.setPen(TextColor);
+        painter.drawText(QRect(0, area.top(), m_left - 3, area.height() + 4), Qt::AlignLeft | Qt::AlignTop,
+                         m_shownTitles[size_t(panel)]);
+    }
+    paintTimeAxis(painter);
+
+    // Behind the figures, which stay readable where a line crosses.
+    painter.setPen(ResyncColor);
+    for (int c = 0; c < m_data.Count(); ++c)
+        if (m_data.columns[c].resyncs > 0)
+            for (int panel = 0; panel < PanelCount; ++panel) {
+                const QRect area = PanelRect(panel);
+                painter.drawLine(m_left + c, area.top(), m_left + c, area.bottom());
+            }
+
+    for (int panel = MarginPanel; panel <= RatePanel; ++panel)
+        paintLines(painter, panel);
+    paintErrors(painter);
+
+    // The legend where the time axis leaves room.
+    const int baseline = height() - m_axisHeight + metrics.ascent() + 1;
+    painter.setPen(DsColor);
+    painter.drawText(1, baseline, QStringLiteral("DS"));
+    painter.setPen(UsColor);
+    painter.drawText(3 + metrics.horizontalAdvance(QStringLiteral("DS ")), baseline, QStringLiteral("US"));
+}
+
+void HistoryChart::paintTimeAxis(QPainter &painter) const
+{
+    if (m_data.Count() == 0 || m_data.to <= m_data.from)
+        return;
+    const QFontMetrics metrics(m_small);
+    const qint64 span = m_data.to - m_data.from + 1;
+    const int labelWidth = std::max(metrics.horizontalAdvance(HourMinuteText(QTime(23, 59))),
+                                    metrics.horizontalAdvance(DayMonthText(QDate(2000, 12, 28)))) +
+                           8;
+    qint64 step = TickSteps[std::size(TickSteps) - 1];
+    for (qint64 candidate : TickSteps)
+        if (span / candidate * labelWidth <= m_columns) {
+            step = candidate;
+            break;
+        }
+    const bool days = step >= 86400;
+    // Ticks at local midnight and whole multiples of the step from it.
+    QDateTime tick(QDateTime::fromSecsSinceEpoch(m_data.from).date(), QTime(0, 0));
+    const QRect bottom = PanelRect(ErrorPanel);
+    const int baseline = height() - m_axisHeight + metrics.ascent() + 1;
+    int freeFrom = m_left - 2 * m_left / 3; // labels may reach into the gutters, not over each other
+    for (int guard = 0; guard < 1000 && tick.toSecsSinceEpoch() <= m_data.to; ++guard) {
+        const qint64 t = tick.toSecsSinceEpoch();
+        tick = days ? tick.addDays(step / 86400) : tick.addSecs(step);
+        const int x = XOf(t);
+        if (x < 0)
+            continue;
+        painter.setPen(GridColor);
+        for (int panel = 0; panel < PanelCount; ++panel) {
+            const QRect area = PanelRect(panel);
+            painter.drawLine(x, area.top(), x, area.bottom());
+        }
+        painter.setPen(FrameColor);
+        painter.drawLine(x, bottom.bottom() + 1, x, bottom.bottom() + 2);
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(t);
+        const QString label =
+            days || local.time() == QTime(0, 0) ? DayMonthText(local.date()) : HourMinuteText(local.time());
+        const int w = metrics.horizontalAdvance(label);
+        const int left = std::min(x - w / 2, width() - w - 1);
+        if (left < freeFrom)
+            continue;
+        painter.setPen(TextColor);
+        painter.drawText(left, baseline, label);
+        freeFrom = left + w + 6;
+    }
+}
+
+void HistoryChart::paintLines(QPainter &painter, int panel) const
+{
+    const QRect area = PanelRect(panel);
+    const Scale scale = scaleOf(panel);
+    if (!scale.valid)
+        return;
+    const int room = std::max(area.height() - 1 - 2 * LinePad, 1);
+    const auto y = [&](int value) {
+        return area.bottom() - LinePad -
+               int(std::lround(double(value - scale.low) * room / double(scale.high - scale.low)));
+    };
+    const QFontMetrics metrics(m_small);
+    painter.setPen(TextColor);
+    const int labelLeft = area.right() + 3;
+    painter.drawText(labelLeft, area.top() + metrics.ascent() - 1, valueText(panel, scale.high));
+    painter.drawText(labelLeft, area.bottom() + 1, valueText(panel, scale.low));
+
+    const auto [ds, us] = seriesOf(panel);
+    // Upstream first: downstream, the figure that matters most, stays on top.
+    for (const auto &[series, color] : {std::pair{us, UsColor}, std::pair{ds, DsColor}}) {
+        QPen pen(color, 0);
+        painter.setPen(pen);
+        int previous = -1;
+        for (int c = 0; c < m_data.Count(); ++c) {
+            const SeriesColumn &cell = m_data.columns[c].series[int(series)];
+            if (!cell.present)
+                continue;
+            const int x = m_left + c;
+            if (cell.joinsPrevious && previous >= 0)
+                painter.drawLine(m_left + previous, y(m_data.columns[previous].series[int(series)].last), x,
+                                 y(cell.first));
+            if (cell.min == cell.max)
+                painter.drawPoint(x, y(cell.min));
+            else
+                painter.drawLine(x, y(cell.max), x, y(cell.min));
+            previous = c;
+        }
+    }
+}
+
+void HistoryChart::paintErrors(QPainter &painter) const
+{
+    const QRect area = PanelRect(ErrorPanel);
+    const int middle = area.top() + area.height() / 2;
+    painter.setPen(GridColor);
+    painter.drawLine(area.left(), middle, area.right(), middle);
+    qint64 dsTop = 0, usTop = 0;
+    for (const PlotColumn &column : m_data.columns) {
+        dsTop = std::max({dsTop, column.errors.dsCrc.value_or(0), column.errors.dsFec.value_or(0)});
+        usTop = std::max({usTop, column.errors.usCrc.value_or(0), column.errors.usFec.value_or(0)});
+    }
+    const QFontMetrics metrics(m_small);
+    const int labelLeft = area.right() + 3;
+    if (dsTop > 0) {
+        painter.setPen(DsColor);
+        painter.drawText(labelLeft, area.top() + metrics.ascent() - 1, countText(dsTop));
+    }
+    if (usTop > 0) {
+        painter.setPen(UsColor);
+        painter.drawText(labelLeft, area.bottom() + 1, countText(usTop));
+    }
+
+    const auto barHeight = [](qint64 count, qint64 top, int room) {
+        if (count <= 0 || top <= 0)
+            return 0;
+        return std::max(1, int(std::lround(std::log1p(double(count)) / std::log1p(double(top)) * room)));
+    };
+    const int upRoom = middle - area.top(), downRoom = area.bottom() - middle;
+    // Hours wide enough to tell apart get a blank column between them.
+    const bool separateHours = m_data.Count() > 0 && 3600 * qint64(m_data.Count()) / (m_data.to - m_data.from + 1) >= 4;
+    for (int c = 0; c < m_data.Count(); ++c) {
+        const ErrorColumn &errors = m_data.columns[c].errors;
+        if (separateHours && c + 1 < m_data.Count() && m_data.columns[c + 1].errors.hour != errors.hour)
+            continue;
+        const int x = m_left + c;
+        const auto bar = [&](std::optional<qint64> count, qint64 top, const QColor &color, bool up) {
+            const int h = barHeight(count.value_or(0), top, up ? upRoom : downRoom);
+            if (h == 0)
+                return;
+            painter.setPen(color);
+            painter.drawLine(x, up ? middle - 1 : middle + 1, x, up ? middle - h : middle + h);
+        };
+        bar(errors.dsFec, dsTop, DsFecColor, true);
+        bar(errors.dsCrc, dsTop, DsColor, true);
+        bar(errors.usFec, usTop, UsFecColor, false);
+        bar(errors.usCrc, usTop, UsColor, false);
+    }
+}
+
+QStringList HistoryChart::figureLines(const PlotColumn &column) const
+{
+    QStringList lines;
+    const auto range = [&](int panel, const SeriesColumn &cell) {
+        if (!cell.present)
+            return QStringLiteral("?");
+        if (cell.min == cell.max)
+            return valueText(panel, cell.min);
+        return valueText(panel, cell.min) + QChar(0x2013) + valueText(panel, cell.max);
+    };
+    const auto title = [&](int panel) { return QString(m_titles[size_t(panel)]).replace(QLatin1Char('\n'), u' '); };
+    for (int panel = MarginPanel; panel <= RatePanel; ++panel) {
+        const auto [ds, us] = seriesOf(panel);
+        lines << title(panel) + QStringLiteral(": DS ") + range(panel, column.series[int(ds)]) +
+                     QStringLiteral(", US ") + range(panel, column.series[int(us)]);
+    }
+    const auto count = [](std::optional<qint64> n) { return n ? QString::number(*n) : QStringLiteral("?"); };
+    const ErrorColumn &e = column.errors;
+    lines << title(ErrorPanel) + QStringLiteral(": DS ") + count(e.dsCrc) + QLatin1Char('/') + count(e.dsFec) +
+                 QStringLiteral(", US ") + count(e.usCrc) + QLatin1Char('/') + count(e.usFec);
+    return lines;
+}
+
+QString HistoryChart::TextAt(const QPoint &position) const
+{
+    const int c = position.x() - m_left;
+    if (c < 0 || c >= m_data.Count() || position.y() < 0 || position.y() > PanelRect(ErrorPanel).bottom())
+        return QString();
+    // A sample a few pixels away where the samples lie further apart than the columns.
+    int shown = c;
+    for (int d = 1; d <= NearbyColumns && m_data.columns[shown].samples == 0; ++d)
+        for (int candidate : {c - d, c + d})
+            if (candidate >= 0 && candidate < m_data.Count() && m_data.columns[candidate].samples > 0) {
+                shown = candidate;
+                break;
+            }
+    const PlotColumn &column = m_data.columns[shown];
+    QStringList lines;
+    if (column.samples == 0) {
+        lines << momentWithDate(m_data.ColumnStart(c)) << Msg(Msgs::HistoryNoData);
+    } else {
+        const QDateTime first = QDateTime::fromSecsSinceEpoch(column.firstTime),
+                        last = QDateTime::fromSecsSinceEpoch(column.lastTime);
+        QString when = momentWithDate(column.firstTime);
+        if (column.samples > 1)
+            when += QChar(0x2013) +
+                    (first.date() == last.date() ? HourMinuteText(last.time()) : momentWithDate(column.lastTime));
+        lines << when << figureLines(column);
+    }
+    const PlotColumn &here = m_data.columns[c];
+    if (here.resyncs > 0)
+        lines << Msg(Msgs::HistoryResyncAt).arg(momentWithDate(here.resyncTime));
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool HistoryChart::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = TextAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
+}

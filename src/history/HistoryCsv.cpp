@@ -1,0 +1,192 @@
+#include "HistoryCsv.h"
+
+#include "HistoryDatabase.h"
+#include "i18n/Translator.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <limits>
+
+namespace {
+
+// The fixed columns first (scripts read them by name), then the others.
+const QString header = QStringLiteral(
+    "time,event,ds_rate_kbps,us_rate_kbps,ds_margin_db,us_margin_db,ds_attenuation_db,us_attenuation_db,"
+    "ds_crc,us_crc,ds_fec,us_fec,ds_hec,us_hec,line_uptime_s,"
+    "ds_ncd,us_ncd,ds_lcd,us_lcd,los,sef,old_ds_rate_kbps,old_us_rate_kbps,old_ds_margin_db,old_us_margin_db");
+
+// A range is exported in pieces of this length, so a year never sits in memory at once.
+constexpr qint64 ChunkSeconds = 7 * 24 * 60 * 60;
+
+QString timeText(qint64 time)
+{
+    return QDateTime::fromSecsSinceEpoch(time, Qt::UTC).toString(Qt::ISODate);
+}
+
+template <typename T> QString number(const std::optional<T> &value)
+{
+    return value ? QString::number(*value) : QString();
+}
+
+// Tenths of a decibel with '.' as the separator, whatever the locale: 65 -> 6.5, -5 -> -0.5.
+QString decibels(const std::optional<int> &tenths)
+{
+    if (!tenths)
+        return {};
+    const int whole = std::abs(*tenths);
+    return QStringLiteral("%1%2.%3").arg(*tenths < 0 ? QStringLiteral("-") : QString()).arg(whole / 10).arg(whole % 10);
+}
+
+// A counter's interval delta of both paths added; empty when neither path has one.
+QString pathSum(const SampleRow &row, int interleaved, int fast)
+{
+    const std::optional<qint64> &a = row.deltas[interleaved];
+    const std::optional<qint64> &b = row.deltas[fast];
+    return a || b ? QString::number(a.value_or(0) + b.value_or(0)) : QString();
+}
+
+void writeSample(const SampleRow &row, QTextStream &out)
+{
+    const LineSample &s = row.sample;
+    using E = SampleRow::Error;
+    const QStringList fields{timeText(s.time),
+                             QString(),
+                             number(s.dsRateKbps),
+                             number(s.usRateKbps),
+                             decibels(s.dsMarginTenths),
+                             decibels(s.usMarginTenths),
+                             decibels(s.dsAttenuationTenths),
+                             decibels(s.usAttenuationTenths),
+                             number(row.ErrorDelta(true, E::Crc)),
+                             number(row.ErrorDelta(false, E::Crc)),
+                             number(row.ErrorDelta(true, E::Fec)),
+                             number(row.ErrorDelta(false, E::Fec)),
+                             number(row.ErrorDelta(true, E::Hec)),
+                             number(row.ErrorDelta(false, E::Hec)),
+                             number(s.LineUptimeSeconds()),
+                             pathSum(row, LineSample::DsNcdInterleaved, LineSample::DsNcdFast),
+                             pathSum(row, LineSample::UsNcdInterleaved, LineSample::UsNcdFast),
+                             pathSum(row, LineSample::DsLcdInterleaved, LineSample::DsLcdFast),
+                             pathSum(row, LineSample::UsLcdInterleaved, LineSample::UsLcdFast),
+                             number(row.deltas[LineSample::Los]),
+                             number(row.deltas[LineSample::Sef]),
+                             QString(),
+                             QString(),
+                             QString(),
+                             QString()};
+    out << fields.join(QLatin1Char(',')) << '\n';
+}
+
+// A resync row holds what the line trained to: the new rates and the margins after in the
+// sample columns, the old rates and the margins before in the last four; the attenuation,
+// error and up-time columns stay empty (the sample of the same time carries them).
+void writeResync(const ResyncEvent &event, QTextStream &out)
+{
+    const QStringList fields{timeText(event.time),
+                             QStringLiteral("resync"),
+                             number(event.newDsRateKbps),
+                             number(event.newUsRateKbps),
+                             decibels(event.dsMarginAfterTenths),
+                             decibels(event.usMarginAfterTenths),
+                             QString(),
+                             QString(),
+                             QString(),
+                             QString(),
+                             QString(),
+                             QString(),
+                             QString(),
+                             QString(),
+                             QString(),
+                             QString(),
+                             QString(),
+                             QString(),
+                             QString(),
+                             QString(),
+                             QString(),
+                             number(event.oldDsRateKbps),
+                             number(event.oldUsRateKbps),
+                             decibels(event.dsMarginBeforeTenths),
+                             decibels(event.usMarginBeforeTenths)};
+    out << fields.join(QLatin1Char(',')) << '\n';
+}
+
+// YYYY-MM-DD or YYYY-MM-DDTHH:MM (a trailing Z allowed), UTC: the first second it names, or
+// with endOfIt the last (the end of that day, or of that minute).
+std::optional<qint64> parseTime(const QString &text, bool endOfIt)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:T(\\d{2}):(\\d{2}))?Z?$"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const bool withTime = !match.captured(4).isEmpty();
+    const QTime time = withTime ? QTime(match.captured(4).toInt(), match.captured(5).toInt()) : QTime(0, 0);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const qint64 start = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
+    return endOfIt ? start + (withTime ? 60 : 24 * 60 * 60) - 1 : start;
+}
+
+} // namespace
+
+void WriteHistoryCsvHeader(QTextStream &out)
+{
+    out << header << '\n';
+}
+
+void WriteHistoryCsvRows(const HistoryRange &range, QTextStream &out)
+{
+    // Samples and resyncs merged by time; a resync comes before the sample that found it.
+    qsizetype r = 0;
+    for (const SampleRow &row : range.samples) {
+        for (; r < range.resyncs.size() && range.resyncs[r].time <= row.sample.time; ++r)
+            writeResync(range.resyncs[r], out);
+        writeSample(row, out);
+    }
+    for (; r < range.resyncs.size(); ++r)
+        writeResync(range.resyncs[r], out);
+}
+
+void WriteHistoryCsv(const HistoryRange &range, QTextStream &out)
+{
+    out.setEncoding(QStringConverter::Utf8);
+    WriteHistoryCsvHeader(out);
+    WriteHistoryCsvRows(range, out);
+}
+
+int HistoryCsvCommand(const QString &databasePath, const QString &since, const QString &until, QTextStream &out,
+                      QTextStream &err)
+{
+    const auto fail = [&err](const QString &line) {
+        err << line << '\n';
+        err.flush();
+        return 2;
+    };
+    std::optional<qint64> from = std::numeric_limits<qint64>::min(), to = std::numeric_limits<qint64>::max();
+    if (!since.isEmpty() && !(from = parseTime(since, false)))
+        return fail(Msg(Msgs::HistoryCsvBadDate).arg(since));
+    if (!until.isEmpty() && !(to = parseTime(until, true)))
+        return fail(Msg(Msgs::HistoryCsvBadDate).arg(until));
+    if (*from > *to)
+        return fail(Msg(Msgs::HistoryCsvReversed));
+    if (!QFileInfo(databasePath).isFile())
+        return fail(Msg(Msgs::HistoryCsvNoFile).arg(databasePath));
+    HistoryDatabase db;
+    if (!db.OpenForReading(databasePath))
+        return fail(Msg(Msgs::HistoryCsvUnreadable).arg(databasePath, db.ErrorText()));
+
+    out.setEncoding(QStringConverter::Utf8);
+    WriteHistoryCsvHeader(out);
+    if (const auto span = db.TimeSpan()) {
+        // Consecutive pieces: each one's first deltas come from the sample before it.
+        for (qint64 start = std::max(*from, span->first), end = std::min(*to, span->second); start <= end;) {
+            const qint64 last = std::min(end, start + ChunkSeconds - 1);
+            WriteHistoryCsvRows(db.Read(start, last), out);
+            start = last + 1;
+        }
+    }
+    out.flush();
+    return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "HistoryRows.h"
+
+class QString;
+class QTextStream;
+
+// A range as CSV: UTF-8, one header line, then samples and resync rows in time order, '.' as
+// the decimal separator. The first columns are fixed: users' scripts read them by name.
+void WriteHistoryCsv(const HistoryRange &range, QTextStream &out);
+
+// tarmon --history-csv [--since D] [--until D]: the range of the database at databasePath to
+// out. Returns the exit code: 0, or 2 with one line on err for a bad date or a database that is
+// missing or unreadable. Reads only: a running monitor may be recording meanwhile.
+int HistoryCsvCommand(const QString &databasePath, const QString &since, const QString &until, QTextStream &out,
+                      QTextStream &err);
+
+// The parts of WriteHistoryCsv, for a range written in pieces.
+void WriteHistoryCsvHeader(QTextStream &out);
+void WriteHistoryCsvRows(const HistoryRange &range, QTextStream &out);

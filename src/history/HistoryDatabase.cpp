@@ -1,0 +1,380 @@
+#include "HistoryDatabase.h"
+
+#include "LineHistory.h"
+#include "SampleCoding.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QStringList>
+#include <QUrl>
+#include <atomic>
+
+namespace {
+
+// SQLite's primary result codes that say the file itself is bad.
+constexpr int SqliteCorrupt = 11, SqliteNotADatabase = 26;
+
+// The columns of a sample row as read and written, by index.
+enum SampleColumn { Time, AfterGap, Figures, SampleColumnCount };
+
+const QString sampleColumnList = QStringLiteral("time, after_gap, figures");
+
+const QString resyncColumnList = QStringLiteral(
+    "time, old_ds_rate_kbps, old_us_rate_kbps, new_ds_rate_kbps, new_us_rate_kbps, ds_margin_before_tenths, "
+    "us_margin_before_tenths, ds_margin_after_tenths, us_margin_after_tenths");
+
+// The statements that make schema version n + 1 from version n. Only ever add a version: a file
+// keeps its data across them. The time is the rowid; the figures (SampleCoding.h) hold the
+// counters cumulative, the deltas are computed on reading from consecutive rows, so a sample
+// costs about 80 bytes of file.
+QStringList migration(int fromVersion)
+{
+    if (fromVersion == 0)
+        return {QStringLiteral("CREATE TABLE samples (time INTEGER PRIMARY KEY, after_gap INTEGER NOT NULL, "
+                               "figures BLOB NOT NULL)"),
+                QStringLiteral("CREATE TABLE resyncs (time INTEGER PRIMARY KEY, old_ds_rate_kbps INTEGER, "
+                               "old_us_rate_kbps INTEGER, new_ds_rate_kbps INTEGER, new_us_rate_kbps INTEGER, "
+                               "ds_margin_before_tenths INTEGER, us_margin_before_tenths INTEGER, "
+                               "ds_margin_after_tenths INTEGER, us_margin_after_tenths INTEGER)")};
+    return {};
+}
+
+template <typename T> QVariant bound(const std::optional<T> &value)
+{
+    return value ? QVariant(static_cast<qint64>(*value)) : QVariant();
+}
+
+std::optional<int> optionalInt(const QVariant &value)
+{
+    return value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
+}
+
+// The sample of the current row of a query that selects sampleColumnList.
+LineSample sampleOf(const QSqlQuery &query)
+{
+    LineSample sample;
+    sample.time = query.value(Time).toLongLong();
+    const QVariant figures = query.value(Figures);
+    const QByteArray bytes = figures.toByteArray();
+    DecodeSampleFigures(bytes.constData(), bytes.size(), sample);
+    return sample;
+}
+
+QString connectionName()
+{
+    static std::atomic<int> count{0};
+    return QStringLiteral("tarmon-history-%1").arg(++count);
+}
+
+} // namespace
+
+HistoryDatabase::HistoryDatabase() : m_name(connectionName()) {}
+
+HistoryDatabase::~HistoryDatabase()
+{
+    Close();
+}
+
+void HistoryDatabase::addConnection(const QString &path, const QString &options)
+{
+    Close();
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_db.setDatabaseName(path);
+    m_db.setConnectOptions(options);
+}
+
+void HistoryDatabase::Close()
+{
+    for (auto *query : {&m_insertSample, &m_insertResync, &m_deleteSamples, &m_deleteResyncs, &m_countSamples,
+                        &m_readSamples, &m_readBefore, &m_readResyncs})
+        query->reset();
+    if (!m_db.isValid())
+        return;
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool HistoryDatabase::fail(const QSqlError &error)
+{
+    m_errorCode = error.nativeErrorCode().toInt() & 0xff;
+    m_error = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return false;
+}
+
+bool HistoryDatabase::exec(QSqlQuery &query)
+{
+    return query.exec() || fail(query.lastError());
+}
+
+bool HistoryDatabase::exec(const QString &sql, QVariant *firstValue)
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(sql))
+        return fail(query.lastError());
+    if (firstValue) {
+        if (!query.next())
+            return fail(query.lastError().isValid() ? query.lastError() : QSqlError(QStringLiteral("no result")));
+        *firstValue = query.value(0);
+    }
+    return true;
+}
+
+bool HistoryDatabase::prepare(QSqlQuery &query, const QString &sql)
+{
+    query.setForwardOnly(true);
+    return query.prepare(sql) || fail(query.lastError());
+}
+
+bool HistoryDatabase::prepareAll()
+{
+    const QString &columns = sampleColumnList;
+    const auto make = [this](std::unique_ptr<QSqlQuery> &query, const QString &sql) {
+        query = std::make_unique<QSqlQuery>(m_db);
+        return prepare(*query, sql);
+    };
+    const auto placeholders = [](int count) {
+        QStringList marks;
+        for (int n = 0; n < count; ++n)
+            marks << QStringLiteral("?");
+        return marks.join(QLatin1Char(','));
+    };
+    const QString readSamples = QStringLiteral("SELECT %1 FROM samples WHERE time >= ? AND time <= ? ORDER BY time");
+    const QString readBefore = QStringLiteral("SELECT %1 FROM samples WHERE time < ? ORDER BY time DESC LIMIT 1");
+    const QString readResyncs = QStringLiteral("SELECT %1 FROM resyncs WHERE time >= ? AND time <= ? ORDER BY time");
+    if (!make(m_countSamples, QStringLiteral("SELECT COUNT(*) FROM samples WHERE time >= ? AND time <= ?")) ||
+        !make(m_readSamples, readSamples.arg(columns)) || !make(m_readBefore, readBefore.arg(columns)) ||
+        !make(m_readResyncs, readResyncs.arg(resyncColumnList)))
+        return false;
+    if (m_db.connectOptions().contains(QLatin1String("QSQLITE_OPEN_READONLY")))
+        return true;
+    return make(m_insertSample, QStringLiteral("INSERT OR IGNORE INTO samples (%1) VALUES (%2)")
+                                    .arg(columns, placeholders(SampleColumnCount))) &&
+           make(m_insertResync, QStringLiteral("INSERT OR IGNORE INTO resyncs (%1) VALUES (%2)")
+                                    .arg(resyncColumnList, placeholders(9))) &&
+           make(m_deleteSamples, QStringLiteral("DELETE FROM samples WHERE time < ?")) &&
+           make(m_deleteResyncs, QStringLiteral("DELETE FROM resyncs WHERE time < ?"));
+}
+
+HistoryDatabase::Opened HistoryDatabase::OpenForWriting(const QString &path, bool check)
+{
+    m_error.clear();
+    m_errorCode = 0;
+    addConnection(path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!m_db.open()) {
+        fail(m_db.lastError());
+        Close();
+        return Opened::Failed;
+    }
+    const auto failed = [this] {
+        const bool broken = m_errorCode == SqliteNotADatabase || m_errorCode == SqliteCorrupt;
+        Close();
+        return broken ? Opened::Broken : Opened::Failed;
+    };
+    if (check) {
+        QVariant result;
+        if (!exec(QStringLiteral("PRAGMA quick_check"), &result))
+            return failed();
+        if (result.toString() != QLatin1String("ok")) {
+            m_error = result.toString();
+            Close();
+            return Opened::Broken;
+        }
+    }
+    QVariant version, mode;
+    if (!exec(QStringLiteral("PRAGMA user_version"), &version))
+        return failed();
+    if (version.toInt() > SchemaVersion) {
+        Close();
+        return Opened::Newer;
+    }
+    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL"), &mode) || !exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        return failed();
+    if (mode.toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+        m_error = QStringLiteral("journal_mode %1").arg(mode.toString());
+        Close();
+        return Opened::Failed;
+    }
+    if (!migrate(version.toInt()) || !prepareAll())
+        return failed();
+    return Opened::Ok;
+}
+
+bool HistoryDatabase::migrate(int fromVersion)
+{
+    for (int version = fromVersion; version < SchemaVersion; ++version) {
+        if (!Begin())
+            return false;
+        for (const QString &statement : migration(version))
+            if (!exec(statement)) {
+                Rollback();
+                return false;
+            }
+        // A constant of this program, not data: PRAGMA takes no bound value.
+        if (!exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1)) || !Commit()) {
+            Rollback();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HistoryDatabase::OpenForReading(const QString &path, int busyTimeoutMs)
+{
+    m_error.clear();
+    // No WAL file: no monitor has the file open, and everything is in the file itself. SQLite would
+    // make the WAL and its index to read; immutable reads the file alone. Should a monitor start
+    // meanwhile, it writes into a WAL of its own and leaves the file as it is until a checkpoint.
+    if (QFile::exists(path + QStringLiteral("-wal")))
+        addConnection(path, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    else
+        addConnection(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"),
+                      QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    QVariant version;
+    if (!m_db.open()) {
+        fail(m_db.lastError());
+    } else if (exec(QStringLiteral("PRAGMA user_version"), &version)) {
+        if (version.toInt() < 1)
+            m_error = QStringLiteral("no line history in it");
+        else if (prepareAll())
+            return true;
+    }
+    Close();
+    return false;
+}
+
+std::optional<LineSample> HistoryDatabase::LastSample()
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT %1 FROM samples ORDER BY time DESC LIMIT 1").arg(sampleColumnList)) ||
+        !query.next()) {
+        fail(query.lastError());
+        return std::nullopt;
+    }
+    return sampleOf(query);
+}
+
+std::optional<std::pair<qint64, qint64>> HistoryDatabase::TimeSpan()
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT MIN(time), MAX(time) FROM samples")) || !query.next() ||
+        query.value(0).isNull()) {
+        fail(query.lastError());
+        return std::nullopt;
+    }
+    return std::pair(query.value(0).toLongLong(), query.value(1).toLongLong());
+}
+
+bool HistoryDatabase::Begin()
+{
+    return m_db.transaction() || fail(m_db.lastError());
+}
+
+bool HistoryDatabase::Commit()
+{
+    return m_db.commit() || fail(m_db.lastError());
+}
+
+void HistoryDatabase::Rollback()
+{
+    m_db.rollback();
+}
+
+bool HistoryDatabase::InsertSample(const LineSample &sample, bool afterGap)
+{
+    QSqlQuery &query = *m_insertSample;
+    query.bindValue(Time, sample.time);
+    query.bindValue(AfterGap, afterGap ? 1 : 0);
+    query.bindValue(Figures, EncodeSampleFigures(sample));
+    return exec(query);
+}
+
+bool HistoryDatabase::InsertResync(const ResyncEvent &event)
+{
+    QSqlQuery &query = *m_insertResync;
+    int column = 0;
+    query.bindValue(column++, event.time);
+    for (const std::optional<int> *value :
+         {&event.oldDsRateKbps, &event.oldUsRateKbps, &event.newDsRateKbps, &event.newUsRateKbps,
+          &event.dsMarginBeforeTenths, &event.usMarginBeforeTenths, &event.dsMarginAfterTenths,
+          &event.usMarginAfterTenths})
+        query.bindValue(column++, bound(*value));
+    return exec(query);
+}
+
+bool HistoryDatabase::DeleteBefore(qint64 time)
+{
+    m_deleteSamples->bindValue(0, time);
+    m_deleteResyncs->bindValue(0, time);
+    return exec(*m_deleteSamples) && exec(*m_deleteResyncs);
+}
+
+HistoryRange HistoryDatabase::Read(qint64 from, qint64 to)
+{
+    HistoryRange range;
+    range.from = from;
+    range.to = to;
+    if (!m_readSamples || from > to)
+        return range;
+    // One snapshot for the three reads, though the recorder of another process writes meanwhile.
+    const bool snapshot = m_db.transaction();
+
+    std::optional<LineSample> before;
+    m_readBefore->bindValue(0, from);
+    if (exec(*m_readBefore) && m_readBefore->next())
+        before = sampleOf(*m_readBefore);
+    m_readBefore->finish();
+
+    // Room for every row at once: a month's rows are tens of megabytes, grown step by step they
+    // would be copied again and again.
+    m_countSamples->bindValue(0, from);
+    m_countSamples->bindValue(1, to);
+    if (exec(*m_countSamples) && m_countSamples->next())
+        range.samples.reserve(m_countSamples->value(0).toLongLong() + 1);
+    m_countSamples->finish();
+
+    QSqlQuery &samples = *m_readSamples;
+    samples.bindValue(0, from);
+    samples.bindValue(1, to);
+    if (exec(samples)) {
+        // Each row is made in place: a month's rows are tens of megabytes, not to be copied again.
+        qsizetype previous = -1;
+        while (samples.next()) {
+            SampleRow &row = range.samples.emplace_back();
+            row.sample.time = samples.value(Time).toLongLong();
+            const QByteArray figures = samples.value(Figures).toByteArray();
+            DecodeSampleFigures(figures.constData(), figures.size(), row.sample);
+            const LineSample *last = previous >= 0 ? &range.samples[previous].sample : before ? &*before : nullptr;
+            row.afterGap = samples.value(AfterGap).toBool() || !last;
+            if (!row.afterGap)
+                row.deltas = CounterDeltas(*last, row.sample);
+            previous = range.samples.size() - 1;
+        }
+    }
+    samples.finish(); // ends the read transaction, so that checkpoints can go on
+
+    QSqlQuery &resyncs = *m_readResyncs;
+    resyncs.bindValue(0, from);
+    resyncs.bindValue(1, to);
+    if (exec(resyncs)) {
+        while (resyncs.next()) {
+            ResyncEvent event;
+            event.time = resyncs.value(0).toLongLong();
+            event.oldDsRateKbps = optionalInt(resyncs.value(1));
+            event.oldUsRateKbps = optionalInt(resyncs.value(2));
+            event.newDsRateKbps = optionalInt(resyncs.value(3));
+            event.newUsRateKbps = optionalInt(resyncs.value(4));
+            event.dsMarginBeforeTenths = optionalInt(resyncs.value(5));
+            event.usMarginBeforeTenths = optionalInt(resyncs.value(6));
+            event.dsMarginAfterTenths = optionalInt(resyncs.value(7));
+            event.usMarginAfterTenths = optionalInt(resyncs.value(8));
+            range.resyncs.append(event);
+        }
+    }
+    resyncs.finish();
+    if (snapshot)
+        m_db.commit();
+    return range;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "HistoryRows.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <memory>
+
+// One connection to the line history file (History.sqlite) under a Qt Sql connection name of its
+// own, removed when the object goes: recorders and readers may live side by side in a process.
+// Every statement binds its data; only constants of this file are SQL text.
+class HistoryDatabase final {
+    Q_DISABLE_COPY_MOVE(HistoryDatabase)
+public:
+    // The schema this program writes, kept in PRAGMA user_version; migrations only go forward.
+    static constexpr int SchemaVersion = 1;
+    // How long a statement waits for a lock another process holds: the window may wait that long.
+    static constexpr int BusyTimeoutMs = 100;
+
+    enum class Opened {
+        Ok,
+        Broken, // not a database, or it fails PRAGMA quick_check
+        Failed, // cannot be opened or written (folder, disk, lock): ErrorText() says why
+        Newer,  // written by a newer program: left as it is
+    };
+
+    HistoryDatabase();
+    ~HistoryDatabase();
+
+    // Opens the file for recording, creating it if need be: WAL journal, synchronous=NORMAL, the
+    // schema brought up to date. check runs PRAGMA quick_check first (at the program's start).
+    Opened OpenForWriting(const QString &path, bool check);
+    // Opens an existing file to read only: nothing is created, migrated or written.
+    bool OpenForReading(const QString &path, int busyTimeoutMs = 1000);
+    void Close();
+    bool IsOpen() const { return m_db.isOpen(); }
+    QString ErrorText() const { return m_error; }
+
+    // The newest stored sample.
+    std::optional<LineSample> LastSample();
+    // The first and last stored sample's time.
+    std::optional<std::pair<qint64, qint64>> TimeSpan();
+
+    bool Begin();
+    bool InsertSample(const LineSample &sample, bool afterGap);
+    bool InsertResync(const ResyncEvent &event);
+    bool DeleteBefore(qint64 time); // samples and resyncs older than time
+    bool Commit();
+    void Rollback();
+
+    // Samples and resyncs from..to (UTC seconds, both included); the deltas of the first sample
+    // come from the sample stored before from.
+    HistoryRange Read(qint64 from, qint64 to);
+
+private:
+    bool exec(QSqlQuery &query);
+    bool exec(const QString &sql, QVariant *firstValue = nullptr);
+    bool fail(const QSqlError &error);
+    bool migrate(int fromVersion);
+    bool prepare(QSqlQuery &query, const QString &sql);
+    bool prepareAll();
+    void addConnection(const QString &path, const QString &options);
+
+    QString m_name; // of the Qt Sql connection
+    QSqlDatabase m_db;
+    QString m_error;
+    int m_errorCode = 0; // SQLite's primary result code of the last failure
+    std::unique_ptr<QSqlQuery> m_insertSample, m_insertResync, m_deleteSamples, m_deleteResyncs, m_countSamples,
+        m_readSamples, m_readBefore, m_readResyncs;
+};

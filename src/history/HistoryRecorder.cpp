@@ -1,0 +1,184 @@
+#include "HistoryRecorder.h"
+
+#include "LineHistory.h"
+#include "base/Clock.h"
+#include "i18n/Translator.h"
+
+#include <QFile>
+
+namespace {
+
+constexpr qint64 SecondsPerDay = 24 * 60 * 60;
+
+// Moves a broken file, with the WAL journal that belongs to it, out of the way under a name of
+// its own; the shared-memory index is only a cache. The system's error when it cannot.
+std::optional<QString> moveBroken(const QString &path, QString &brokenPath)
+{
+    const QString stem = path + QStringLiteral(".broken-") + Clock::Now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    brokenPath = stem;
+    for (int n = 2; QFile::exists(brokenPath) || QFile::exists(brokenPath + QStringLiteral("-wal")); ++n)
+        brokenPath = stem + QStringLiteral("-%1").arg(n);
+    QFile file(path);
+    if (!file.rename(brokenPath))
+        return file.errorString();
+    const QString wal = path + QStringLiteral("-wal");
+    if (QFile::exists(wal) && !QFile::rename(wal, brokenPath + QStringLiteral("-wal")))
+        QFile::remove(wal); // never replayed into the fresh file
+    QFile::remove(path + QStringLiteral("-shm"));
+    return std::nullopt;
+}
+
+} // namespace
+
+HistoryRecorder::HistoryRecorder(const QString &path, Report report, QObject *parent)
+    : QObject(parent), m_path(path), m_report(std::move(report))
+{
+    open(true);
+}
+
+HistoryRecorder::~HistoryRecorder() = default;
+
+void HistoryRecorder::SetSampleSeconds(int seconds)
+{
+    m_sampleSeconds = std::clamp(seconds, MinSampleSeconds, MaxSampleSeconds);
+}
+
+void HistoryRecorder::SetKeepDays(int days)
+{
+    m_keepDays = std::max(days, 1);
+}
+
+void HistoryRecorder::SetQueueLimit(int samples)
+{
+    m_queueLimit = std::max(samples, 1);
+}
+
+void HistoryRecorder::MarkGap()
+{
+    m_gap = true;
+}
+
+void HistoryRecorder::pause(const QString &line)
+{
+    if (m_paused)
+        return;
+    m_paused = true;
+    if (m_report)
+        m_report(line);
+}
+
+bool HistoryRecorder::open(bool check)
+{
+    if (m_disabled)
+        return false;
+    if (m_db.IsOpen() && !m_reopen)
+        return true;
+    HistoryDatabase::Opened opened = m_db.OpenForWriting(m_path, check && !m_checked);
+    if (opened == HistoryDatabase::Opened::Broken) {
+        const QString reason = m_db.ErrorText();
+        QString brokenPath;
+        if (const std::optional<QString> error = moveBroken(m_path, brokenPath)) {
+            pause(Msg(Msgs::HistoryBrokenNotRenamed).arg(m_path, reason, *error));
+            return false;
+        }
+        if (m_report)
+            m_report(Msg(Msgs::HistoryFileBroken).arg(m_path, reason, brokenPath));
+        opened = m_db.OpenForWriting(m_path, false);
+    }
+    if (opened == HistoryDatabase::Opened::Newer) {
+        m_disabled = true;
+        if (m_report)
+            m_report(Msg(Msgs::HistoryNewerFile).arg(m_path));
+        return false;
+    }
+    if (opened != HistoryDatabase::Opened::Ok) {
+        pause(Msg(Msgs::HistoryPaused).arg(m_path, m_db.ErrorText()));
+        return false;
+    }
+    m_checked = true;
+    m_reopen = false;
+    if (!m_previous && m_queue.empty())
+        m_previous = m_db.LastSample(); // a resync while the program was not running is found too
+    return true;
+}
+
+void HistoryRecorder::Record(const LineSample &sample)
+{
+    if (m_disabled || (m_lastTime && sample.time <= *m_lastTime))
+        return;
+    const bool gap = m_gap || !m_lastTime || 2 * (sample.time - *m_lastTime) > 5 * qint64(m_sampleSeconds);
+    const LineSample *before = m_previous && m_previous->time < sample.time ? &*m_previous : nullptr;
+    const Pending pending{MakeSampleRow(before, sample, gap),
+                          before ? FindResync(*before, sample) : std::optional<ResyncEvent>()};
+    m_previous = sample;
+    m_lastTime = sample.time;
+    m_gap = false;
+
+    m_queue.push_back(pending);
+    while (int(m_queue.size()) > m_queueLimit) {
+        m_queue.pop_front();
+        ++m_lost;
+        // Its sample before is gone from the file: the interval cannot be told.
+        m_queue.front().row.afterGap = true;
+        m_queue.front().row.deltas = {};
+    }
+    flush();
+    if (pending.resync)
+        emit ResyncFound(*pending.resync);
+}
+
+void HistoryRecorder::flush()
+{
+    if (m_queue.empty() || !open(true))
+        return;
+    const qint64 newest = m_queue.back().row.sample.time;
+    const bool pruneDue = newest - m_lastPrune >= SecondsPerDay;
+    bool written = m_db.Begin();
+    for (auto it = m_queue.cbegin(); written && it != m_queue.cend(); ++it)
+        written =
+            m_db.InsertSample(it->row.sample, it->row.afterGap) && (!it->resync || m_db.InsertResync(*it->resync));
+    written = written && (!pruneDue || m_db.DeleteBefore(newest - m_keepDays * SecondsPerDay)) && m_db.Commit();
+    if (!written) {
+        const QString reason = m_db.ErrorText();
+        m_db.Rollback();
+        m_reopen = true; // a connection after an I/O error is not trusted further
+        pause(Msg(Msgs::HistoryPaused).arg(m_path, reason));
+        return;
+    }
+    if (pruneDue)
+        m_lastPrune = newest;
+    const std::deque<Pending> stored = std::exchange(m_queue, {});
+    if (m_paused) {
+        m_paused = false;
+        if (m_report)
+            m_report(m_lost ? Msg(Msgs::HistoryResumedWithLoss).arg(stored.size()).arg(m_lost)
+                            : Msg(Msgs::HistoryResumed).arg(stored.size()));
+        m_lost = 0;
+    }
+    for (const Pending &pending : stored)
+        emit SampleStored(pending.row);
+}
+
+void HistoryRecorder::Prune(qint64 now)
+{
+    if (!open(false))
+        return;
+    const bool pruned = m_db.Begin() && m_db.DeleteBefore(now - m_keepDays * SecondsPerDay) && m_db.Commit();
+    if (!pruned) {
+        m_db.Rollback();
+        m_reopen = true;
+        return;
+    }
+    m_lastPrune = now;
+}
+
+HistoryRange HistoryRecorder::Read(qint64 from, qint64 to)
+{
+    if (!open(false)) {
+        HistoryRange range;
+        range.from = from;
+        range.to = to;
+        return range;
+    }
+    return m_db.Read(from, to);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "HistoryDatabase.h"
+
+#include <QObject>
+#include <deque>
+#include <functional>
+
+// Stores the line samples the controller hands over in History.sqlite and finds the resyncs
+// between them. A file that cannot be written pauses the recording: the samples wait in a
+// bounded queue and are written when a write succeeds again. The event log hears of a broken
+// file, a pause and its end through the report callback, one line each.
+class HistoryRecorder final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HistoryRecorder)
+public:
+    using Report = std::function<void(const QString &line)>;
+
+    static constexpr int DefaultSampleSeconds = 60, MinSampleSeconds = 10, MaxSampleSeconds = 3600;
+    static constexpr int DefaultKeepDays = 400;
+    // Samples kept while the file cannot be written: a day at the default period.
+    static constexpr int DefaultQueueLimit = 24 * 60;
+
+    // Opens (or creates) the file at once; a file that is not a database or fails PRAGMA
+    // quick_check is renamed to <path>.broken-YYYYMMDD-HHMMSS and a fresh one started.
+    HistoryRecorder(const QString &path, Report report, QObject *parent = nullptr);
+    ~HistoryRecorder() override;
+
+    QString Path() const { return m_path; }
+    void SetSampleSeconds(int seconds); // the controller's period, 10..3600: a sample later than
+                                        // 2.5 periods after the one before follows a gap
+    void SetKeepDays(int days);         // samples older are deleted once a day
+    void SetQueueLimit(int samples);
+
+    // The controller stopped sampling (logged out, modem unreachable): the next sample ends no
+    // interval.
+    void MarkGap();
+    // Stores a sample (UTC seconds, later than the one before; an earlier one, after the clock
+    // was set back, is dropped). Emits SampleStored for each sample written, then ResyncFound when
+    // the line trained again since the sample before (also while the file is paused: the alarms
+    // count it at once; the page finds it in the file once written).
+    void Record(const LineSample &sample);
+    // Samples older than KeepDays before now (UTC seconds) go; Record does it once a day.
+    void Prune(qint64 now);
+
+    // What the file holds from..to (UTC seconds, both included).
+    HistoryRange Read(qint64 from, qint64 to);
+
+    bool IsPaused() const { return m_paused; }
+    int QueuedSamples() const { return int(m_queue.size()); }
+
+signals:
+    void SampleStored(const SampleRow &row);
+    void ResyncFound(const ResyncEvent &event);
+
+private:
+    struct Pending {
+        SampleRow row;
+        std::optional<ResyncEvent> resync;
+    };
+
+    bool open(bool check);
+    void flush();
+    void pause(const QString &line);
+
+    const QString m_path;
+    const Report m_report;
+    HistoryDatabase m_db;
+    bool m_disabled = false; // the file belongs to a newer program
+    bool m_paused = false;
+    bool m_reopen = false;  // the last write failed: the connection is made anew before the next
+    bool m_checked = false; // the file passed PRAGMA quick_check in this run
+    int m_sampleSeconds = DefaultSampleSeconds;
+    int m_keepDays = DefaultKeepDays;
+    int m_queueLimit = DefaultQueueLimit;
+    std::deque<Pending> m_queue;
+    int m_lost = 0;                       // samples dropped from the full queue during this pause
+    std::optional<LineSample> m_previous; // the sample before the next, stored or queued
+    std::optional<qint64> m_lastTime;     // of the last sample recorded in this run
+    bool m_gap = true;                    // the next sample follows a gap
+    qint64 m_lastPrune = 0;
+};

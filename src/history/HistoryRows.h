@@ -1,0 +1,34 @@
+#pragma once
+
+#include "LineSample.h"
+
+#include <QVector>
+
+// A stored sample and the interval that ends at it.
+struct SampleRow {
+    LineSample sample;
+    // The first sample after a gap (program not running, modem unreachable, not logged in)
+    // ends no interval: its deltas stay empty.
+    bool afterGap = true;
+    // Growth of each counter since the sample before; after a resync (the counter fell) the
+    // new value itself. Empty after a gap and where either side lacks the figure.
+    std::array<std::optional<qint64>, LineSample::CounterCount> deltas{};
+
+    enum class Error { Crc, Fec, Hec };
+    // The interval's errors of one direction, both paths added; empty when no path has a delta.
+    std::optional<qint64> ErrorDelta(bool downstream, Error error) const;
+};
+
+// The line trained again between two consecutive samples.
+struct ResyncEvent {
+    qint64 time = 0; // the later sample's
+    std::optional<int> oldDsRateKbps, oldUsRateKbps, newDsRateKbps, newUsRateKbps;
+    std::optional<int> dsMarginBeforeTenths, usMarginBeforeTenths, dsMarginAfterTenths, usMarginAfterTenths;
+};
+
+// What a time range holds, both in time order.
+struct HistoryRange {
+    qint64 from = 0, to = 0; // UTC seconds, both included
+    QVector<SampleRow> samples;
+    QVector<ResyncEvent> resyncs;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QtGlobal>
+#include <array>
+#include <optional>
+
+// One reading of the modem's line statistics, as the recorder stores it. A figure the modem did
+// not print (or printed as something other than a number) is empty.
+struct LineSample {
+    // The cumulative counters, per direction and path, then the line's own.
+    enum Counter {
+        DsCrcInterleaved,
+        DsFecInterleaved,
+        DsHecInterleaved,
+        DsNcdInterleaved,
+        DsLcdInterleaved,
+        DsCrcFast,
+        DsFecFast,
+        DsHecFast,
+        DsNcdFast,
+        DsLcdFast,
+        UsCrcInterleaved,
+        UsFecInterleaved,
+        UsHecInterleaved,
+        UsNcdInterleaved,
+        UsLcdInterleaved,
+        UsCrcFast,
+        UsFecFast,
+        UsHecFast,
+        UsNcdFast,
+        UsLcdFast,
+        Los,
+        Sef,
+        CounterCount
+    };
+
+    qint64 time = 0; // UTC, seconds since 1970
+    std::optional<int> dsRateKbps, usRateKbps;
+    // Decibels in tenths: the modem prints whole numbers or one decimal.
+    std::optional<int> dsMarginTenths, usMarginTenths, dsAttenuationTenths, usAttenuationTenths;
+    std::array<std::optional<qint64>, CounterCount> counters{};
+    std::optional<qint64> dsSuperframes, usSuperframes;
+
+    // An ADSL superframe lasts 17 ms.
+    std::optional<qint64> LineUptimeSeconds() const
+    {
+        if (!dsSuperframes)
+            return std::nullopt;
+        return *dsSuperframes * 17 / 1000;
+    }
+};

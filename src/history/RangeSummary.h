@@ -1,0 +1,45 @@
+#pragma once
+
+#include "HistoryRows.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <optional>
+
+// What a range amounts to, as the History page writes it under its plots.
+struct RangeSummary {
+    qint64 from = 0, to = 0;
+    int resyncs = 0;
+    // The longest stretch the line was seen in sync: from the first sample of the range, or the
+    // sample of a resync, to the last sample before the next resync or before a sample that shows
+    // the line down (rate 0). Gaps without a resync count as sync. Empty without samples.
+    std::optional<qint64> longestSyncSeconds;
+    qint64 longestSyncStart = 0;
+
+    std::optional<int> minDsMarginTenths;
+    qint64 minDsMarginTime = 0; // the first sample of the minimum
+
+    // CRC errors of both directions per hour: the mean over the intervals that have a CRC delta,
+    // and the worst whole UTC hour (an hour holds the intervals that end in it).
+    std::optional<double> crcPerHourMean;
+    std::optional<qint64> crcWorstHour;
+    qint64 crcWorstHourStart = 0;
+
+    // The intervals between consecutive samples (a sample after a gap ends none) against the range.
+    qint64 coveredSeconds = 0;
+    qint64 rangeSeconds = 0;
+    int CoveredPercent() const;
+};
+
+RangeSummary SummarizeRange(const HistoryRange &range);
+
+// The summary as the page shows it, one entry per figure, in the present language:
+// resyncs, longest sync, minimum DS margin, CRC per hour, coverage.
+QStringList SummaryTexts(const RangeSummary &summary);
+
+// Texts the page composes: a duration ("2 d 4 h", "3 h 12 min", "5 min") and a moment (short
+// regional date without the year and hours:minutes, local time).
+QString DurationText(qint64 seconds);
+QString MomentText(qint64 time);
+QString DayMonthText(const QDate &date);
+QString HourMinuteText(const QTime &time);

@@ -1,0 +1,683 @@
+// The History page: the reduction of a range to pixel columns, the range's summary, the page's
+// plots, tooltips, refreshes and the CSV export.
+#include "base/DateText.h"
+#include "history/ColumnReduction.h"
+#include "history/HistoryChart.h"
+#include "history/HistoryCsv.h"
+#include "history/HistoryPage.h"
+#include "history/PlotRange.h"
+#include "history/RangeSummary.h"
+#include "i18n/Translator.h"
+#include "i18n/WidgetProperties.h"
+#include "support/FakeClock.h"
+#include "widgets/MessageBoxes.h"
+
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Hour-aligned (UTC), so that the hours of the error bars start with the range.
+constexpr qint64 T0 = 1699999200;
+constexpr qint64 Minute = 60, Hour = 3600;
+
+SampleRow row(qint64 time, std::optional<int> dsMargin, bool afterGap = false)
+{
+    SampleRow r;
+    r.sample.time = time;
+    r.sample.dsMarginTenths = dsMargin;
+    r.sample.usMarginTenths = 90;
+    r.sample.dsAttenuationTenths = 455;
+    r.sample.usAttenuationTenths = 250;
+    r.sample.dsRateKbps = 8128;
+    r.sample.usRateKbps = 800;
+    r.afterGap = afterGap;
+    if (!afterGap)
+        r.deltas[LineSample::DsFecInterleaved] = 10;
+    return r;
+}
+
+// Samples every minute from `from` to `to` (both included), DS margin 6.0 dB.
+QVector<SampleRow> minutes(qint64 from, qint64 to, bool firstAfterGap)
+{
+    QVector<SampleRow> rows;
+    for (qint64 t = from; t <= to; t += Minute)
+        rows << row(t, 60, firstAfterGap && t == from);
+    return rows;
+}
+
+// The DS margin column by column: "-" empty, "60" one value, "12..60" a span, "~" joined to the
+// column before.
+QString marginColumns(const ReducedRange &reduced)
+{
+    QStringList cells;
+    for (const PlotColumn &column : reduced.columns) {
+        const SeriesColumn &cell = column.series[int(PlotSeries::DsMargin)];
+        if (!cell.present) {
+            cells << QStringLiteral("-");
+            continue;
+        }
+        QString text =
+            cell.min == cell.max ? QString::number(cell.min) : QStringLiteral("%1..%2").arg(cell.min).arg(cell.max);
+        cells << (cell.joinsPrevious ? QLatin1Char('~') + text : text);
+    }
+    return cells.join(QLatin1Char(' '));
+}
+
+// Six hours up to the fake now: margins of 6.0 dB, an hour without samples from 2:00 (the first
+// sample after it marks the gap), a resync at 4:00, a margin dip at 3:17, CRC in hour 3.
+struct KnownRange {
+    qint64 from = T0, to = T0 + 6 * Hour;
+    qint64 gapFrom = T0 + 2 * Hour, gapTo = T0 + 3 * Hour; // no samples in [gapFrom, gapTo)
+    qint64 resync = T0 + 4 * Hour;
+    HistoryRange range;
+    KnownRange()
+    {
+        range.from = from;
+        range.to = to;
+        range.samples = minutes(from, gapFrom - Minute, true) + minutes(gapTo, to, true);
+        for (SampleRow &r : range.samples) {
+            if (r.sample.time == T0 + 3 * Hour + 17 * Minute)
+                r.sample.dsMarginTenths = 25;
+            if (r.sample.time >= resync) {
+                r.sample.dsMarginTenths = *r.sample.dsMarginTenths + 20;
+                r.sample.dsRateKbps = 7000;
+            }
+            if (r.sample.time / Hour * Hour == T0 + 3 * Hour && !r.afterGap)
+                r.deltas[LineSample::DsCrcInterleaved] = 2;
+        }
+        ResyncEvent event;
+        event.time = resync;
+        event.oldDsRateKbps = 8128;
+        event.newDsRateKbps = 7000;
+        range.resyncs << event;
+    }
+    HistoryRange read(qint64 f, qint64 t) const
+    {
+        HistoryRange part;
+        part.from = f;
+        part.to = t;
+        for (const SampleRow &r : range.samples)
+            if (r.sample.time >= f && r.sample.time <= t)
+                part.samples << r;
+        for (const ResyncEvent &e : range.resyncs)
+            if (e.time >= f && e.time <= t)
+                part.resyncs << e;
+        return part;
+    }
+};
+
+// The translator over the source tree's language files, as Translator while it lives.
+struct Languages {
+    TLexTranslator translator;
+    Languages()
+    {
+        translator.SetDirectory(QStringLiteral(LANGUAGE_DIR "/"));
+        translator.SetProperties(std::make_unique<WidgetProperties>());
+        Translator = &translator;
+    }
+    ~Languages() { Translator = nullptr; }
+};
+
+// A page in a sheet of the main window's page size, owned by a form named like the main window.
+struct Page {
+    QWidget owner, sheet;
+    int reads = 0;
+    std::unique_ptr<HistoryPage> page;
+    explicit Page(std::function<HistoryRange(qint64, qint64)> read)
+    {
+        owner.setObjectName(QStringLiteral("TarmonForm"));
+        sheet.setObjectName(QStringLiteral("HistorySheet"));
+        sheet.resize(488, 152);
+        page = std::make_unique<HistoryPage>(&sheet, &owner, [this, read](qint64 from, qint64 to) {
+            ++reads;
+            return read(from, to);
+        });
+    }
+    HistoryChart &chart() const { return *page->Chart; }
+};
+
+bool hasColor(const QImage &image, int x, int top, int bottom, const QColor &color)
+{
+    for (int y = top; y <= bottom; ++y)
+        if (image.pixelColor(x, y) == color)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestHistoryPage final : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    FakeClock m_clock;
+    QList<MessageBoxes::Request> m_boxes;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
+        MessageBoxes::SetHandler([this](QWidget *, const MessageBoxes::Request &request) {
+            m_boxes << request;
+            return QMessageBox::Ok;
+        });
+    }
+    void init()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        m_clock.setNow(QDateTime::fromSecsSinceEpoch(T0 + 6 * Hour));
+        m_boxes.clear();
+    }
+    void cleanupTestCase() { MessageBoxes::SetHandler({}); }
+
+    void reduction_data()
+    {
+        QTest::addColumn<QVector<SampleRow>>("samples");
+        QTest::addColumn<qint64>("to");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("expected");
+
+        // 30 s per column: every other column holds a sample, the line runs across the empty ones.
+        QTest::newRow("fewer samples than columns") << minutes(T0, T0 + 9 * Minute, false) << T0 + 10 * Minute - 1 << 20
+                                                    << "60 - ~60 - ~60 - ~60 - ~60 - ~60 - ~60 - ~60 - ~60 - ~60 -";
+
+        // 10 samples per column; one sample of 1.2 dB stays in its column's extremes.
+        QVector<SampleRow> dip = minutes(T0, T0 + Hour - Minute, false);
+        dip[23].sample.dsMarginTenths = 12;
+        QTest::newRow("more samples, a one-sample dip kept")
+            << dip << T0 + Hour - 1 << 6 << "60 ~60 ~12..60 ~60 ~60 ~60";
+
+        QTest::newRow("a gap stays empty")
+            << minutes(T0, T0 + 10 * Minute - Minute, false) + minutes(T0 + 30 * Minute, T0 + Hour - Minute, true)
+            << T0 + Hour - 1 << 6 << "60 - - 60 ~60 ~60";
+
+        QVector<SampleRow> broken = minutes(T0, T0 + 9 * Minute, false);
+        broken[5].afterGap = true;
+        QTest::newRow("afterGap breaks the line")
+            << broken << T0 + 10 * Minute - 1 << 20 << "60 - ~60 - ~60 - ~60 - ~60 - 60 - ~60 - ~60 - ~60 - ~60 -";
+
+        QVector<SampleRow> missing = minutes(T0, T0 + 9 * Minute, false);
+        missing[3].sample.dsMarginTenths.reset();
+        QTest::newRow("a missing figure breaks the line")
+            << missing << T0 + 10 * Minute - 1 << 20 << "60 - ~60 - ~60 - - - 60 - ~60 - ~60 - ~60 - ~60 - ~60 -";
+
+        QTest::newRow("samples outside the range are left out")
+            << minutes(T0 - 5 * Minute, T0 + 20 * Minute, false) << T0 + 10 * Minute - 1 << 5 << "60 ~60 ~60 ~60 ~60";
+    }
+    void reduction()
+    {
+        QFETCH(QVector<SampleRow>, samples);
+        QFETCH(qint64, to);
+        QFETCH(int, columns);
+        QFETCH(QString, expected);
+        HistoryRange range;
+        range.from = T0;
+        range.to = to;
+        range.samples = samples;
+        const ReducedRange reduced = ReduceToColumns(range, columns);
+        QCOMPARE(reduced.Count(), columns);
+        QCOMPARE(marginColumns(reduced), expected);
+    }
+
+    // Each column's errors are those of the worst hour it touches; the resync is in its column.
+    void reductionErrorsAndResyncs()
+    {
+        const KnownRange known;
+        HistoryRange range = known.range;
+        range.to = T0 + 6 * Hour - 1;
+        const ReducedRange reduced = ReduceToColumns(range, 12); // half an hour each
+        QCOMPARE(reduced.ColumnStart(1), T0 + Hour / 2);
+        QCOMPARE(reduced.ColumnOf(known.resync), 8);
+        for (int c = 0; c < 12; ++c)
+            QCOMPARE(reduced.columns[c].resyncs, c == 8 ? 1 : 0);
+        // Hour 0: 59 intervals of 10 FEC (the first sample starts after a gap).
+        QCOMPARE(reduced.columns[0].errors.dsFec, std::optional<qint64>(590));
+        QCOMPARE(reduced.columns[1].errors.dsFec, std::optional<qint64>(590));
+        QCOMPARE(reduced.columns[0].errors.dsCrc, std::nullopt);
+        QCOMPARE(reduced.columns[4].errors.dsFec, std::nullopt); // the gap
+        QCOMPARE(reduced.columns[6].errors.dsCrc, std::optional<qint64>(118));
+        QCOMPARE(reduced.columns[7].errors.dsCrc, std::optional<qint64>(118));
+        QCOMPARE(reduced.columns[6].errors.usCrc, std::nullopt);
+        QCOMPARE(reduced.columns[0].samples, 30);
+        QCOMPARE(reduced.columns[0].firstTime, T0);
+        QCOMPARE(reduced.columns[0].lastTime, T0 + 29 * Minute);
+    }
+
+    void summary()
+    {
+        // Every minute of six hours; a gap from 2:00 to 2:30; resyncs at 1:00 and 4:00; DS margin 8.0 dB
+        // but 3.5 dB at 3:17 and again at 5:00; one CRC per interval, 30 at 3:20, 5 upstream at 0:10.
+        HistoryRange range;
+        range.from = T0;
+        range.to = T0 + 6 * Hour;
+        for (int k = 0; k <= 360; ++k) {
+            if (k >= 120 && k < 150)
+                continue;
+            SampleRow r = row(T0 + k * Minute, k == 197 || k == 300 ? 35 : 80, k == 0 || k == 150);
+            if (!r.afterGap)
+                r.deltas[LineSample::DsCrcInterleaved] = k == 200 ? 30 : 1;
+            if (k == 10)
+                r.deltas[LineSample::UsCrcFast] = 5;
+            range.samples << r;
+        }
+        for (int k : {60, 240}) {
+            ResyncEvent event;
+            event.time = T0 + k * Minute;
+            range.resyncs << event;
+        }
+        const RangeSummary summary = SummarizeRange(range);
+        QCOMPARE(summary.resyncs, 2);
+        QCOMPARE(summary.longestSyncSeconds, std::optional<qint64>(179 * Minute)); // 1:00 to 3:59
+        QCOMPARE(summary.longestSyncStart, T0 + Hour);
+        QCOMPARE(summary.minDsMarginTenths, std::optional<int>(35));
+        QCOMPARE(summary.minDsMarginTime, T0 + 197 * Minute);
+        // 329 intervals of a minute: 327 of 1 CRC, one of 30, one of 1 + 5.
+        QVERIFY(summary.crcPerHourMean);
+        QVERIFY(qFuzzyCompare(*summary.crcPerHourMean, (327.0 + 30 + 6) * 60 / 329));
+        QCOMPARE(summary.crcWorstHour, std::optional<qint64>(59 + 30)); // hour 3: 59 of 1 and one of 30
+        QCOMPARE(summary.crcWorstHourStart, T0 + 3 * Hour);
+        QCOMPARE(summary.coveredSeconds, 329 * Minute);
+        QCOMPARE(summary.rangeSeconds, 6 * Hour);
+        QCOMPARE(summary.CoveredPercent(), 91);
+
+        const QStringList texts = SummaryTexts(summary);
+        QCOMPARE(texts.size(), 5);
+        QCOMPARE(texts[0], QStringLiteral("Ресинхронизаций: 2"));
+        QCOMPARE(texts[1], QStringLiteral("Самая долгая синхронизация: 2 ч 59 мин"));
+        QCOMPARE(texts[2], QStringLiteral("Мин. запас DS: 3.5 дБ (%1)").arg(MomentText(T0 + 197 * Minute)));
+        QCOMPARE(texts[3],
+                 QStringLiteral("CRC в час: в среднем 66.2, худший час 89 (%1)").arg(MomentText(T0 + 3 * Hour)));
+        QCOMPARE(texts[4], QStringLiteral("Данные: 5 ч 29 мин из 6 ч (91%)"));
+    }
+
+    void summaryOfNothing()
+    {
+        HistoryRange range;
+        range.from = T0;
+        range.to = T0 + Hour;
+        const RangeSummary summary = SummarizeRange(range);
+        QCOMPARE(summary.resyncs, 0);
+        QCOMPARE(summary.longestSyncSeconds, std::nullopt);
+        QCOMPARE(summary.minDsMarginTenths, std::nullopt);
+        QCOMPARE(summary.crcPerHourMean, std::nullopt);
+        QCOMPARE(summary.CoveredPercent(), 0);
+        QCOMPARE(SummaryTexts(summary)[2], QStringLiteral("Мин. запас DS: нет данных"));
+        QCOMPARE(SummaryTexts(summary)[4], QStringLiteral("Данные: 0 мин из 1 ч (0%)"));
+    }
+
+    // A line that goes down (rate 0) ends a sync; the sync after it starts again.
+    void summaryLineDown()
+    {
+        HistoryRange range;
+        range.from = T0;
+        range.to = T0 + Hour;
+        range.samples = minutes(T0, T0 + Hour, true);
+        for (int k = 20; k < 25; ++k)
+            range.samples[k].sample.dsRateKbps = 0;
+        const RangeSummary summary = SummarizeRange(range);
+        QCOMPARE(summary.longestSyncSeconds, std::optional<qint64>(35 * Minute)); // 0:25 to 1:00
+        QCOMPARE(summary.longestSyncStart, T0 + 25 * Minute);
+    }
+
+    void durations_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("seconds") << qint64(59) << "0 мин";
+        QTest::newRow("minutes") << qint64(12 * Minute + 30) << "12 мин";
+        QTest::newRow("hours") << qint64(6 * Hour) << "6 ч";
+        QTest::newRow("hours and minutes") << qint64(3 * Hour + 12 * Minute) << "3 ч 12 мин";
+        QTest::newRow("days") << qint64(30 * 24 * Hour) << "30 д";
+        QTest::newRow("days and hours") << qint64(2 * 24 * Hour + 4 * Hour + 59 * Minute) << "2 д 4 ч";
+    }
+    void durations()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(DurationText(seconds), text);
+    }
+
+    void plotRanges()
+    {
+        const qint64 now = T0 + 100 * Hour;
+        QCOMPARE(PlotRange::Last(PlotRange::Span::Days7).From(now), now - 7 * 24 * Hour);
+        QCOMPARE(PlotRange::Last(PlotRange::Span::Hours6).To(now), now);
+        QVERIFY(PlotRange::Last(PlotRange::Span::Days30).IncludesNow(now));
+        const PlotRange past = PlotRange::Between(now - Minute, now - Hour); // swapped
+        QCOMPARE(past.From(now), now - Hour);
+        QVERIFY(!past.IncludesNow(now));
+        QVERIFY(PlotRange::Between(now - Hour, now + Hour).IncludesNow(now));
+    }
+
+    // The plots of a known range, in Russian and English: the gap's columns of the margin plot
+    // hold no line, the resync's column holds the marker.
+    void renderedPage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("russian") << "";
+        QTest::newRow("english") << "English.lng";
+    }
+    void renderedPage()
+    {
+        QFETCH(QString, language);
+        if (!language.isEmpty())
+            QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const KnownRange known;
+        Languages languages;
+        Page p([&known](qint64 f, qint64 t) { return known.read(f, t); });
+        languages.translator.SetForms({&p.owner});
+        languages.translator.ChangeLanguage(language);
+        p.page->ShowLast(PlotRange::Span::Hours6);
+        p.sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.sheet));
+        p.page->ShowTexts();
+        QCOMPARE(p.page->Range().Kind(), PlotRange::Span::Hours6);
+        QVERIFY(p.page->HistoryRange6h->isChecked());
+        QVERIFY(!p.page->HistoryRange24h->isChecked());
+
+        const QImage image = p.sheet.grab().toImage();
+        QVERIFY(image.save(QStringLiteral(ARTIFACT_DIR "/history-page-%1.png").arg(QTest::currentDataTag())));
+        // The chart alone, larger, to look at.
+        p.chart()
+            .grab()
+            .scaled(p.chart().size() * 2)
+            .save(QStringLiteral(ARTIFACT_DIR "/history-chart-%1.png").arg(QTest::currentDataTag()));
+
+        HistoryChart &chart = p.chart();
+        const QPoint origin = chart.mapTo(&p.sheet, QPoint(0, 0));
+        const QRect margin = chart.PanelRect(HistoryChart::MarginPanel).translated(origin);
+        const auto x = [&](qint64 t) { return chart.XOf(t) + origin.x(); };
+        QVERIFY(chart.Columns() > 300);
+        // The columns inside the gap: white, neither line colour nor anything else.
+        const int gapLeft = x(known.gapFrom - Minute) + 1, gapRight = x(known.gapTo) - 1;
+        QVERIFY2(gapRight - gapLeft > 40, qPrintable(QStringLiteral("%1..%2").arg(gapLeft).arg(gapRight)));
+        for (int column = gapLeft + 1; column < gapRight; ++column)
+            for (int y = margin.top(); y <= margin.bottom(); ++y)
+                QVERIFY2(image.pixelColor(column, y) == Qt::white ||
+                             image.pixelColor(column, y) == HistoryChart::GridColor,
+                         qPrintable(
+                             QStringLiteral("(%1, %2) %3").arg(column).arg(y).arg(image.pixelColor(column, y).name())));
+        // Lines on both sides of the gap.
+        QVERIFY(hasColor(image, x(known.gapFrom - 2 * Minute), margin.top(), margin.bottom(), HistoryChart::DsColor));
+        QVERIFY(hasColor(image, x(known.gapTo + Minute), margin.top(), margin.bottom(), HistoryChart::DsColor));
+        // The marker at the resync, in every plot, and nowhere near.
+        for (int panel = 0; panel < HistoryChart::PanelCount; ++panel) {
+            const QRect area = chart.PanelRect(panel).translated(origin);
+            QVERIFY(hasColor(image, x(known.resync), area.top(), area.bottom(), HistoryChart::ResyncColor));
+            QVERIFY(!hasColor(image, x(known.resync) - 3, area.top(), area.bottom(), HistoryChart::ResyncColor));
+        }
+        // CRC bars in hour 3 only.
+        const QRect errors = chart.PanelRect(HistoryChart::ErrorPanel).translated(origin);
+        QVERIFY(hasColor(image, x(T0 + 3 * Hour + 30 * Minute), errors.top(), errors.bottom(), HistoryChart::DsColor));
+        QVERIFY(!hasColor(image, x(T0 + 30 * Minute), errors.top(), errors.bottom(), HistoryChart::DsColor));
+        QVERIFY(hasColor(image, x(T0 + 30 * Minute), errors.top(), errors.bottom(), HistoryChart::DsFecColor));
+
+        // Every control in view, none over another; the summary's texts whole.
+        const QList<QWidget *> row = {p.page->HistoryRange6h,  p.page->HistoryRange24h, p.page->HistoryRange7d,
+                                      p.page->HistoryRange30d, p.page->HistoryFrom,     p.page->HistoryTo,
+                                      p.page->HistoryExport};
+        for (int i = 0; i < row.size(); ++i) {
+            QVERIFY2(row[i]->geometry().right() < p.sheet.width(), qPrintable(row[i]->objectName()));
+            if (i > 0)
+                QVERIFY2(row[i - 1]->geometry().right() < row[i]->geometry().left(), qPrintable(row[i]->objectName()));
+        }
+        for (QToolButton *button : {p.page->HistoryRange6h, p.page->HistoryRange24h, p.page->HistoryRange7d,
+                                    p.page->HistoryRange30d, p.page->HistoryExport})
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 6 <= button->width(),
+                     qPrintable(button->text()));
+        for (QDateTimeEdit *edit : {p.page->HistoryFrom, p.page->HistoryTo})
+            QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) + 24 <= edit->width(),
+                     qPrintable(edit->text()));
+        for (QLabel *label : p.page->SummaryLabels) {
+            QVERIFY(!label->text().isEmpty());
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                     qPrintable(label->text()));
+            QVERIFY(label->geometry().bottom() < p.sheet.height());
+        }
+        if (language.isEmpty()) {
+            QCOMPARE(p.page->HistoryExport->text(), QStringLiteral("Экспорт CSV..."));
+            QCOMPARE(p.page->SummaryLabels[0]->text(), QStringLiteral("Ресинхронизаций: 1"));
+        } else {
+            QCOMPARE(p.page->HistoryExport->text(), QStringLiteral("Export CSV..."));
+            QCOMPARE(p.page->HistoryRange7d->toolTip(), QStringLiteral("The last 7 days"));
+            QCOMPARE(p.page->SummaryLabels[0]->text(), QStringLiteral("Resyncs: 1"));
+            QCOMPARE(p.page->SummaryLabels[4]->text(), QStringLiteral("Data: 4 h 59 min of 6 h (83%)"));
+        }
+    }
+
+    // A language change reaches the composed texts too.
+    void followsLanguageChange()
+    {
+        const KnownRange known;
+        Languages languages;
+        Page p([&known](qint64 f, qint64 t) { return known.read(f, t); });
+        languages.translator.SetForms({&p.owner});
+        p.sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.sheet));
+        QCOMPARE(p.page->SummaryLabels[0]->text(), QStringLiteral("Ресинхронизаций: 1"));
+        languages.translator.ChangeLanguage(QStringLiteral("English.lng"));
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&p.sheet, &change);
+        QCOMPARE(p.page->SummaryLabels[0]->text(), QStringLiteral("Resyncs: 1"));
+        QCOMPARE(p.page->HistoryRange6h->text(), QStringLiteral("6 h"));
+        QVERIFY(p.chart().TextAt(QPoint(p.chart().XOf(T0 + 30 * Minute), 5)).contains(QStringLiteral("Margin, dB: ")));
+        languages.translator.ChangeLanguage(QStringLiteral("Russian.lng"));
+        QCoreApplication::sendEvent(&p.sheet, &change);
+        QCOMPARE(p.page->SummaryLabels[0]->text(), QStringLiteral("Ресинхронизаций: 1"));
+    }
+
+    // Thirty days of a minute apart with noise, two gaps and resyncs: the one-minute dip to 1.0 dB
+    // still reaches down in its column.
+    void renderedThirtyDays()
+    {
+        const qint64 now = T0 + 30 * 24 * Hour;
+        m_clock.setNow(QDateTime::fromSecsSinceEpoch(now));
+        const qint64 dip = T0 + 11 * 24 * Hour + 7 * Hour + 13 * Minute;
+        HistoryRange all;
+        quint32 noise = 12345;
+        const auto next = [&noise](int spread) {
+            noise = noise * 1103515245u + 12345u;
+            return int((noise >> 16) % quint32(2 * spread + 1)) - spread;
+        };
+        bool afterGap = true;
+        for (qint64 t = T0; t <= now; t += Minute) {
+            if ((t >= T0 + 5 * 24 * Hour && t < T0 + 7 * 24 * Hour) ||
+                (t >= T0 + 20 * 24 * Hour && t < T0 + 20 * 24 * Hour + 3 * Hour)) {
+                afterGap = true;
+                continue;
+            }
+            SampleRow r = row(t, 60 + next(4), afterGap);
+            r.sample.usMarginTenths = 100 + next(3);
+            r.sample.dsAttenuationTenths = 455 + next(1);
+            if (t == dip)
+                r.sample.dsMarginTenths = 10;
+            if (!afterGap) {
+                r.deltas[LineSample::DsCrcInterleaved] = next(3) > 2 ? next(5) + 5 : 0;
+                r.deltas[LineSample::DsFecInterleaved] = next(40) + 40;
+                r.deltas[LineSample::UsFecInterleaved] = next(3) + 3;
+            }
+            afterGap = false;
+            all.samples << r;
+        }
+        for (qint64 t : {T0 + 3 * 24 * Hour, T0 + 15 * 24 * Hour + 4 * Hour}) {
+            ResyncEvent event;
+            event.time = t;
+            all.resyncs << event;
+        }
+        const KnownRange reader = [&] {
+            KnownRange k;
+            k.range = all;
+            return k;
+        }();
+        Page p([&reader](qint64 f, qint64 t) { return reader.read(f, t); });
+        p.page->ShowLast(PlotRange::Span::Days30);
+        p.sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.sheet));
+        const QImage image = p.sheet.grab().toImage();
+        QVERIFY(image.save(QStringLiteral(ARTIFACT_DIR "/history-page-30days.png")));
+        p.chart().grab().scaled(p.chart().size() * 2).save(QStringLiteral(ARTIFACT_DIR "/history-chart-30days.png"));
+        HistoryChart &chart = p.chart();
+        const QPoint origin = chart.mapTo(&p.sheet, QPoint(0, 0));
+        const QRect margin = chart.PanelRect(HistoryChart::MarginPanel).translated(origin);
+        const int x = chart.XOf(dip) + origin.x();
+        // The lowest DS pixel of the dip's column and of its neighbours.
+        const auto lowest = [&](int column) {
+            for (int y = margin.bottom(); y >= margin.top(); --y)
+                if (image.pixelColor(column, y) == HistoryChart::DsColor)
+                    return y;
+            return -1;
+        };
+        QVERIFY(lowest(x) >= margin.bottom() - 3);
+        QVERIFY(lowest(x - 2) < margin.bottom() - 5);
+        QVERIFY(lowest(x + 2) < margin.bottom() - 5);
+        QVERIFY(
+            chart.TextAt(QPoint(chart.XOf(dip), margin.center().y() - origin.y())).contains(QStringLiteral("DS 1.0–")));
+        QCOMPARE(p.page->Summary().minDsMarginTime, dip);
+    }
+
+    // The tooltip of a point: its time and values; of the gap: no data; of the resync: its time.
+    void tooltips()
+    {
+        const KnownRange known;
+        Page p([&known](qint64 f, qint64 t) { return known.read(f, t); });
+        p.sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.sheet));
+        p.page->ShowLast(PlotRange::Span::Hours6);
+        HistoryChart &chart = p.chart();
+        const int y = chart.PanelRect(HistoryChart::MarginPanel).center().y();
+        const qint64 t = T0 + 30 * Minute;
+        const QStringList lines = chart.TextAt(QPoint(chart.XOf(t), y)).split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() == 5, qPrintable(lines.join(QLatin1Char('|'))));
+        QVERIFY2(lines[0].startsWith(DateText(QDateTime::fromSecsSinceEpoch(t).date())), qPrintable(lines[0]));
+        QVERIFY2(lines[0].contains(HourMinuteText(QDateTime::fromSecsSinceEpoch(t).time())), qPrintable(lines[0]));
+        QCOMPARE(lines[1], QStringLiteral("Запас, дБ: DS 6.0, US 9.0"));
+        QCOMPARE(lines[2], QStringLiteral("Затухание, дБ: DS 45.5, US 25.0"));
+        QCOMPARE(lines[3], QStringLiteral("Скорость, кбит/с: DS 8128, US 800"));
+        QCOMPARE(lines[4], QStringLiteral("CRC/FEC в час: DS ?/590, US ?/?"));
+
+        // The dip at 3:17 is in its column's span.
+        const QString dip = chart.TextAt(QPoint(chart.XOf(T0 + 3 * Hour + 17 * Minute), y));
+        QVERIFY2(dip.contains(QStringLiteral("DS 2.5–6.0")) || dip.contains(QStringLiteral("DS 2.5,")),
+                 qPrintable(dip));
+
+        const QString gap = chart.TextAt(QPoint(chart.XOf(known.gapFrom + 30 * Minute), y));
+        QVERIFY2(gap.endsWith(QStringLiteral("нет данных")), qPrintable(gap));
+
+        const QString resync = chart.TextAt(QPoint(chart.XOf(known.resync), y));
+        QVERIFY2(resync.contains(QStringLiteral("Ресинхронизация: ")) && resync.contains(QStringLiteral("DS 8.0")),
+                 qPrintable(resync));
+        QVERIFY(chart.TextAt(QPoint(2, y)).isEmpty()); // the titles' gutter
+    }
+
+    // A stored sample reads the range again only when the range reaches now and the page is in view.
+    void refresh()
+    {
+        const KnownRange known;
+        Page p([&known](qint64 f, qint64 t) { return known.read(f, t); });
+        QCOMPARE(p.reads, 0); // nothing before the page is in view
+        p.sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.sheet));
+        const int shown = p.reads;
+        QCOMPARE(shown, 1);
+        QCOMPARE(p.page->Range().Kind(), PlotRange::Span::Hours24);
+
+        m_clock.setNow(QDateTime::fromSecsSinceEpoch(T0 + 6 * Hour + Minute));
+        p.page->Refresh();
+        QCOMPARE(p.reads, shown + 1);
+        QCOMPARE(p.page->HistoryTo->dateTime().toSecsSinceEpoch() / 60, (T0 + 6 * Hour + Minute) / 60);
+
+        p.page->ShowBetween(T0, T0 + Hour); // in the past
+        QCOMPARE(p.reads, shown + 2);
+        QVERIFY(!p.page->HistoryRange24h->isChecked());
+        p.page->Refresh();
+        QCOMPARE(p.reads, shown + 2);
+
+        p.page->ShowLast(PlotRange::Span::Days30);
+        QCOMPARE(p.reads, shown + 3);
+        p.sheet.hide();
+        p.page->Refresh();
+        QCOMPARE(p.reads, shown + 3);
+        p.sheet.show();
+        QCOMPARE(p.reads, shown + 4);
+
+        // The edits set a range of the user's once they settle.
+        p.page->HistoryFrom->setDateTime(QDateTime::fromSecsSinceEpoch(T0 + Hour));
+        p.page->HistoryTo->setDateTime(QDateTime::fromSecsSinceEpoch(T0 + 2 * Hour));
+        QTRY_COMPARE(p.reads, shown + 5);
+        QCOMPARE(p.page->Range().Kind(), PlotRange::Span::Custom);
+        QCOMPARE(p.page->Range().From(0), T0 + Hour);
+        QCOMPARE(p.page->Range().To(0), T0 + 2 * Hour + 59);
+        QVERIFY(!p.page->HistoryRange30d->isChecked());
+    }
+
+    void exportCsv()
+    {
+        const KnownRange known;
+        Page p([&known](qint64 f, qint64 t) { return known.read(f, t); });
+        p.page->ShowLast(PlotRange::Span::Hours6);
+        const QString path = m_dir.filePath(QStringLiteral("история.csv"));
+        QString suggested;
+        p.page->ChooseExportPath = [&](const QString &s) {
+            suggested = s;
+            return path;
+        };
+        p.page->HistoryExport->click();
+        QVERIFY(suggested.endsWith(QStringLiteral(".csv")));
+        QVERIFY(m_boxes.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString expected;
+        QTextStream out(&expected);
+        WriteHistoryCsv(known.read(T0, T0 + 6 * Hour), out);
+        out.flush();
+        QCOMPARE(QString::fromUtf8(file.readAll()), expected);
+
+        // A folder that is not there: the box names the file and the reason.
+        const QString bad = m_dir.filePath(QStringLiteral("missing/history.csv"));
+        p.page->ChooseExportPath = [&](const QString &) { return bad; };
+        p.page->ExportCsv();
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].icon, QMessageBox::Critical);
+        QVERIFY2(m_boxes[0].text.startsWith(QStringLiteral("Не удаётся записать ") + QDir::toNativeSeparators(bad) +
+                                            QStringLiteral(": ")),
+                 qPrintable(m_boxes[0].text));
+        QVERIFY(m_boxes[0].text.size() > QDir::toNativeSeparators(bad).size() + 22);
+
+        // Cancelled: nothing written, no box.
+        p.page->ChooseExportPath = [](const QString &) { return QString(); };
+        p.page->ExportCsv();
+        QCOMPARE(m_boxes.size(), 1);
+    }
+
+    // 30 days of samples a minute apart, reduced for a plot 1,000 pixels wide.
+    void benchReduce30Days()
+    {
+        HistoryRange range;
+        range.from = T0;
+        range.to = T0 + 30 * 24 * Hour;
+        range.samples = minutes(range.from, range.to - Minute, true);
+        QCOMPARE(range.samples.size(), 43200);
+        ReducedRange reduced;
+        QBENCHMARK
+        {
+            reduced = ReduceToColumns(range, 1000);
+        }
+        QCOMPARE(reduced.Count(), 1000);
+        RangeSummary summary;
+        QBENCHMARK
+        {
+            summary = SummarizeRange(range);
+        }
+        QCOMPARE(summary.CoveredPercent(), 99);
+    }
+};
+
+QTEST_MAIN(TestHistoryPage)
+#include "test_historypage.moc"

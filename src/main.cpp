@@ -4,6 +4,7 @@
 #include "history/HistoryCsv.h"
 #include "i18n/Translator.h"
 #include "i18n/WidgetProperties.h"
+#include "platform/FreedMemory.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -100,6 +101,7 @@ int historyCsv(int argc, char *argv[])
 // tarmon --history-csv [--since D] [--until D]   the line history as CSV (D: YYYY-MM-DD[THH:MM], UTC)
 int main(int argc, char *argv[])
 {
+    ReturnFreedMemoryPromptly();
     if (argc >= 2 && std::string_view(argv[1]) == "--history-csv")
         return historyCsv(argc, argv);
     TarmonApplication app(argc, argv);

@@ -2,10 +2,12 @@
 // Records a year of 60 s samples (525,600 rows, with a few resyncs and gaps) through the recorder,
 // one sample per transaction as the monitor does, then times what the History page and
 // --history-csv do with it. A folder that already holds History.sqlite is measured as it is.
-// Goals: insert < 1 ms, 30-day plot data < 50 ms, file < 80 MB per year.
+// Goals: insert < 1 ms, 30-day plot data < 50 ms (streamed, no month of rows in memory), file
+// < 80 MB per year.
 #include "history/ColumnReduction.h"
 #include "history/HistoryCsv.h"
 #include "history/HistoryRecorder.h"
+#include "history/PlotData.h"
 #include "history/RangeSummary.h"
 
 #include <QCoreApplication>
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -93,6 +96,14 @@ qint64 cpuNs()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The process's peak resident memory so far.
+double peakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
 }
 
 // Runs f runs times and prints the fastest and the median, of the wall clock and of the
@@ -174,6 +185,24 @@ int main(int argc, char **argv)
     first = span ? span->first : 0;
     last = span ? span->second : 0;
     const qint64 from = last - 30 * Day + 1;
+    // Streamed first, while no read has held a month's rows yet: the peak shows what it needs.
+    const double peakBefore = peakMb();
+    ReducedRange reduced;
+    RangeSummary summary;
+    timeIt("30-day plot data streamed: visit + reduce + summary", 10, [&] {
+        PlotData data(from, last, 1000);
+        db.Visit(from, last, data);
+        reduced = data.Columns();
+        summary = data.Summary();
+    });
+    const auto columnSamples = [&reduced] {
+        qint64 count = 0;
+        for (const PlotColumn &column : reduced.columns)
+            count += column.samples;
+        return count;
+    };
+    std::printf("  %lld samples, %d resyncs; peak memory %.1f MB before, %.1f MB after\n", columnSamples(),
+                summary.resyncs, peakBefore, peakMb());
     // What the machine takes to hand out the memory of 30 days of rows (as many SampleRow as the
     // range holds, untouched before): a part of every read, whatever the store does.
     timeIt("baseline: fresh memory for 43,200 SampleRow", 10, [] {
@@ -184,15 +213,14 @@ int main(int argc, char **argv)
     timeIt("read 30 days (Read)", 10, [&] { month = db.Read(from, last); });
     std::printf("  %lld samples, %lld resyncs in the 30 days\n", qint64(month.samples.size()),
                 qint64(month.resyncs.size()));
-    ReducedRange reduced;
     timeIt("reduce 30 days to 1,000 columns (ReduceToColumns)", 10, [&] { reduced = ReduceToColumns(month, 1000); });
-    RangeSummary summary;
     timeIt("summary of 30 days (SummarizeRange)", 10, [&] { summary = SummarizeRange(month); });
     timeIt("30-day plot data: read + reduce + summary", 10, [&] {
         const HistoryRange range = db.Read(from, last);
         reduced = ReduceToColumns(range, 1000);
         summary = SummarizeRange(range);
     });
+    std::printf("  peak memory %.1f MB after the reads of whole ranges\n", peakMb());
     db.Close();
 
     QFile null(QStringLiteral("/dev/null"));

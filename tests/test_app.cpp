@@ -398,6 +398,26 @@ private slots:
         QCOMPARE(nameOf(child<QLineEdit>(f.get(), "EditGate")), child<QLabel>(f.get(), "LabelGate")->text());
     }
 
+    // A screen reader hears which page is selected.
+    void pageTabsReportSelection()
+    {
+        Config.AutoTelnet = false;
+        auto f = form();
+        auto *pages = child<QTabWidget>(f.get(), "PageControl");
+        QAccessibleInterface *tabs = QAccessible::queryAccessibleInterface(pages->tabBar());
+        QVERIFY(tabs);
+        const auto selectedTabs = [&] {
+            QList<int> selected;
+            for (int i = 0; i < pages->count(); ++i)
+                if (tabs->child(i)->state().selected)
+                    selected << i;
+            return selected;
+        };
+        QCOMPARE(selectedTabs(), QList<int>{pages->currentIndex()});
+        pages->setCurrentIndex(1);
+        QCOMPARE(selectedTabs(), QList<int>{1});
+    }
+
     // The pages after their buttons ran against the simulator, to look at (Russian and English).
     void grabEveryPage_data() { everyTabFits_data(); }
     void grabEveryPage()

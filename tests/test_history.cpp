@@ -113,6 +113,21 @@ int sqlite(const QString &path, const QString &sql, QVariant *result = nullptr)
     return rows;
 }
 
+// What a visit hands out, a line each: seconds after T0, the gap, the DS CRC delta, the DS margin.
+class VisitLog final : public RangeVisitor {
+public:
+    QStringList lines;
+    void Sample(const SampleRow &row) override
+    {
+        const auto text = [](const auto &value) { return value ? QString::number(*value) : QStringLiteral("-"); };
+        lines << QStringLiteral("sample %1 gap=%2 crc=%3 margin=%4")
+                     .arg(row.sample.time - T0)
+                     .arg(int(row.afterGap))
+                     .arg(text(row.ErrorDelta(true, SampleRow::Error::Crc)), text(row.sample.dsMarginTenths));
+    }
+    void Resync(const ResyncEvent &event) override { lines << QStringLiteral("resync %1").arg(event.time - T0); }
+};
+
 } // namespace
 
 class TestHistory final : public QObject {
@@ -373,6 +388,44 @@ private slots:
         QCOMPARE(code, 0);
         QCOMPARE(errors, QString());
         QCOMPARE(text, expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+
+    // A visit hands out the rows one at a time, merged in time order with the resyncs (the one
+    // of a sample's time first), each row whole: nothing of the row before stays in it.
+    void visitHandsRowsInTimeOrder()
+    {
+        const QString path = freshPath();
+        HistoryRecorder recorder(path, {});
+        QList<LineSample> samples{lineAt(T0)};
+        for (int n = 1; n < 4; ++n)
+            samples << grown(samples.last());
+        samples[3].dsRateKbps = 7616; // trained again: the recorder stores a resync at 180
+        samples[3].dsSuperframes = 3529;
+        samples[3].counters[LineSample::DsCrcInterleaved] = 1;
+        samples[3].dsMarginTenths = 90;
+        samples << grown(samples.last(), 300); // after a gap, without a margin
+        samples[4].dsMarginTenths.reset();
+        for (const LineSample &sample : samples)
+            recorder.Record(sample);
+        // Resyncs at no sample's time, as a file of another program may hold them.
+        for (qint64 offset : {90, 490})
+            QCOMPARE(sqlite(path, QStringLiteral("INSERT INTO resyncs (time) VALUES (%1)").arg(T0 + offset)), 0);
+
+        VisitLog log;
+        recorder.Visit(T0 + 60, T0 + 500, log);
+        const QStringList expected{"sample 60 gap=0 crc=5 margin=65", // deltas from the sample before the range
+                                   "resync 90",
+                                   "sample 120 gap=0 crc=5 margin=65",
+                                   "resync 180",
+                                   "sample 180 gap=0 crc=1 margin=90",
+                                   "sample 480 gap=1 crc=- margin=-",
+                                   "resync 490"};
+        QCOMPARE(log.lines, expected);
+
+        VisitLog none;
+        recorder.Visit(T0 + 500, T0 + 60, none);
+        recorder.Visit(T0 + 1, T0 + 59, none);
+        QCOMPARE(none.lines, QStringList());
     }
 
     // A restart is a gap, but the line's resync while the program was not running is found.

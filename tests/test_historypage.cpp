@@ -135,10 +135,11 @@ struct Page {
         owner.setObjectName(QStringLiteral("TarmonForm"));
         sheet.setObjectName(QStringLiteral("HistorySheet"));
         sheet.resize(488, 152);
-        page = std::make_unique<HistoryPage>(&sheet, &owner, [this, read](qint64 from, qint64 to) {
-            ++reads;
-            return read(from, to);
-        });
+        page =
+            std::make_unique<HistoryPage>(&sheet, &owner, [this, read](qint64 from, qint64 to, RangeVisitor &visitor) {
+                ++reads;
+                VisitRange(read(from, to), visitor);
+            });
     }
     HistoryChart &chart() const { return *page->Chart; }
 };

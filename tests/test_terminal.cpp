@@ -8,6 +8,7 @@
 #include "support/SimSupport.h"
 #include "terminal/AutoLogin.h"
 #include "terminal/CsiGuard.h"
+#include "terminal/ScreenReading.h"
 #include "terminal/TerminalWidget.h"
 #include "terminal/TerminalWindow.h"
 #include "terminal/VtScreen.h"
@@ -324,6 +325,86 @@ private slots:
             QVERIFY(accessible && !button->toolTip().isEmpty());
             QCOMPARE(accessible->text(QAccessible::Name), button->toolTip());
         }
+    }
+
+    // A screen reader reads the screen's lines and where the cursor stands in them.
+    // clang-format off
+    void screenIsAccessibleText_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("cursorLine");
+        QTest::newRow("blank") << QByteArray() << "" << 0 << "";
+        QTest::newRow("prompt keeps its blank") << QByteArray("# ls\r\nbin  etc\r\n# ") << "# ls\nbin  etc\n# " << 16 << "# ";
+        QTest::newRow("Cyrillic") << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2") << "Привет" << 6 << "Привет";
+        QTest::newRow("cursor inside a line") << QByteArray("abc\r\ndef\x1b[1;2H") << "abc\ndef" << 1 << "abc\n";
+        QTest::newRow("cursor right of a line") << QByteArray("a\r\nb\x1b[1;4H") << "a  \nb" << 3 << "a  \n";
+        QTest::newRow("cursor below the text") << QByteArray("top\r\n\r\n") << "top\n\n" << 5 << "\n";
+        QTest::newRow("cleared") << QByteArray("old\x1b[2J\x1b[Hnew") << "new" << 3 << "new";
+    }
+    // clang-format on
+    void screenIsAccessibleText()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(int, cursor);
+        TTnEmulVT vt;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&vt);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Terminal);
+        QVERIFY(accessible->state().readOnly && accessible->state().multiLine);
+        QAccessibleTextInterface *text = accessible->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 0); // read before the screen changes: no stale copy after it
+        vt.Screen().Input(input);
+        QTEST(text->text(0, -1), "text");
+        QCOMPARE(text->characterCount(), text->text(0, -1).size());
+        QCOMPARE(text->cursorPosition(), cursor);
+        int start = -1, end = -1;
+        const int offset = std::max(0, cursor - 1);
+        QTEST(text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), "cursorLine");
+        QVERIFY(start <= offset && (offset < end || end == start));
+        if (cursor > 0) // a character and its cell on the screen lead to each other
+            QCOMPARE(text->offsetAtPoint(text->characterRect(offset).center()), offset);
+    }
+
+    // One notice per change of the screen: what was replaced where.
+    void screenChanges_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("same") << "# "
+                              << "# " << 2 << ""
+                              << "";
+        QTest::newRow("answer below the prompt") << "# ls"
+                                                 << "# ls\nbin\n# " << 4 << ""
+                                                 << "\nbin\n# ";
+        QTest::newRow("typed in the middle") << "ab\ncd"
+                                             << "abX\ncd" << 2 << ""
+                                             << "X";
+        QTest::newRow("line rewritten") << "a\nold\nz"
+                                        << "a\nnew one\nz" << 2 << "old"
+                                        << "new one";
+        QTest::newRow("repeated letter removed") << "aaa"
+                                                 << "aa" << 2 << "a"
+                                                 << "";
+        QTest::newRow("cleared") << "text"
+                                 << "" << 0 << "text"
+                                 << "";
+    }
+    void screenChanges()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const TTextChange change = ChangeBetween(before, after);
+        QTEST(change.position, "position");
+        QTEST(change.removed, "removed");
+        QTEST(change.inserted, "inserted");
+        QCOMPARE(before.left(change.position) + change.inserted + before.mid(change.position + change.removed.size()),
+                 after);
     }
 
     void windowPlace()

@@ -4,7 +4,9 @@
 #include "platform/Autorun.h"
 #include "widgets/IpAddressEdit.h"
 #include "widgets/MemoLog.h"
+#include "widgets/TabBarAccessible.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -57,6 +60,17 @@ void addressBox_data()
         QCOMPARE(memo.document()->blockCount(), 100);
         QCOMPARE(memo.document()->firstBlock().text(), QStringLiteral("line 2"));
         QCOMPARE(memo.document()->lastBlock().text(), QStringLiteral("line 101"));
+        QCOMPARE(memo.verticalScrollBar()->value(), memo.verticalScrollBar()->maximum());
+
+        // A burst larger than the memo, then single lines again.
+        QStringList burst;
+        for (int i = 102; i <= 400; ++i)
+            burst << QStringLiteral("line %1").arg(i);
+        memo.AddLines(burst);
+        memo.AddLine(QStringLiteral("line 401"));
+        QCOMPARE(memo.document()->blockCount(), 100);
+        QCOMPARE(memo.document()->firstBlock().text(), QStringLiteral("line 302"));
+        QCOMPARE(memo.document()->lastBlock().text(), QStringLiteral("line 401"));
         QCOMPARE(memo.verticalScrollBar()->value(), memo.verticalScrollBar()->maximum());
     }
 
@@ -114,6 +128,44 @@ void addressBox_data()
         RemoveAutorun();
         QVERIFY(!QFile::exists(path));
         RemoveAutorun(); // errors ignored
+    }
+
+    // A screen reader hears which tab is selected, whether the tab bar has the focus or not.
+    void tabsReportSelection()
+    {
+        InstallTabBarAccessibility();
+        QTabWidget pages;
+        for (const char *caption : {"&Status", "Log", "Line"})
+            pages.addTab(new QWidget, QString::fromLatin1(caption));
+        pages.setTabVisible(2, false);
+        pages.show();
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(pages.tabBar());
+        QVERIFY(bar);
+        QCOMPARE(bar->role(), QAccessible::PageTabList);
+        const auto selected = [bar] {
+            QList<int> tabs;
+            for (int i = 0; i < 3; ++i)
+                if (bar->child(i)->state().selected)
+                    tabs << i;
+            return tabs;
+        };
+        QCOMPARE(selected(), QList<int>{0});
+        pages.setCurrentIndex(1);
+        QCOMPARE(selected(), QList<int>{1});
+        for (int i = 0; i < 3; ++i) {
+            QAccessibleInterface *tab = bar->child(i);
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            QVERIFY(tab->state().selectable);
+            QCOMPARE(tab->state().focused, i == 1 && pages.tabBar()->hasFocus());
+            QCOMPARE(tab->state().invisible, i == 2);
+            QCOMPARE(bar->indexOfChild(tab), i);
+            QCOMPARE(tab->parent(), bar);
+        }
+        QCOMPARE(bar->child(0)->text(QAccessible::Name), QStringLiteral("Status"));
+        QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Log")); // the selected tab's
+        bar->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(pages.currentIndex(), 0);
+        QCOMPARE(selected(), QList<int>{0});
     }
 };
 

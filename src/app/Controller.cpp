@@ -153,6 +153,12 @@ HistoryRange TarmonController::ReadHistory(qint64 from, qint64 to)
     return m_history->Read(from, to);
 }
 
+void TarmonController::VisitHistory(qint64 from, qint64 to, RangeVisitor &visitor)
+{
+    if (m_history)
+        m_history->Visit(from, to, visitor);
+}
+
 void TarmonController::showLogWrite(const LogWriteReport &report)
 {
     if (!report.failed) {

@@ -45,7 +45,9 @@ public:
     bool StartupPauseRunning() const { return m_startupPause.isActive(); }
     // The line history recorder; none while recording is off.
     HistoryRecorder *History() { return m_history.get(); }
+    // What the recorder holds from..to: all at once, or handed to visitor one row at a time.
     HistoryRange ReadHistory(qint64 from, qint64 to);
+    void VisitHistory(qint64 from, qint64 to, RangeVisitor &visitor);
     // One history sample now: the recorder's timer tick.
     void SampleLine();
 

@@ -20,6 +20,7 @@
 #include "widgets/MessageBoxes.h"
 #include "widgets/NamedByHint.h"
 #include "widgets/Shape.h"
+#include "widgets/TabBarAccessible.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,6 +70,7 @@ template <typename T> T *TTarmonForm::own(T *component, const char *name)
 TTarmonForm::TTarmonForm(QWidget *parent) : QWidget(parent)
 {
     initResources();
+    InstallTabBarAccessibility(); // before the first tab bar: an accessible interface is kept for life
     setObjectName(QStringLiteral("TarmonForm"));
     setWindowTitle(QString::fromUtf8(Product::Name));
     setWindowIcon(icon("modem_green"));
@@ -190,8 +192,9 @@ void TTarmonForm::buildPages()
                 m_bitsBinForm->exec();
         });
     HistoryTab = page("HistoryTab", QStringLiteral("История"), "tab_history");
-    m_historyPage = new HistoryPage(HistoryTab, this,
-                                    [this](qint64 from, qint64 to) { return m_controller.ReadHistory(from, to); });
+    m_historyPage = new HistoryPage(HistoryTab, this, [this](qint64 from, qint64 to, RangeVisitor &visitor) {
+        m_controller.VisitHistory(from, to, visitor);
+    });
     connect(&m_controller, &TarmonController::HistorySampleStored, m_historyPage, &HistoryPage::Refresh);
     Commands = page("Commands", QStringLiteral("Commands"), "tab_commands");
     m_commandsPage = new TCommandsPage(Commands, this, Session());

@@ -27,10 +27,6 @@ std::optional<qint64> worse(std::optional<qint64> a, std::optional<qint64> b)
     return std::max(*a, *b);
 }
 
-struct HourErrors {
-    std::optional<qint64> dsCrc, dsFec, usCrc, usFec;
-};
-
 } // namespace
 
 std::optional<int> SeriesValue(const LineSample &sample, PlotSeries series)
@@ -67,67 +63,69 @@ int ReducedRange::ColumnOf(qint64 time) const
     return int((time - from) * Count() / length);
 }
 
-ReducedRange ReduceToColumns(const HistoryRange &range, int columns)
+ColumnReducer::ColumnReducer(qint64 from, qint64 to, int columns)
 {
-    ReducedRange reduced;
-    reduced.from = range.from;
-    reduced.to = std::max(range.to, range.from);
-    reduced.columns.resize(std::max(columns, 0));
-    if (reduced.columns.isEmpty())
-        return reduced;
+    m_reduced.from = from;
+    m_reduced.to = std::max(to, from);
+    m_reduced.columns.resize(std::max(columns, 0));
+    m_previousWithValue.fill(-1);
+    if (m_reduced.columns.isEmpty())
+        return;
+    m_firstHour = hourOf(m_reduced.from);
+    m_hours.resize(int((hourOf(m_reduced.to) - m_firstHour) / Hour + 1));
+}
 
-    // Errors per whole hour first: a column shows the worst hour it touches.
-    const qint64 firstHour = hourOf(reduced.from);
-    QVector<HourErrors> hours(int((hourOf(reduced.to) - firstHour) / Hour + 1));
-
-    std::array<qsizetype, PlotSeriesCount> previousWithValue;
-    previousWithValue.fill(-1);
-    for (qsizetype i = 0; i < range.samples.size(); ++i) {
-        const SampleRow &row = range.samples[i];
-        const int c = reduced.ColumnOf(row.sample.time);
-        if (c < 0)
+void ColumnReducer::Sample(const SampleRow &row)
+{
+    const qint64 index = m_samples++;
+    const int c = m_reduced.ColumnOf(row.sample.time);
+    if (c < 0)
+        return;
+    PlotColumn &column = m_reduced.columns[c];
+    if (column.samples++ == 0)
+        column.firstTime = row.sample.time;
+    column.lastTime = row.sample.time;
+    for (int s = 0; s < PlotSeriesCount; ++s) {
+        const std::optional<int> value = SeriesValue(row.sample, PlotSeries(s));
+        if (!value)
             continue;
-        PlotColumn &column = reduced.columns[c];
-        if (column.samples++ == 0)
-            column.firstTime = row.sample.time;
-        column.lastTime = row.sample.time;
-        for (int s = 0; s < PlotSeriesCount; ++s) {
-            const std::optional<int> value = SeriesValue(row.sample, PlotSeries(s));
-            if (!value)
-                continue;
-            SeriesColumn &cell = column.series[s];
-            if (!cell.present) {
-                cell.present = true;
-                cell.min = cell.max = cell.first = *value;
-                cell.joinsPrevious = previousWithValue[s] >= 0 && previousWithValue[s] == i - 1 && !row.afterGap;
-            }
-            cell.min = std::min(cell.min, *value);
-            cell.max = std::max(cell.max, *value);
-            cell.last = *value;
-            previousWithValue[s] = i;
+        SeriesColumn &cell = column.series[s];
+        if (!cell.present) {
+            cell.present = true;
+            cell.min = cell.max = cell.first = *value;
+            cell.joinsPrevious = m_previousWithValue[s] >= 0 && m_previousWithValue[s] == index - 1 && !row.afterGap;
         }
-        HourErrors &hour = hours[int((hourOf(row.sample.time) - firstHour) / Hour)];
-        hour.dsCrc = addTo(hour.dsCrc, row.ErrorDelta(true, SampleRow::Error::Crc));
-        hour.dsFec = addTo(hour.dsFec, row.ErrorDelta(true, SampleRow::Error::Fec));
-        hour.usCrc = addTo(hour.usCrc, row.ErrorDelta(false, SampleRow::Error::Crc));
-        hour.usFec = addTo(hour.usFec, row.ErrorDelta(false, SampleRow::Error::Fec));
+        cell.min = std::min(cell.min, *value);
+        cell.max = std::max(cell.max, *value);
+        cell.last = *value;
+        m_previousWithValue[s] = index;
     }
+    HourErrors &hour = m_hours[int((hourOf(row.sample.time) - m_firstHour) / Hour)];
+    hour.dsCrc = addTo(hour.dsCrc, row.ErrorDelta(true, SampleRow::Error::Crc));
+    hour.dsFec = addTo(hour.dsFec, row.ErrorDelta(true, SampleRow::Error::Fec));
+    hour.usCrc = addTo(hour.usCrc, row.ErrorDelta(false, SampleRow::Error::Crc));
+    hour.usFec = addTo(hour.usFec, row.ErrorDelta(false, SampleRow::Error::Fec));
+}
 
-    for (const ResyncEvent &resync : range.resyncs) {
-        const int c = reduced.ColumnOf(resync.time);
-        if (c < 0)
-            continue;
-        PlotColumn &column = reduced.columns[c];
-        if (column.resyncs++ == 0)
-            column.resyncTime = resync.time;
-    }
+void ColumnReducer::Resync(const ResyncEvent &event)
+{
+    const int c = m_reduced.ColumnOf(event.time);
+    if (c < 0)
+        return;
+    PlotColumn &column = m_reduced.columns[c];
+    if (column.resyncs++ == 0)
+        column.resyncTime = event.time;
+}
 
+ReducedRange ColumnReducer::Result() const
+{
+    ReducedRange reduced = m_reduced;
     for (int c = 0; c < reduced.Count(); ++c) {
         ErrorColumn &errors = reduced.columns[c].errors;
         const qint64 start = reduced.ColumnStart(c), end = reduced.ColumnStart(c + 1) - 1;
         errors.hour = hourOf(start);
         for (qint64 h = hourOf(start); h <= hourOf(std::max(start, end)); h += Hour) {
-            const HourErrors &hour = hours[int((h - firstHour) / Hour)];
+            const HourErrors &hour = m_hours[int((h - m_firstHour) / Hour)];
             errors.dsCrc = worse(errors.dsCrc, hour.dsCrc);
             errors.dsFec = worse(errors.dsFec, hour.dsFec);
             errors.usCrc = worse(errors.usCrc, hour.usCrc);
@@ -135,4 +133,11 @@ ReducedRange ReduceToColumns(const HistoryRange &range, int columns)
         }
     }
     return reduced;
+}
+
+ReducedRange ReduceToColumns(const HistoryRange &range, int columns)
+{
+    ColumnReducer reducer(range.from, range.to, columns);
+    VisitRange(range, reducer);
+    return reducer.Result();
 }

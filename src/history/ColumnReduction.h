@@ -50,5 +50,27 @@ struct ReducedRange {
     int ColumnOf(qint64 time) const; // -1 outside [from, to]
 };
 
-// One pass over the samples; what lies outside [range.from, range.to] is left out.
+// Reduces what it is given, in time order, to the pixel columns of the range from..to; what lies
+// outside is left out. Holds the columns and an hour table, never the samples.
+class ColumnReducer final : public RangeVisitor {
+public:
+    ColumnReducer(qint64 from, qint64 to, int columns);
+    void Sample(const SampleRow &row) override;
+    void Resync(const ResyncEvent &event) override;
+    ReducedRange Result() const;
+
+private:
+    struct HourErrors {
+        std::optional<qint64> dsCrc, dsFec, usCrc, usFec;
+    };
+
+    ReducedRange m_reduced;
+    // Errors per whole hour first: a column shows the worst hour it touches.
+    qint64 m_firstHour = 0;
+    QVector<HourErrors> m_hours;
+    qint64 m_samples = 0;                                    // given so far, in the range or not
+    std::array<qint64, PlotSeriesCount> m_previousWithValue; // the last sample with the figure, -1: none
+};
+
+// The same over a range in memory, from range.from to range.to.
 ReducedRange ReduceToColumns(const HistoryRange &range, int columns);

@@ -17,7 +17,8 @@ const QString header = QStringLiteral(
     "ds_crc,us_crc,ds_fec,us_fec,ds_hec,us_hec,line_uptime_s,"
     "ds_ncd,us_ncd,ds_lcd,us_lcd,los,sef,old_ds_rate_kbps,old_us_rate_kbps,old_ds_margin_db,old_us_margin_db");
 
-// A range is exported in pieces of this length, so a year never sits in memory at once.
+// A range is read in pieces of this length, each in a snapshot of its own: no read holds the file
+// for the whole export.
 constexpr qint64 ChunkSeconds = 7 * 24 * 60 * 60;
 
 QString timeText(qint64 time)
@@ -136,17 +137,20 @@ void WriteHistoryCsvHeader(QTextStream &out)
     out << header << '\n';
 }
 
+void HistoryCsvWriter::Sample(const SampleRow &row)
+{
+    writeSample(row, m_out);
+}
+
+void HistoryCsvWriter::Resync(const ResyncEvent &event)
+{
+    writeResync(event, m_out);
+}
+
 void WriteHistoryCsvRows(const HistoryRange &range, QTextStream &out)
 {
-    // Samples and resyncs merged by time; a resync comes before the sample that found it.
-    qsizetype r = 0;
-    for (const SampleRow &row : range.samples) {
-        for (; r < range.resyncs.size() && range.resyncs[r].time <= row.sample.time; ++r)
-            writeResync(range.resyncs[r], out);
-        writeSample(row, out);
-    }
-    for (; r < range.resyncs.size(); ++r)
-        writeResync(range.resyncs[r], out);
+    HistoryCsvWriter writer(out);
+    VisitRange(range, writer);
 }
 
 void WriteHistoryCsv(const HistoryRange &range, QTextStream &out)
@@ -180,10 +184,11 @@ int HistoryCsvCommand(const QString &databasePath, const QString &since, const Q
     out.setEncoding(QStringConverter::Utf8);
     WriteHistoryCsvHeader(out);
     if (const auto span = db.TimeSpan()) {
+        HistoryCsvWriter writer(out);
         // Consecutive pieces: each one's first deltas come from the sample before it.
         for (qint64 start = std::max(*from, span->first), end = std::min(*to, span->second); start <= end;) {
             const qint64 last = std::min(end, start + ChunkSeconds - 1);
-            WriteHistoryCsvRows(db.Read(start, last), out);
+            db.Visit(start, last, writer);
             start = last + 1;
         }
     }

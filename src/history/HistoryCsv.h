@@ -15,6 +15,17 @@ void WriteHistoryCsv(const HistoryRange &range, QTextStream &out);
 int HistoryCsvCommand(const QString &databasePath, const QString &since, const QString &until, QTextStream &out,
                       QTextStream &err);
 
-// The parts of WriteHistoryCsv, for a range written in pieces.
+// The parts of WriteHistoryCsv, for a range written in pieces or as it is read.
 void WriteHistoryCsvHeader(QTextStream &out);
 void WriteHistoryCsvRows(const HistoryRange &range, QTextStream &out);
+
+// Writes each sample and resync it is given as a CSV row.
+class HistoryCsvWriter final : public RangeVisitor {
+public:
+    explicit HistoryCsvWriter(QTextStream &out) : m_out(out) {}
+    void Sample(const SampleRow &row) override;
+    void Resync(const ResyncEvent &event) override;
+
+private:
+    QTextStream &m_out;
+};

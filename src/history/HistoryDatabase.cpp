@@ -49,16 +49,37 @@ std::optional<int> optionalInt(const QVariant &value)
     return value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
 }
 
-// The sample of the current row of a query that selects sampleColumnList.
-LineSample sampleOf(const QSqlQuery &query)
+// Fills sample from the current row of a query that selects sampleColumnList.
+void readSample(const QSqlQuery &query, LineSample &sample)
 {
-    LineSample sample;
     sample.time = query.value(Time).toLongLong();
-    const QVariant figures = query.value(Figures);
-    const QByteArray bytes = figures.toByteArray();
-    DecodeSampleFigures(bytes.constData(), bytes.size(), sample);
-    return sample;
+    const QByteArray figures = query.value(Figures).toByteArray();
+    DecodeSampleFigures(figures.constData(), figures.size(), sample);
 }
+
+// The current row of a query that selects resyncColumnList.
+ResyncEvent resyncOf(const QSqlQuery &query)
+{
+    ResyncEvent event;
+    int column = 0;
+    event.time = query.value(column++).toLongLong();
+    for (std::optional<int> *value : {&event.oldDsRateKbps, &event.oldUsRateKbps, &event.newDsRateKbps,
+                                      &event.newUsRateKbps, &event.dsMarginBeforeTenths, &event.usMarginBeforeTenths,
+                                      &event.dsMarginAfterTenths, &event.usMarginAfterTenths})
+        *value = optionalInt(query.value(column++));
+    return event;
+}
+
+// Keeps what a visit hands out.
+class RangeCollector final : public RangeVisitor {
+public:
+    explicit RangeCollector(HistoryRange &range) : m_range(range) {}
+    void Sample(const SampleRow &row) override { m_range.samples.append(row); }
+    void Resync(const ResyncEvent &event) override { m_range.resyncs.append(event); }
+
+private:
+    HistoryRange &m_range;
+};
 
 QString connectionName()
 {
@@ -252,7 +273,9 @@ std::optional<LineSample> HistoryDatabase::LastSample()
         fail(query.lastError());
         return std::nullopt;
     }
-    return sampleOf(query);
+    LineSample sample;
+    readSample(query, sample);
+    return sample;
 }
 
 std::optional<std::pair<qint64, qint64>> HistoryDatabase::TimeSpan()
@@ -316,65 +339,69 @@ HistoryRange HistoryDatabase::Read(qint64 from, qint64 to)
     HistoryRange range;
     range.from = from;
     range.to = to;
+    // Room for every row at once: a month's rows are tens of megabytes, grown step by step they
+    // would be copied again and again.
+    if (m_countSamples && from <= to) {
+        m_countSamples->bindValue(0, from);
+        m_countSamples->bindValue(1, to);
+        if (exec(*m_countSamples) && m_countSamples->next())
+            range.samples.reserve(m_countSamples->value(0).toLongLong());
+        m_countSamples->finish();
+    }
+    RangeCollector collector(range);
+    Visit(from, to, collector);
+    return range;
+}
+
+void HistoryDatabase::Visit(qint64 from, qint64 to, RangeVisitor &visitor)
+{
     if (!m_readSamples || from > to)
-        return range;
+        return;
     // One snapshot for the three reads, though the recorder of another process writes meanwhile.
     const bool snapshot = m_db.transaction();
 
-    std::optional<LineSample> before;
+    // One row is made while the one before it gives the deltas; the two take turns. A month's rows
+    // are tens of megabytes: they are never all in memory.
+    std::array<SampleRow, 2> rows;
+    int current = 0;
+    bool havePrevious = false;
     m_readBefore->bindValue(0, from);
-    if (exec(*m_readBefore) && m_readBefore->next())
-        before = sampleOf(*m_readBefore);
+    if (exec(*m_readBefore) && m_readBefore->next()) {
+        readSample(*m_readBefore, rows[1].sample);
+        havePrevious = true;
+    }
     m_readBefore->finish();
 
-    // Room for every row at once: a month's rows are tens of megabytes, grown step by step they
-    // would be copied again and again.
-    m_countSamples->bindValue(0, from);
-    m_countSamples->bindValue(1, to);
-    if (exec(*m_countSamples) && m_countSamples->next())
-        range.samples.reserve(m_countSamples->value(0).toLongLong() + 1);
-    m_countSamples->finish();
+    QSqlQuery &resyncs = *m_readResyncs;
+    resyncs.bindValue(0, from);
+    resyncs.bindValue(1, to);
+    const bool resyncsRead = exec(resyncs);
+    std::optional<ResyncEvent> nextResync;
+    const auto advanceResync = [&] {
+        nextResync = resyncsRead && resyncs.next() ? resyncOf(resyncs) : std::optional<ResyncEvent>();
+    };
+    advanceResync();
 
     QSqlQuery &samples = *m_readSamples;
     samples.bindValue(0, from);
     samples.bindValue(1, to);
     if (exec(samples)) {
-        // Each row is made in place: a month's rows are tens of megabytes, not to be copied again.
-        qsizetype previous = -1;
         while (samples.next()) {
-            SampleRow &row = range.samples.emplace_back();
-            row.sample.time = samples.value(Time).toLongLong();
-            const QByteArray figures = samples.value(Figures).toByteArray();
-            DecodeSampleFigures(figures.constData(), figures.size(), row.sample);
-            const LineSample *last = previous >= 0 ? &range.samples[previous].sample : before ? &*before : nullptr;
-            row.afterGap = samples.value(AfterGap).toBool() || !last;
-            if (!row.afterGap)
-                row.deltas = CounterDeltas(*last, row.sample);
-            previous = range.samples.size() - 1;
+            SampleRow &row = rows[current];
+            readSample(samples, row.sample);
+            for (; nextResync && nextResync->time <= row.sample.time; advanceResync())
+                visitor.Resync(*nextResync);
+            row.afterGap = samples.value(AfterGap).toBool() || !havePrevious;
+            row.deltas = row.afterGap ? decltype(row.deltas){} : CounterDeltas(rows[1 - current].sample, row.sample);
+            visitor.Sample(row);
+            havePrevious = true;
+            current = 1 - current;
         }
     }
-    samples.finish(); // ends the read transaction, so that checkpoints can go on
-
-    QSqlQuery &resyncs = *m_readResyncs;
-    resyncs.bindValue(0, from);
-    resyncs.bindValue(1, to);
-    if (exec(resyncs)) {
-        while (resyncs.next()) {
-            ResyncEvent event;
-            event.time = resyncs.value(0).toLongLong();
-            event.oldDsRateKbps = optionalInt(resyncs.value(1));
-            event.oldUsRateKbps = optionalInt(resyncs.value(2));
-            event.newDsRateKbps = optionalInt(resyncs.value(3));
-            event.newUsRateKbps = optionalInt(resyncs.value(4));
-            event.dsMarginBeforeTenths = optionalInt(resyncs.value(5));
-            event.usMarginBeforeTenths = optionalInt(resyncs.value(6));
-            event.dsMarginAfterTenths = optionalInt(resyncs.value(7));
-            event.usMarginAfterTenths = optionalInt(resyncs.value(8));
-            range.resyncs.append(event);
-        }
-    }
-    resyncs.finish();
+    for (; nextResync; advanceResync())
+        visitor.Resync(*nextResync);
+    samples.finish();
+    resyncs.finish(); // ends the read transaction, so that checkpoints can go on
     if (snapshot)
         m_db.commit();
-    return range;
 }

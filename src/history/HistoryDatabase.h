@@ -52,6 +52,9 @@ public:
     // Samples and resyncs from..to (UTC seconds, both included); the deltas of the first sample
     // come from the sample stored before from.
     HistoryRange Read(qint64 from, qint64 to);
+    // The same handed to visitor one row at a time, in time order (RangeVisitor). The read holds
+    // a snapshot of the file until it returns: a visitor does its work quickly.
+    void Visit(qint64 from, qint64 to, RangeVisitor &visitor);
 
 private:
     bool exec(QSqlQuery &query);

@@ -1,8 +1,8 @@
 #include "HistoryPage.h"
 
-#include "ColumnReduction.h"
 #include "HistoryChart.h"
 #include "HistoryCsv.h"
+#include "PlotData.h"
 #include "base/Clock.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
@@ -174,11 +174,12 @@ void HistoryPage::readRange()
 {
     const qint64 now = nowSeconds();
     const qint64 from = m_range.From(now), to = m_range.To(now);
-    HistoryRange range = m_read ? m_read(from, to) : HistoryRange{};
-    range.from = from;
-    range.to = to;
-    m_summary = SummarizeRange(range);
-    Chart->SetData(ReduceToColumns(range, Chart->Columns()));
+    // One pass over the rows as they are read: the range never sits in memory.
+    PlotData data(from, to, Chart->Columns());
+    if (m_read)
+        m_read(from, to, data);
+    m_summary = data.Summary();
+    Chart->SetData(data.Columns());
     m_stale = false;
     m_readOnce = true;
     showSelection(from, to);
@@ -269,9 +270,6 @@ void HistoryPage::ExportCsv()
                                                             suggested, Msg(Msgs::HistoryCsvFiles));
     if (path.isEmpty())
         return;
-    HistoryRange range = m_read ? m_read(from, to) : HistoryRange{};
-    range.from = from;
-    range.to = to;
     QSaveFile file(path);
     QString failure;
     if (!file.open(QIODevice::WriteOnly)) {
@@ -279,7 +277,10 @@ void HistoryPage::ExportCsv()
     } else {
         QTextStream out(&file);
         out.setEncoding(QStringConverter::Utf8);
-        WriteHistoryCsv(range, out);
+        WriteHistoryCsvHeader(out);
+        HistoryCsvWriter writer(out);
+        if (m_read)
+            m_read(from, to, writer);
         out.flush();
         if (out.status() != QTextStream::Ok || !file.commit())
             failure = file.errorString();

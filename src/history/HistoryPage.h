@@ -22,8 +22,9 @@ class HistoryPage final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HistoryPage)
 public:
-    // The samples and resyncs between two moments, UTC seconds, both included.
-    using Reader = std::function<HistoryRange(qint64 from, qint64 to)>;
+    // Hands the samples and resyncs between two moments (UTC seconds, both included) to visitor,
+    // in time order.
+    using Reader = std::function<void(qint64 from, qint64 to, RangeVisitor &visitor)>;
 
     // owner: the window whose component list the translator walks. Nothing is read before the
     // sheet is first shown.

@@ -182,3 +182,9 @@ HistoryRange HistoryRecorder::Read(qint64 from, qint64 to)
     }
     return m_db.Read(from, to);
 }
+
+void HistoryRecorder::Visit(qint64 from, qint64 to, RangeVisitor &visitor)
+{
+    if (open(false))
+        m_db.Visit(from, to, visitor);
+}

@@ -43,8 +43,10 @@ public:
     // Samples older than KeepDays before now (UTC seconds) go; Record does it once a day.
     void Prune(qint64 now);
 
-    // What the file holds from..to (UTC seconds, both included).
+    // What the file holds from..to (UTC seconds, both included): all at once, or handed to
+    // visitor one row at a time (HistoryDatabase::Visit).
     HistoryRange Read(qint64 from, qint64 to);
+    void Visit(qint64 from, qint64 to, RangeVisitor &visitor);
 
     bool IsPaused() const { return m_paused; }
     int QueuedSamples() const { return int(m_queue.size()); }

@@ -32,3 +32,15 @@ struct HistoryRange {
     QVector<SampleRow> samples;
     QVector<ResyncEvent> resyncs;
 };
+
+// Takes a range's samples and resyncs one at a time, merged in time order; a resync comes before
+// the sample of the same time (the sample that found it). A row lives only during the call.
+class RangeVisitor {
+public:
+    virtual ~RangeVisitor() = default;
+    virtual void Sample(const SampleRow &row) = 0;
+    virtual void Resync(const ResyncEvent &event) = 0;
+};
+
+// Hands a range held in memory to visitor in that order.
+void VisitRange(const HistoryRange &range, RangeVisitor &visitor);

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -39,77 +40,83 @@ int RangeSummary::CoveredPercent() const
     return int(std::clamp<qint64>(coveredSeconds * 100 / rangeSeconds, 0, 100));
 }
 
-RangeSummary SummarizeRange(const HistoryRange &range)
+RangeSummarizer::RangeSummarizer(qint64 from, qint64 to)
 {
-    RangeSummary summary;
-    summary.from = range.from;
-    summary.to = std::max(range.to, range.from);
-    summary.rangeSeconds = summary.to - summary.from;
-    for (const ResyncEvent &resync : range.resyncs)
-        if (resync.time >= summary.from && resync.time <= summary.to)
-            ++summary.resyncs;
+    m_summary.from = from;
+    m_summary.to = std::max(to, from);
+    m_summary.rangeSeconds = m_summary.to - m_summary.from;
+}
 
-    qint64 crcTotal = 0, crcSeconds = 0;
-    qint64 worstHour = 0, worstCount = -1, hour = 0, hourCount = -1; // -1: no delta yet
-    std::optional<qint64> syncStart;
-    qint64 previousTime = 0;
-    bool havePrevious = false;
-    qsizetype nextResync = 0;
-    for (const SampleRow &row : range.samples) {
-        const qint64 t = row.sample.time;
-        if (t < summary.from || t > summary.to)
-            continue;
-        // Resyncs since the previous sample: a new sync starts at this one.
-        bool resynced = false;
-        for (; nextResync < range.resyncs.size() && range.resyncs[nextResync].time <= t; ++nextResync)
-            resynced = resynced || !havePrevious || range.resyncs[nextResync].time > previousTime;
-        const bool down = row.sample.dsRateKbps && *row.sample.dsRateKbps <= 0;
-        if (down || resynced)
-            syncStart.reset();
-        if (!down) {
-            if (!syncStart)
-                syncStart = t;
-            if (!summary.longestSyncSeconds || t - *syncStart > *summary.longestSyncSeconds) {
-                summary.longestSyncSeconds = t - *syncStart;
-                summary.longestSyncStart = *syncStart;
-            }
-        }
+void RangeSummarizer::Resync(const ResyncEvent &event)
+{
+    if (event.time >= m_summary.from && event.time <= m_summary.to)
+        ++m_summary.resyncs;
+    m_resynced = m_resynced || !m_havePrevious || event.time > m_previousTime;
+}
 
-        if (const std::optional<int> margin = row.sample.dsMarginTenths;
-            margin && (!summary.minDsMarginTenths || *margin < *summary.minDsMarginTenths)) {
-            summary.minDsMarginTenths = margin;
-            summary.minDsMarginTime = t;
+void RangeSummarizer::Sample(const SampleRow &row)
+{
+    const qint64 t = row.sample.time;
+    if (t < m_summary.from || t > m_summary.to)
+        return;
+    const bool down = row.sample.dsRateKbps && *row.sample.dsRateKbps <= 0;
+    if (down || std::exchange(m_resynced, false))
+        m_syncStart.reset();
+    if (!down) {
+        if (!m_syncStart)
+            m_syncStart = t;
+        if (!m_summary.longestSyncSeconds || t - *m_syncStart > *m_summary.longestSyncSeconds) {
+            m_summary.longestSyncSeconds = t - *m_syncStart;
+            m_summary.longestSyncStart = *m_syncStart;
         }
-
-        const std::optional<qint64> crc = crcOf(row);
-        if (crc) {
-            if (hourCount < 0 || hourOf(t) != hour) {
-                hour = hourOf(t);
-                hourCount = 0;
-            }
-            hourCount += *crc;
-            if (hourCount > worstCount) {
-                worstCount = hourCount;
-                worstHour = hour;
-            }
-        }
-        if (havePrevious && !row.afterGap) {
-            summary.coveredSeconds += t - previousTime;
-            if (crc) {
-                crcTotal += *crc;
-                crcSeconds += t - previousTime;
-            }
-        }
-        previousTime = t;
-        havePrevious = true;
     }
-    if (crcSeconds > 0)
-        summary.crcPerHourMean = double(crcTotal) * Hour / double(crcSeconds);
-    if (worstCount >= 0) {
-        summary.crcWorstHour = worstCount;
-        summary.crcWorstHourStart = worstHour;
+
+    if (const std::optional<int> margin = row.sample.dsMarginTenths;
+        margin && (!m_summary.minDsMarginTenths || *margin < *m_summary.minDsMarginTenths)) {
+        m_summary.minDsMarginTenths = margin;
+        m_summary.minDsMarginTime = t;
+    }
+
+    const std::optional<qint64> crc = crcOf(row);
+    if (crc) {
+        if (m_hourCount < 0 || hourOf(t) != m_hour) {
+            m_hour = hourOf(t);
+            m_hourCount = 0;
+        }
+        m_hourCount += *crc;
+        if (m_hourCount > m_worstCount) {
+            m_worstCount = m_hourCount;
+            m_worstHour = m_hour;
+        }
+    }
+    if (m_havePrevious && !row.afterGap) {
+        m_summary.coveredSeconds += t - m_previousTime;
+        if (crc) {
+            m_crcTotal += *crc;
+            m_crcSeconds += t - m_previousTime;
+        }
+    }
+    m_previousTime = t;
+    m_havePrevious = true;
+}
+
+RangeSummary RangeSummarizer::Result() const
+{
+    RangeSummary summary = m_summary;
+    if (m_crcSeconds > 0)
+        summary.crcPerHourMean = double(m_crcTotal) * Hour / double(m_crcSeconds);
+    if (m_worstCount >= 0) {
+        summary.crcWorstHour = m_worstCount;
+        summary.crcWorstHourStart = m_worstHour;
     }
     return summary;
+}
+
+RangeSummary SummarizeRange(const HistoryRange &range)
+{
+    RangeSummarizer summarizer(range.from, range.to);
+    VisitRange(range, summarizer);
+    return summarizer.Result();
 }
 
 QStringList SummaryTexts(const RangeSummary &summary)

@@ -31,6 +31,25 @@ struct RangeSummary {
     int CoveredPercent() const;
 };
 
+// Sums up what it is given, in time order, for the range from..to; what lies outside is left out.
+class RangeSummarizer final : public RangeVisitor {
+public:
+    RangeSummarizer(qint64 from, qint64 to);
+    void Sample(const SampleRow &row) override;
+    void Resync(const ResyncEvent &event) override;
+    RangeSummary Result() const;
+
+private:
+    RangeSummary m_summary;
+    qint64 m_crcTotal = 0, m_crcSeconds = 0;
+    qint64 m_worstHour = 0, m_worstCount = -1, m_hour = 0, m_hourCount = -1; // -1: no delta yet
+    std::optional<qint64> m_syncStart;
+    qint64 m_previousTime = 0; // of the last sample in the range
+    bool m_havePrevious = false;
+    bool m_resynced = false; // since that sample: a new sync starts at the next one
+};
+
+// The same over a range in memory, from range.from to range.to.
 RangeSummary SummarizeRange(const HistoryRange &range);
 
 // The summary as the page shows it, one entry per figure, in the present language:

@@ -1,7 +1,9 @@
 #include "TerminalWidget.h"
 
+#include "TerminalAccessible.h"
 #include "base/Cp1251.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -15,6 +17,7 @@ namespace {
 
 constexpr int DefaultPointSize = 12;
 constexpr int LargestPointSize = 72; // a larger size from the settings file would not fit any screen
+constexpr int TellDelayMs = 100;     // screen readers hear a burst of output as one change
 
 } // namespace
 
@@ -36,6 +39,13 @@ TTnEmulVT::TTnEmulVT(QWidget *parent) : QFrame(parent)
         updateCells(QRect(to, QSize(2, 1)));
     });
     connect(&m_screen, &TVtScreen::Bell, this, &QApplication::beep);
+
+    TerminalAccessible::Install();
+    m_tellTimer.setSingleShot(true);
+    m_tellTimer.setInterval(TellDelayMs);
+    connect(&m_screen, &TVtScreen::Damaged, this, &TTnEmulVT::screenChanged);
+    connect(&m_screen, &TVtScreen::CursorMoved, this, &TTnEmulVT::screenChanged);
+    connect(&m_tellTimer, &QTimer::timeout, this, &TTnEmulVT::tellScreenReaders);
 }
 
 QFont TTnEmulVT::TerminalFont(const QString &family, int pointSize)
@@ -90,6 +100,34 @@ void TTnEmulVT::received(const QByteArray &chunk)
 {
     emit DataAvailable(chunk);
     m_screen.Input(chunk);
+}
+
+const TScreenReading &TTnEmulVT::Reading() const
+{
+    if (!m_reading)
+        m_reading = m_screen.Reading();
+    return *m_reading;
+}
+
+void TTnEmulVT::screenChanged()
+{
+    m_reading.reset();
+    if (QAccessible::isActive() && !m_tellTimer.isActive())
+        m_tellTimer.start();
+}
+
+void TTnEmulVT::tellScreenReaders()
+{
+    const TScreenReading &now = Reading();
+    if (const TTextChange change = ChangeBetween(m_told.text, now.text); !change.IsEmpty()) {
+        QAccessibleTextUpdateEvent update(this, change.position, change.removed, change.inserted);
+        QAccessible::updateAccessibility(&update);
+    }
+    if (now.cursor != m_told.cursor) {
+        QAccessibleTextCursorEvent cursor(this, now.cursor);
+        QAccessible::updateAccessibility(&cursor);
+    }
+    m_told = now;
 }
 
 QSize TTnEmulVT::sizeHint() const

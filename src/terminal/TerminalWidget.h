@@ -5,6 +5,8 @@
 
 #include <QFont>
 #include <QFrame>
+#include <QTimer>
+#include <optional>
 
 // The terminal control: a telnet connection, its VT screen, and the painting and keyboard.
 class TTnEmulVT final : public QFrame {
@@ -26,6 +28,8 @@ public:
     bool HasSelection() const { return m_hasSelection; }
 
     TVtScreen &Screen() { return m_screen; }
+    // The screen as a screen reader reads it, made once per change of the screen.
+    const TScreenReading &Reading() const;
     QPoint CellAt(QPoint pixel) const; // x: column, y: row
     QRect CellRect(int row, int column, int width = 1) const;
 
@@ -53,6 +57,8 @@ private:
     void updateCells(const QRect &cells);
     void received(const QByteArray &chunk);
     void paintCell(QPainter &painter, int row, int column);
+    void screenChanged();
+    void tellScreenReaders();
 
     TTelnetConnection m_connection;
     TVtScreen m_screen;
@@ -60,4 +66,7 @@ private:
     int m_cellWidth = 8, m_cellHeight = 16, m_ascent = 12;
     QPoint m_selectionFrom, m_selectionTo;
     bool m_hasSelection = false;
+    mutable std::optional<TScreenReading> m_reading;
+    TScreenReading m_told; // what screen readers were last told
+    QTimer m_tellTimer;
 };

@@ -2,6 +2,7 @@
 
 #include "base/Cp1251.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -180,7 +181,7 @@ bool TVtScreen::Between(QPoint from, QPoint to, int row, int column)
     return std::pair(from.y(), from.x()) <= at && at <= std::pair(to.y(), to.x());
 }
 
-QString TVtScreen::lineText(int row, int from, int to) const
+QString TVtScreen::cellsText(int row, int from, int to) const
 {
     QString line;
     for (int column = from; column <= to; ++column) {
@@ -188,6 +189,12 @@ QString TVtScreen::lineText(int row, int from, int to) const
         if (!cell.continuation)
             line += cell.text.isEmpty() ? QStringLiteral(" ") : cell.text;
     }
+    return line;
+}
+
+QString TVtScreen::lineText(int row, int from, int to) const
+{
+    QString line = cellsText(row, from, to);
     while (line.endsWith(QLatin1Char(' ')))
         line.chop(1);
     return line;
@@ -209,6 +216,23 @@ QString TVtScreen::ScreenText() const
     while (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     return text;
+}
+
+TScreenReading TVtScreen::Reading() const
+{
+    const int cursorRow = std::clamp(m_cursor.y(), 0, Rows - 1);
+    QStringList lines;
+    for (int row = 0; row < Rows; ++row)
+        lines << lineText(row, 0, Columns - 1);
+    const QString beforeCursor = cellsText(cursorRow, 0, std::clamp(m_cursor.x(), 0, Columns) - 1);
+    if (beforeCursor.size() > lines.at(cursorRow).size())
+        lines[cursorRow] = beforeCursor;
+    while (lines.size() > cursorRow + 1 && lines.constLast().isEmpty())
+        lines.removeLast();
+    TScreenReading reading;
+    reading.text = lines.join(QLatin1Char('\n'));
+    reading.cursor = reading.OffsetOf(QPoint(int(beforeCursor.size()), cursorRow));
+    return reading;
 }
 
 void TVtScreen::emitBytes(const QByteArray &bytes)

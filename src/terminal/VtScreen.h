@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CsiGuard.h"
+#include "ScreenReading.h"
 #include <QByteArray>
 #include <QColor>
 #include <QObject>
@@ -44,6 +45,9 @@ public:
     // Text from one cell to another, both included, in reading order; lines without trailing blanks.
     QString Text(QPoint from, QPoint to) const;
     QString ScreenText() const;
+    // The lines for a screen reader: the cursor's line keeps its blanks up to the cursor, the
+    // blank lines below both the text and the cursor are left out.
+    TScreenReading Reading() const;
     // Whether the cell lies between from and to in reading order.
     static bool Between(QPoint from, QPoint to, int row, int column);
 
@@ -60,6 +64,7 @@ private:
     static int setTermProp(VTermProp prop, VTermValue *value, void *user);
     static int bell(void *user);
     static void output(const char *bytes, size_t length, void *user);
+    QString cellsText(int row, int from, int to) const; // blanks kept
     QString lineText(int row, int from, int to) const;
     QColor rgb(VTermColor colour, bool foreground) const;
     void emitBytes(const QByteArray &bytes);

@@ -27,7 +27,12 @@ void TMemoLog::AddLines(const QStringList &lines)
         return;
     // Only the lines the memo keeps are laid out: a burst may bring thousands at once.
     const QStringList kept = lines.mid(std::max<qsizetype>(0, lines.size() - m_maxLines));
-    appendPlainText(kept.join(QLatin1Char('\n'))); // the oldest lines go beyond MaxLines
+    // Appended text stays in the document's buffer after its lines went beyond MaxLines, until
+    // the document compacts it; lines enough for the whole memo start a new buffer instead.
+    if (kept.size() == m_maxLines)
+        setPlainText(kept.join(QLatin1Char('\n')));
+    else
+        appendPlainText(kept.join(QLatin1Char('\n'))); // the oldest lines go beyond MaxLines
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 

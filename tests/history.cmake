@@ -11,3 +11,7 @@ if(NOT TARMON_TSAN_ONLY)
     target_compile_definitions(test_historypage PRIVATE ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts"
                                                         LANGUAGE_DIR="${CMAKE_SOURCE_DIR}/resources/lang")
 endif()
+# The alarm rules: raises and clears of sample, time and answer sequences.
+if(NOT TARMON_TSAN_ONLY)
+    tarmon_test(test_alarmrules tarmon_core ${CMAKE_CURRENT_LIST_DIR}/test_alarmrules.cpp)
+endif()

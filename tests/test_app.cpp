@@ -18,8 +18,11 @@
 #include "widgets/MessageBoxes.h"
 #include "widgets/Shape.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -396,6 +399,14 @@ private slots:
                  language.isEmpty() ? QStringLiteral("Выход") : QStringLiteral("Exit"));
         QCOMPARE(nameOf(child<QLineEdit>(f.get(), "CurrentIPEdit")), child<QLabel>(f.get(), "LabelCurIP")->text());
         QCOMPARE(nameOf(child<QLineEdit>(f.get(), "EditGate")), child<QLabel>(f.get(), "LabelGate")->text());
+        QStringList nameless;
+        for (QWidget *control : f->findChildren<QWidget *>())
+            if ((qobject_cast<QAbstractButton *>(control) || qobject_cast<QLineEdit *>(control) ||
+                 qobject_cast<QAbstractSpinBox *>(control) || qobject_cast<QComboBox *>(control)) &&
+                !control->objectName().isEmpty() && !control->objectName().startsWith(QLatin1String("qt_")) &&
+                nameOf(control).isEmpty())
+                nameless << control->objectName();
+        QCOMPARE(nameless.join(u' '), QString());
     }
 
     // A screen reader hears which page is selected.

@@ -109,6 +109,7 @@ private:
     const QDateTime m_now{QDate(2026, 3, 14), QTime(15, 9, 26)};
     FakeClock m_clock;
     static constexpr int Kills = 150;
+    static constexpr int HistoryKills = 60; // each round also reads the whole file back
 
     // Lines of growing and varying length, so that a kill can land inside a long write.
     static QString lineText(int n)
@@ -250,7 +251,7 @@ private slots:
             return sample;
         };
         int next = 0, keptUnreported = 0;
-        for (int round = 0; round < Kills; ++round) {
+        for (int round = 0; round < HistoryKills; ++round) {
             const KillResult kill = runAndKill(
                 next,
                 [&](int n) {
@@ -301,7 +302,8 @@ private slots:
             keptUnreported += stored.size() == kill.lastReported + 2 ? 1 : 0;
             next = int(stored.size());
         }
-        qInfo("%d kills, %d samples recorded, %d written though Record had not returned", Kills, next, keptUnreported);
+        qInfo("%d kills, %d samples recorded, %d written though Record had not returned", HistoryKills, next,
+              keptUnreported);
     }
 
     // A full disk (here: the file-size limit) ends a write part way: the part is taken back,

@@ -778,6 +778,181 @@ private slots:
         QCOMPARE(text.count(QLatin1Char('\n')), 2);
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), files);
     }
+    // A file of the version before the timeline is read as it is, and brought up to date with its
+    // samples when recording starts; the resync against its last sample is an event.
+    void versionOneFileMigrates()
+    {
+        const QString path = freshPath();
+        const QList<LineSample> samples{lineAt(T0), grown(lineAt(T0)), grown(grown(lineAt(T0)))};
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-v1"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE samples (time INTEGER PRIMARY KEY, after_gap INTEGER "
+                                              "NOT NULL, figures BLOB NOT NULL)")));
+            QVERIFY(query.exec(QStringLiteral(
+                "CREATE TABLE resyncs (time INTEGER PRIMARY KEY, old_ds_rate_kbps INTEGER, old_us_rate_kbps INTEGER, "
+                "new_ds_rate_kbps INTEGER, new_us_rate_kbps INTEGER, ds_margin_before_tenths INTEGER, "
+                "us_margin_before_tenths INTEGER, ds_margin_after_tenths INTEGER, us_margin_after_tenths INTEGER)")));
+            QVERIFY(query.prepare(QStringLiteral("INSERT INTO samples (time, after_gap, figures) VALUES (?, ?, ?)")));
+            for (const LineSample &sample : samples) {
+                query.bindValue(0, sample.time);
+                query.bindValue(1, sample.time == T0 ? 1 : 0);
+                query.bindValue(2, EncodeSampleFigures(sample));
+                QVERIFY(query.exec());
+            }
+            QVERIFY(query.exec(QStringLiteral("PRAGMA user_version = 1")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("test-v1"));
+
+        {
+            HistoryDatabase reader;
+            QVERIFY2(reader.OpenForReading(path), qPrintable(reader.ErrorText()));
+            QCOMPARE(reader.Read(T0, T0 + 120).samples.size(), 3);
+            QCOMPARE(reader.ReadEvents(T0, T0 + 120).size(), 0);
+        }
+        QVariant version;
+        QCOMPARE(sqlite(path, QStringLiteral("PRAGMA user_version"), &version), 1);
+        QCOMPARE(version.toInt(), 1);
+
+        QStringList reports;
+        HistoryRecorder recorder(path, [&reports](const QString &line) { reports << line; });
+        QSignalSpy stored(&recorder, &HistoryRecorder::EventStored);
+        LineSample retrained = grown(samples.last());
+        retrained.dsSuperframes = 10;
+        recorder.Record(retrained);
+        QCOMPARE(reports, QStringList());
+        QCOMPARE(sqlite(path, QStringLiteral("PRAGMA user_version"), &version), 1);
+        QCOMPARE(version.toInt(), HistoryDatabase::SchemaVersion);
+
+        const HistoryRange range = recorder.Read(T0, retrained.time);
+        QCOMPARE(range.samples.size(), 4);
+        QCOMPARE(range.samples[2].ErrorDelta(true, SampleRow::Error::Crc), std::optional<qint64>(5));
+        QVERIFY(range.samples[3].afterGap);
+        QCOMPARE(range.resyncs.size(), 1);
+        const QVector<HistoryEvent> events = recorder.ReadEvents(T0, retrained.time);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(events[0].kind, EventKind::Resync);
+        QCOMPARE(events[0].time, retrained.time);
+        QCOMPARE(events[0].text, Msg(Msgs::HistoryResyncEvent).arg("8000", "8000", "1024", "1024", "6.5", "6.5"));
+    }
+
+    // Newest first, the later told first within a second; texts as they were, however quoted;
+    // rows of a newer program's kind left out and overlong texts cut; old events pruned.
+    void eventsReadBackNewestFirst()
+    {
+        const QString path = freshPath();
+        HistoryRecorder recorder(path, {});
+        QSignalSpy stored(&recorder, &HistoryRecorder::EventStored);
+        const QString quoted = QStringLiteral("it's \"10.0.0.1\"'); DROP TABLE events; --");
+        recorder.RecordEvent(EventKind::ProgramStarted, QStringLiteral("started"), T0);
+        recorder.RecordEvent(EventKind::PppDown, QStringLiteral("down"), T0 + 60);
+        recorder.RecordEvent(EventKind::AlarmRaised, quoted, T0 + 60);
+        recorder.RecordEvent(EventKind::WanAddressChanged, QStringLiteral("10.0.0.1 -> 10.0.0.2"), T0 + 30);
+        recorder.RecordEvent(EventKind::ProgramStopped, QString(5000, QLatin1Char('x')), T0 + 120);
+        QCOMPARE(stored.size(), 5);
+        QCOMPARE(stored.at(2).at(0).value<HistoryEvent>().text, quoted);
+        for (const QString &row : {QStringLiteral("(%1, 'from_a_newer_program', 'x')").arg(T0 + 90),
+                                   QStringLiteral("(%1, 'ppp_up', hex(randomblob(3000)))").arg(T0 + 100)})
+            QCOMPARE(sqlite(path, QStringLiteral("INSERT INTO events (time, kind, text) VALUES ") + row), 0);
+
+        const auto listed = [](const QVector<HistoryEvent> &events) {
+            QStringList lines;
+            for (const HistoryEvent &event : events)
+                lines << QStringLiteral("%1 %2").arg(event.time - T0).arg(EventKindName(event.kind));
+            return lines;
+        };
+        const QVector<HistoryEvent> all = recorder.ReadEvents(T0, T0 + 120);
+        QCOMPARE(listed(all), QStringList({"120 program_stopped", "100 ppp_up", "60 alarm_raised", "60 ppp_down",
+                                           "30 wan_address_changed", "0 program_started"}));
+        QCOMPARE(all[0].text, QString(HistoryDatabase::MaxEventTextChars, QLatin1Char('x')));
+        QCOMPARE(all[1].text.size(), HistoryDatabase::MaxEventTextChars);
+        QCOMPARE(all[2].text, quoted);
+        QCOMPARE(all[4].text, QStringLiteral("10.0.0.1 -> 10.0.0.2"));
+        QCOMPARE(listed(recorder.ReadEvents(T0 + 30, T0 + 60)),
+                 QStringList({"60 alarm_raised", "60 ppp_down", "30 wan_address_changed"}));
+        QCOMPARE(listed(recorder.ReadEvents(T0, T0 + 120, {}, 2)), QStringList({"120 program_stopped", "100 ppp_up"}));
+        QCOMPARE(recorder.ReadEvents(T0 + 60, T0).size(), 0);
+
+        recorder.SetKeepDays(1);
+        recorder.Prune(T0 + 24 * 60 * 60 + 60);
+        QCOMPARE(listed(recorder.ReadEvents(T0, T0 + 120)),
+                 QStringList({"120 program_stopped", "100 ppp_up", "60 alarm_raised", "60 ppp_down"}));
+    }
+
+    void eventsFilterByKind_data()
+    {
+        QTest::addColumn<QString>("kinds"); // names as stored
+        QTest::addColumn<QString>("times"); // seconds after T0, newest first
+        QTest::newRow("every kind") << ""
+                                    << "150 120 90 60 60 30 0";
+        QTest::newRow("one kind") << "resync"
+                                  << "60";
+        QTest::newRow("PPP") << "ppp_down ppp_up"
+                             << "60 30";
+        QTest::newRow("alarms") << "alarm_raised alarm_cleared"
+                                << "120 90";
+        QTest::newRow("a kind not recorded") << "login_failed"
+                                             << "";
+    }
+    void eventsFilterByKind()
+    {
+        QFETCH(QString, kinds);
+        QFETCH(QString, times);
+        HistoryRecorder recorder(freshPath(), {});
+        const std::pair<qint64, EventKind> told[] = {{0, EventKind::ProgramStarted},  {30, EventKind::PppDown},
+                                                     {60, EventKind::PppUp},          {60, EventKind::Resync},
+                                                     {90, EventKind::AlarmRaised},    {120, EventKind::AlarmCleared},
+                                                     {150, EventKind::ProgramStopped}};
+        for (const auto &[offset, kind] : told)
+            recorder.RecordEvent(kind, EventKindName(kind), T0 + offset);
+        QList<EventKind> filter;
+        for (const QString &name : kinds.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const std::optional<EventKind> kind = EventKindOfName(name);
+            QVERIFY2(kind, qPrintable(name));
+            filter << *kind;
+        }
+        QStringList found;
+        for (const HistoryEvent &event : recorder.ReadEvents(T0, T0 + 150, filter)) {
+            QVERIFY(filter.isEmpty() || filter.contains(event.kind));
+            found << QString::number(event.time - T0);
+        }
+        QCOMPARE(found.join(QLatin1Char(' ')), times);
+    }
+
+    // Events wait with the samples while the file cannot be written; a full queue keeps the newest
+    // and says how many went.
+    void eventsWaitWhileFileIsBlocked()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("blocked-events"));
+        QFile placeholder(folder);
+        QVERIFY(placeholder.open(QIODevice::WriteOnly));
+        placeholder.close();
+        QStringList reports;
+        HistoryRecorder recorder(folder + QStringLiteral("/History.sqlite"),
+                                 [&reports](const QString &line) { reports << line; });
+        recorder.SetQueueLimit(3);
+        QSignalSpy stored(&recorder, &HistoryRecorder::EventStored);
+        const QStringList texts{"a", "b", "c", "d"};
+        for (int n = 0; n < 3; ++n)
+            recorder.RecordEvent(EventKind::PppDown, texts[n], T0 + n);
+        QCOMPARE(recorder.QueuedEvents(), 3);
+        QCOMPARE(stored.size(), 0);
+        QCOMPARE(reports.size(), 1);
+
+        QVERIFY(placeholder.remove());
+        QVERIFY(QDir().mkdir(folder));
+        recorder.RecordEvent(EventKind::PppUp, texts[3], T0 + 3);
+        QCOMPARE(recorder.QueuedEvents(), 0);
+        QCOMPARE(stored.size(), 3);
+        QCOMPARE(reports.mid(1), QStringList({Msg(Msgs::HistoryResumed).arg(0), Msg(Msgs::HistoryEventsLost).arg(1)}));
+        QStringList written;
+        for (const HistoryEvent &event : recorder.ReadEvents(T0, T0 + 3))
+            written << event.text;
+        QCOMPARE(written, QStringList({"d", "c", "b"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHistory)

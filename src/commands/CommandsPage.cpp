@@ -3,6 +3,7 @@
 #include "i18n/Components.h"
 #include "settings/Settings.h"
 #include "widgets/MemoLog.h"
+#include "widgets/NamedByHint.h"
 #include "widgets/WaitCursor.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ TCommandsPage::TCommandsPage(QWidget *sheet, QObject *owner, ModemLink &modem)
     }
     EditCommand = OwnComponent(owner, new QLineEdit(Panel2), QStringLiteral("EditCommand"));
     EditCommand->setToolTip(QStringLiteral("Введите сюда команду"));
+    NameByHint(EditCommand);
     connect(EditCommand, &QLineEdit::textChanged, this, &TCommandsPage::EditCommandChange);
     // Enter runs the line, as the button would.
     connect(EditCommand, &QLineEdit::returnPressed, this, [this] {
@@ -44,6 +46,7 @@ TCommandsPage::TCommandsPage(QWidget *sheet, QObject *owner, ModemLink &modem)
     ExecuteCommandButton = OwnComponent(owner, new QToolButton(Panel2), QStringLiteral("ExecuteCommandButton"));
     ExecuteCommandButton->setIcon(ExecuteCommandButton->style()->standardIcon(QStyle::SP_MediaPlay));
     ExecuteCommandButton->setToolTip(QStringLiteral("Выполнить команду"));
+    NameByHint(ExecuteCommandButton);
     ExecuteCommandButton->setEnabled(false);
     connect(ExecuteCommandButton, &QToolButton::clicked, this, &TCommandsPage::ExecuteCommandButtonClick);
     placeToolBar();

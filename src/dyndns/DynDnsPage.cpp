@@ -29,7 +29,9 @@ TDynDNSPage::TDynDNSPage(QWidget *sheet, QObject *owner, TDynDNSClient &client, 
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
     const auto caption = [&](const char *name, const QString &text, int row) {
-        grid->addWidget(OwnComponent(owner, new QLabel(text, sheet), name), row, 0, Qt::AlignLeft | Qt::AlignTop);
+        auto *label = OwnComponent(owner, new QLabel(text, sheet), name);
+        grid->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
+        return label;
     };
     const auto value = [&](const char *name, int row) {
         auto *label = OwnComponent(owner, new QLabel(sheet), name);
@@ -41,8 +43,9 @@ TDynDNSPage::TDynDNSPage(QWidget *sheet, QObject *owner, TDynDNSClient &client, 
     m_current = value("LabelDynDNSCurrent", 0);
     caption("LabelDynDNSLastCaption", QStringLiteral("DynDNS - последняя регистрация -"), 1);
     m_last = value("LabelDynDNSLast", 1);
-    caption("LabelCurIP1", QStringLiteral("Текущий IP"), 2);
+    QLabel *currentIPCaption = caption("LabelCurIP1", QStringLiteral("Текущий IP"), 2);
     m_currentIPEdit = OwnComponent(owner, new QLineEdit(sheet), "CurrentIPEdit1");
+    currentIPCaption->setBuddy(m_currentIPEdit); // names the box for screen readers
     m_currentIPEdit->setFixedWidth(121);
     m_currentIPEdit->setReadOnly(true);
     grid->addWidget(m_currentIPEdit, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);

@@ -36,6 +36,10 @@ QStringList migration(int fromVersion)
                                "old_us_rate_kbps INTEGER, new_ds_rate_kbps INTEGER, new_us_rate_kbps INTEGER, "
                                "ds_margin_before_tenths INTEGER, us_margin_before_tenths INTEGER, "
                                "ds_margin_after_tenths INTEGER, us_margin_after_tenths INTEGER)")};
+    if (fromVersion == 1)
+        return {QStringLiteral("CREATE TABLE events (id INTEGER PRIMARY KEY, time INTEGER NOT NULL, "
+                               "kind TEXT NOT NULL, text TEXT NOT NULL)"),
+                QStringLiteral("CREATE INDEX events_by_time ON events (time)")};
     return {};
 }
 
@@ -106,9 +110,10 @@ void HistoryDatabase::addConnection(const QString &path, const QString &options)
 
 void HistoryDatabase::Close()
 {
-    for (auto *query : {&m_insertSample, &m_insertResync, &m_deleteSamples, &m_deleteResyncs, &m_countSamples,
-                        &m_readSamples, &m_readBefore, &m_readResyncs})
+    for (auto *query : {&m_insertSample, &m_insertResync, &m_insertEvent, &m_deleteSamples, &m_deleteResyncs,
+                        &m_deleteEvents, &m_countSamples, &m_readSamples, &m_readBefore, &m_readResyncs})
         query->reset();
+    m_version = 0;
     if (!m_db.isValid())
         return;
     m_db.close();
@@ -173,8 +178,10 @@ bool HistoryDatabase::prepareAll()
                                     .arg(columns, placeholders(SampleColumnCount))) &&
            make(m_insertResync, QStringLiteral("INSERT OR IGNORE INTO resyncs (%1) VALUES (%2)")
                                     .arg(resyncColumnList, placeholders(9))) &&
+           make(m_insertEvent, QStringLiteral("INSERT INTO events (time, kind, text) VALUES (?, ?, ?)")) &&
            make(m_deleteSamples, QStringLiteral("DELETE FROM samples WHERE time < ?")) &&
-           make(m_deleteResyncs, QStringLiteral("DELETE FROM resyncs WHERE time < ?"));
+           make(m_deleteResyncs, QStringLiteral("DELETE FROM resyncs WHERE time < ?")) &&
+           make(m_deleteEvents, QStringLiteral("DELETE FROM events WHERE time < ?"));
 }
 
 HistoryDatabase::Opened HistoryDatabase::OpenForWriting(const QString &path, bool check)
@@ -216,7 +223,10 @@ HistoryDatabase::Opened HistoryDatabase::OpenForWriting(const QString &path, boo
         Close();
         return Opened::Failed;
     }
-    if (!migrate(version.toInt()) || !prepareAll())
+    if (!migrate(version.toInt()))
+        return failed();
+    m_version = SchemaVersion;
+    if (!prepareAll())
         return failed();
     return Opened::Ok;
 }
@@ -255,7 +265,8 @@ bool HistoryDatabase::OpenForReading(const QString &path, int busyTimeoutMs)
     if (!m_db.open()) {
         fail(m_db.lastError());
     } else if (exec(QStringLiteral("PRAGMA user_version"), &version)) {
-        if (version.toInt() < 1)
+        m_version = version.toInt();
+        if (m_version < 1)
             m_error = QStringLiteral("no line history in it");
         else if (prepareAll())
             return true;
@@ -327,11 +338,23 @@ bool HistoryDatabase::InsertResync(const ResyncEvent &event)
     return exec(query);
 }
 
+bool HistoryDatabase::InsertEvent(const HistoryEvent &event)
+{
+    QSqlQuery &query = *m_insertEvent;
+    query.bindValue(0, event.time);
+    query.bindValue(1, EventKindName(event.kind));
+    query.bindValue(2, event.text.left(MaxEventTextChars));
+    return exec(query);
+}
+
 bool HistoryDatabase::DeleteBefore(qint64 time)
 {
-    m_deleteSamples->bindValue(0, time);
-    m_deleteResyncs->bindValue(0, time);
-    return exec(*m_deleteSamples) && exec(*m_deleteResyncs);
+    for (QSqlQuery *query : {m_deleteSamples.get(), m_deleteResyncs.get(), m_deleteEvents.get()}) {
+        query->bindValue(0, time);
+        if (!exec(*query))
+            return false;
+    }
+    return true;
 }
 
 HistoryRange HistoryDatabase::Read(qint64 from, qint64 to)
@@ -404,4 +427,37 @@ void HistoryDatabase::Visit(qint64 from, qint64 to, RangeVisitor &visitor)
     resyncs.finish(); // ends the read transaction, so that checkpoints can go on
     if (snapshot)
         m_db.commit();
+}
+
+QVector<HistoryEvent> HistoryDatabase::ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds, int limit)
+{
+    QVector<HistoryEvent> events;
+    // A file of schema 1 has no events yet.
+    if (!m_db.isOpen() || m_version < 2 || from > to || limit <= 0)
+        return events;
+    QStringList kindMarks;
+    for (qsizetype n = 0; n < kinds.size(); ++n)
+        kindMarks << QStringLiteral("?");
+    const QString kindFilter =
+        kinds.isEmpty() ? QString() : QStringLiteral(" AND kind IN (%1)").arg(kindMarks.join(QLatin1Char(',')));
+    QSqlQuery query(m_db);
+    if (!prepare(query, QStringLiteral("SELECT time, kind, substr(text, 1, %1) FROM events "
+                                       "WHERE time >= ? AND time <= ?%2 ORDER BY time DESC, id DESC LIMIT ?")
+                            .arg(MaxEventTextChars)
+                            .arg(kindFilter)))
+        return events;
+    int column = 0;
+    query.bindValue(column++, from);
+    query.bindValue(column++, to);
+    for (EventKind kind : kinds)
+        query.bindValue(column++, EventKindName(kind));
+    query.bindValue(column, limit);
+    if (!exec(query))
+        return events;
+    while (query.next()) {
+        const std::optional<EventKind> kind = EventKindOfName(query.value(1).toString());
+        if (kind)
+            events.append({query.value(0).toLongLong(), *kind, query.value(2).toString()});
+    }
+    return events;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HistoryEvent.h"
 #include "HistoryRows.h"
 
 #include <QSqlDatabase>
@@ -14,9 +15,13 @@ class HistoryDatabase final {
     Q_DISABLE_COPY_MOVE(HistoryDatabase)
 public:
     // The schema this program writes, kept in PRAGMA user_version; migrations only go forward.
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
     // How long a statement waits for a lock another process holds: the window may wait that long.
     static constexpr int BusyTimeoutMs = 100;
+    // The longest event text stored and read back: a file's text longer than that is cut.
+    static constexpr int MaxEventTextChars = 1000;
+    // The most events one read returns.
+    static constexpr int DefaultEventLimit = 10000;
 
     enum class Opened {
         Ok,
@@ -45,7 +50,8 @@ public:
     bool Begin();
     bool InsertSample(const LineSample &sample, bool afterGap);
     bool InsertResync(const ResyncEvent &event);
-    bool DeleteBefore(qint64 time); // samples and resyncs older than time
+    bool InsertEvent(const HistoryEvent &event); // the text cut to MaxEventTextChars
+    bool DeleteBefore(qint64 time);              // samples, resyncs and events older than time
     bool Commit();
     void Rollback();
 
@@ -55,6 +61,10 @@ public:
     // The same handed to visitor one row at a time, in time order (RangeVisitor). The read holds
     // a snapshot of the file until it returns: a visitor does its work quickly.
     void Visit(qint64 from, qint64 to, RangeVisitor &visitor);
+    // The events from..to (UTC seconds, both included), newest first, at most limit of them; only
+    // those of kinds unless it is empty. Entries of a kind this program does not know are left out.
+    QVector<HistoryEvent> ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds = {},
+                                     int limit = DefaultEventLimit);
 
 private:
     bool exec(QSqlQuery &query);
@@ -69,6 +79,7 @@ private:
     QSqlDatabase m_db;
     QString m_error;
     int m_errorCode = 0; // SQLite's primary result code of the last failure
-    std::unique_ptr<QSqlQuery> m_insertSample, m_insertResync, m_deleteSamples, m_deleteResyncs, m_countSamples,
-        m_readSamples, m_readBefore, m_readResyncs;
+    int m_version = 0;   // the open file's schema
+    std::unique_ptr<QSqlQuery> m_insertSample, m_insertResync, m_insertEvent, m_deleteSamples, m_deleteResyncs,
+        m_deleteEvents, m_countSamples, m_readSamples, m_readBefore, m_readResyncs;
 };

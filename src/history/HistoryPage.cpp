@@ -7,6 +7,7 @@
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/NamedByHint.h"
 
 #include <QDateTimeEdit>
 #include <QDir>
@@ -87,6 +88,7 @@ void HistoryPage::buildSelector(QObject *owner)
         e->setDisplayFormat(editFormat());
         e->setCalendarPopup(true);
         e->setToolTip(hint);
+        NameByHint(e);
         e->setFixedHeight(ButtonHeight);
         connect(e, &QDateTimeEdit::dateTimeChanged, this, &HistoryPage::editsChanged);
         row->addWidget(e);

@@ -28,6 +28,20 @@ std::optional<QString> moveBroken(const QString &path, QString &brokenPath)
     return std::nullopt;
 }
 
+// The timeline's line of a resync: the rates and the DS margin before and after, "?" where missing.
+QString resyncText(const ResyncEvent &resync)
+{
+    const auto figure = [](const std::optional<int> &value) {
+        return value ? QString::number(*value) : QStringLiteral("?");
+    };
+    const auto decibels = [](const std::optional<int> &tenths) {
+        return tenths ? QString::number(*tenths / 10.0, 'f', 1) : QStringLiteral("?");
+    };
+    return Msg(Msgs::HistoryResyncEvent)
+        .arg(figure(resync.oldDsRateKbps), figure(resync.newDsRateKbps), figure(resync.oldUsRateKbps),
+             figure(resync.newUsRateKbps), decibels(resync.dsMarginBeforeTenths), decibels(resync.dsMarginAfterTenths));
+}
+
 } // namespace
 
 HistoryRecorder::HistoryRecorder(const QString &path, Report report, QObject *parent)
@@ -122,23 +136,52 @@ void HistoryRecorder::Record(const LineSample &sample)
         m_queue.front().row.afterGap = true;
         m_queue.front().row.deltas = {};
     }
+    if (pending.resync)
+        queueEvent({sample.time, EventKind::Resync, resyncText(*pending.resync)});
     flush();
     if (pending.resync)
         emit ResyncFound(*pending.resync);
 }
 
+void HistoryRecorder::RecordEvent(EventKind kind, const QString &text, qint64 time)
+{
+    if (m_disabled)
+        return;
+    queueEvent({time, kind, text.left(HistoryDatabase::MaxEventTextChars)});
+    flush();
+}
+
+void HistoryRecorder::queueEvent(const HistoryEvent &event)
+{
+    m_events.push_back(event);
+    while (int(m_events.size()) > m_queueLimit) {
+        m_events.pop_front();
+        ++m_lostEvents;
+    }
+}
+
+bool HistoryRecorder::write(std::optional<qint64> pruneBefore)
+{
+    if (!m_db.Begin())
+        return false;
+    for (const Pending &pending : m_queue)
+        if (!m_db.InsertSample(pending.row.sample, pending.row.afterGap) ||
+            (pending.resync && !m_db.InsertResync(*pending.resync)))
+            return false;
+    for (const HistoryEvent &event : m_events)
+        if (!m_db.InsertEvent(event))
+            return false;
+    return (!pruneBefore || m_db.DeleteBefore(*pruneBefore)) && m_db.Commit();
+}
+
 void HistoryRecorder::flush()
 {
-    if (m_queue.empty() || !open(true))
+    if ((m_queue.empty() && m_events.empty()) || !open(true))
         return;
-    const qint64 newest = m_queue.back().row.sample.time;
-    const bool pruneDue = newest - m_lastPrune >= SecondsPerDay;
-    bool written = m_db.Begin();
-    for (auto it = m_queue.cbegin(); written && it != m_queue.cend(); ++it)
-        written =
-            m_db.InsertSample(it->row.sample, it->row.afterGap) && (!it->resync || m_db.InsertResync(*it->resync));
-    written = written && (!pruneDue || m_db.DeleteBefore(newest - m_keepDays * SecondsPerDay)) && m_db.Commit();
-    if (!written) {
+    const std::optional<qint64> newest =
+        m_queue.empty() ? std::nullopt : std::optional<qint64>(m_queue.back().row.sample.time);
+    const bool pruneDue = newest && *newest - m_lastPrune >= SecondsPerDay;
+    if (!write(pruneDue ? std::optional<qint64>(*newest - m_keepDays * SecondsPerDay) : std::nullopt)) {
         const QString reason = m_db.ErrorText();
         m_db.Rollback();
         m_reopen = true; // a connection after an I/O error is not trusted further
@@ -146,17 +189,29 @@ void HistoryRecorder::flush()
         return;
     }
     if (pruneDue)
-        m_lastPrune = newest;
+        m_lastPrune = *newest;
     const std::deque<Pending> stored = std::exchange(m_queue, {});
+    const std::deque<HistoryEvent> storedEvents = std::exchange(m_events, {});
     if (m_paused) {
         m_paused = false;
-        if (m_report)
-            m_report(m_lost ? Msg(Msgs::HistoryResumedWithLoss).arg(stored.size()).arg(m_lost)
-                            : Msg(Msgs::HistoryResumed).arg(stored.size()));
-        m_lost = 0;
+        reportResumed(int(stored.size()));
     }
     for (const Pending &pending : stored)
         emit SampleStored(pending.row);
+    for (const HistoryEvent &event : storedEvents)
+        emit EventStored(event);
+}
+
+void HistoryRecorder::reportResumed(int written)
+{
+    if (m_report) {
+        m_report(m_lost ? Msg(Msgs::HistoryResumedWithLoss).arg(written).arg(m_lost)
+                        : Msg(Msgs::HistoryResumed).arg(written));
+        if (m_lostEvents)
+            m_report(Msg(Msgs::HistoryEventsLost).arg(m_lostEvents));
+    }
+    m_lost = 0;
+    m_lostEvents = 0;
 }
 
 void HistoryRecorder::Prune(qint64 now)
@@ -187,4 +242,9 @@ void HistoryRecorder::Visit(qint64 from, qint64 to, RangeVisitor &visitor)
 {
     if (open(false))
         m_db.Visit(from, to, visitor);
+}
+
+QVector<HistoryEvent> HistoryRecorder::ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds, int limit)
+{
+    return open(false) ? m_db.ReadEvents(from, to, kinds, limit) : QVector<HistoryEvent>();
 }

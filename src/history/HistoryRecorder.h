@@ -6,9 +6,10 @@
 #include <deque>
 #include <functional>
 
-// Stores the line samples the controller hands over in History.sqlite and finds the resyncs
-// between them. A file that cannot be written pauses the recording: the samples wait in a
-// bounded queue and are written when a write succeeds again. The event log hears of a broken
+// Stores the line samples and the timeline's events the controller hands over in History.sqlite
+// and finds the resyncs between the samples (each also an event). A file that cannot be written
+// pauses the recording: samples and events wait in bounded queues and are written when a write
+// succeeds again. The event log hears of a broken
 // file, a pause and its end through the report callback, one line each.
 class HistoryRecorder final : public QObject {
     Q_OBJECT
@@ -18,7 +19,8 @@ public:
 
     static constexpr int DefaultSampleSeconds = 60, MinSampleSeconds = 10, MaxSampleSeconds = 3600;
     static constexpr int DefaultKeepDays = 400;
-    // Samples kept while the file cannot be written: a day at the default period.
+    // Samples kept while the file cannot be written: a day at the default period. As many events
+    // are kept beside them.
     static constexpr int DefaultQueueLimit = 24 * 60;
 
     // Opens (or creates) the file at once; a file that is not a database or fails PRAGMA
@@ -40,6 +42,8 @@ public:
     // the line trained again since the sample before (also while the file is paused: the alarms
     // count it at once; the page finds it in the file once written).
     void Record(const LineSample &sample);
+    // Stores an event of the timeline (UTC seconds, in any order); emits EventStored once written.
+    void RecordEvent(EventKind kind, const QString &text, qint64 time);
     // Samples older than KeepDays before now (UTC seconds) go; Record does it once a day.
     void Prune(qint64 now);
 
@@ -47,13 +51,18 @@ public:
     // visitor one row at a time (HistoryDatabase::Visit).
     HistoryRange Read(qint64 from, qint64 to);
     void Visit(qint64 from, qint64 to, RangeVisitor &visitor);
+    // The events from..to, newest first (HistoryDatabase::ReadEvents).
+    QVector<HistoryEvent> ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds = {},
+                                     int limit = HistoryDatabase::DefaultEventLimit);
 
     bool IsPaused() const { return m_paused; }
     int QueuedSamples() const { return int(m_queue.size()); }
+    int QueuedEvents() const { return int(m_events.size()); }
 
 signals:
     void SampleStored(const SampleRow &row);
     void ResyncFound(const ResyncEvent &event);
+    void EventStored(const HistoryEvent &event);
 
 private:
     struct Pending {
@@ -62,7 +71,10 @@ private:
     };
 
     bool open(bool check);
+    void queueEvent(const HistoryEvent &event);
+    bool write(std::optional<qint64> pruneBefore); // the queues in one transaction
     void flush();
+    void reportResumed(int written);
     void pause(const QString &line);
 
     const QString m_path;
@@ -76,7 +88,9 @@ private:
     int m_keepDays = DefaultKeepDays;
     int m_queueLimit = DefaultQueueLimit;
     std::deque<Pending> m_queue;
+    std::deque<HistoryEvent> m_events;    // waiting to be written, in the order told
     int m_lost = 0;                       // samples dropped from the full queue during this pause
+    int m_lostEvents = 0;                 // the same of events
     std::optional<LineSample> m_previous; // the sample before the next, stored or queued
     std::optional<qint64> m_lastTime;     // of the last sample recorded in this run
     bool m_gap = true;                    // the next sample follows a gap

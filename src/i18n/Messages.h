@@ -145,4 +145,26 @@ inline constexpr MessageText HistoryExportCaption{655, "Экспорт исто�
 inline constexpr MessageText HistoryCsvFiles{656, "Файлы CSV (*.csv)"};
 inline constexpr MessageText HistoryMarginAt{657, "%1 дБ (%2)"};
 inline constexpr MessageText HistoryCrcMeanWorst{658, "в среднем %1, худший час %2 (%3)"};
+// The event timeline and the alarm rules (660..689).
+inline constexpr MessageText AlarmLowMarginRaised{660,
+                                                  "Низкий запас: DS %1 дБ, US %2 дБ, ниже %3 дБ замеров подряд: %4"};
+inline constexpr MessageText AlarmLowMarginCleared{
+    661, "Запас в норме: DS %1 дБ, US %2 дБ, не ниже %3 дБ замеров подряд: %4"};
+inline constexpr MessageText AlarmResyncsRaised{662, "Частые ресинхронизации: %1 за последние 60 минут (порог %2)"};
+inline constexpr MessageText AlarmResyncsCleared{663, "Ресинхронизации реже: %1 за последние 60 минут (порог %2)"};
+inline constexpr MessageText AlarmErrorsRaised{664,
+                                               "Много ошибок: %1 CRC в минуту в DS (порог %2), интервалов подряд: %3"};
+inline constexpr MessageText AlarmErrorsCleared{
+    665, "Ошибок меньше: %1 CRC в минуту в DS (порог %2), интервалов подряд: %3"};
+inline constexpr MessageText AlarmPppDownRaised{666, "PPP не работает уже %1 с"};
+inline constexpr MessageText AlarmPppDownCleared{667, "PPP снова работает после %1 с"};
+inline constexpr MessageText AlarmUnreachableRaised{668, "Модем недоступен уже %1 с"};
+inline constexpr MessageText AlarmUnreachableCleared{669, "Модем снова доступен после %1 с"};
+inline constexpr MessageText AlarmWanAddressChanged{670, "WAN-адрес изменён: %1 -> %2"};
+inline constexpr MessageText AlarmDynDnsRefusedRaised{671, "DynDNS отказывает: %1 для %2"};
+inline constexpr MessageText AlarmDynDnsRefusedCleared{672, "DynDNS снова принимает: %1 для %2"};
+inline constexpr MessageText AlarmSwitchedOff{673, "Сигнал снят, правило отключено: %1"};
+inline constexpr MessageText HistoryResyncEvent{
+    674, "Ресинхронизация: DS %1 -> %2 кбит/с, US %3 -> %4 кбит/с, запас DS %5 -> %6 дБ"};
+inline constexpr MessageText HistoryEventsLost{675, "История линии: потеряно событий (очередь полна): %1"};
 } // namespace Msgs

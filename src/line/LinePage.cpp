@@ -3,6 +3,7 @@
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/NamedByHint.h"
 #include "widgets/WaitCursor.h"
 
 #include <QApplication>
@@ -88,6 +89,7 @@ void TLinePage::buildToolBar(QObject *owner)
     BitsBinButton->setIcon(barsGlyph());
     BitsBinButton->setIconSize(QSize(16, 14));
     BitsBinButton->setToolTip(QStringLiteral("Show Bits per Tone"));
+    NameByHint(BitsBinButton);
     BitsBinButton->setFixedSize(55, ButtonHeight);
     connect(BitsBinButton, &QToolButton::clicked, this, &TLinePage::BitsBinButtonClick);
     bar->addWidget(BitsBinButton);

@@ -85,31 +85,16 @@ void writeSample(const SampleRow &row, QTextStream &out)
 // error and up-time columns stay empty (the sample of the same time carries them).
 void writeResync(const ResyncEvent &event, QTextStream &out)
 {
-    const QStringList fields{timeText(event.time),
-                             QStringLiteral("resync"),
-                             number(event.newDsRateKbps),
-                             number(event.newUsRateKbps),
-                             decibels(event.dsMarginAfterTenths),
-                             decibels(event.usMarginAfterTenths),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             number(event.oldDsRateKbps),
-                             number(event.oldUsRateKbps),
-                             decibels(event.dsMarginBeforeTenths),
-                             decibels(event.usMarginBeforeTenths)};
+    constexpr int emptyColumns = 15; // attenuations, the interval's errors, up-time, NCD, LCD, LOS, SEF
+    const QStringList fields = QStringList{timeText(event.time),
+                                           QStringLiteral("resync"),
+                                           number(event.newDsRateKbps),
+                                           number(event.newUsRateKbps),
+                                           decibels(event.dsMarginAfterTenths),
+                                           decibels(event.usMarginAfterTenths)} +
+                               QStringList(emptyColumns) +
+                               QStringList{number(event.oldDsRateKbps), number(event.oldUsRateKbps),
+                                           decibels(event.dsMarginBeforeTenths), decibels(event.usMarginBeforeTenths)};
     out << fields.join(QLatin1Char(',')) << '\n';
 }
 

@@ -78,9 +78,9 @@ private:
         if (body == QLatin1String("resync"))
             log(m_rules.Resync(m_clock));
         else if (body.startsWith(QLatin1String("ppp-")))
-            log(m_rules.PppObserved(body == QLatin1String("ppp-up")     ? PppState::Up
-                                    : body == QLatin1String("ppp-down") ? PppState::Down
-                                                                        : PppState::NoInterface,
+            log(m_rules.PppObserved(body == QLatin1String("ppp-up")     ? PppLinkState::Up
+                                    : body == QLatin1String("ppp-down") ? PppLinkState::Down
+                                                                        : PppLinkState::NoInterface,
                                     m_clock));
         else if (body.startsWith(QLatin1String("modem-")))
             log(m_rules.ModemObserved(body == QLatin1String("modem-on"), m_clock));
@@ -303,7 +303,7 @@ private slots:
         QCOMPARE(cleared[0].rule, AlarmRule::PppDown);
         QCOMPARE(cleared[0].severity, AlarmSeverity::Fault);
         QCOMPARE(rules.WorstActive(), AlarmSeverity::Warning);
-        QCOMPARE(rules.PppObserved(PppState::Down, 400).size(), 0);
+        QCOMPARE(rules.PppObserved(PppLinkState::Down, 400).size(), 0);
         QCOMPARE(rules.SetSettings(settings, 410).size(), 0);
     }
 };

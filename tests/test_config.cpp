@@ -191,8 +191,8 @@ private slots:
         for (const QByteArray &line : saved.split('\n'))
             if (line.startsWith('['))
                 sections << QString::fromLatin1(line.trimmed());
-        QCOMPARE(sections,
-                 QStringList({"[Settings]", "[EXTRA]", "[DynDNS]", "[SyslogD]", "[SNMP]", "[Commands]", "[History]"}));
+        QCOMPARE(sections, QStringList({"[Settings]", "[EXTRA]", "[DynDNS]", "[SyslogD]", "[SNMP]", "[Commands]",
+                                        "[History]", "[Alarms]"}));
         QVERIFY(saved.indexOf("UCommand5=ps") < saved.indexOf("ShowCommands="));
         QVERIFY(saved.indexOf("SNMPShow=") < saved.indexOf("SNMPCommunity="));
         QVERIFY(saved.indexOf("SNMPOutColor=") < saved.indexOf("SNMPPort="));
@@ -227,7 +227,10 @@ private slots:
                            "NoBlinkIcon Language MainOnTop PPPConnectionTime ShowLQ ShowIpAcc "
                            "[Commands] UCommand1 UCommand1Name UCommand2 UCommand2Name UCommand3 UCommand3Name "
                            "UCommand4 UCommand4Name UCommand5 UCommand5Name ShowCommands LogCommands "
-                           "[History] Enabled SampleSeconds KeepDays Show")
+                           "[History] Enabled SampleSeconds KeepDays Show "
+                           "[Alarms] MarginDb HoldSamples ResyncsPerHour CrcPerMinute PppDownSeconds "
+                           "UnreachableSeconds LowMargin Resyncs Errors PppDown ModemUnreachable WanAddressChanged "
+                           "DynDnsRefused Notify")
                 .split(u' ');
         QCOMPARE(written, expected);
     }

@@ -42,6 +42,8 @@ public:
         return settingsDialog();
     }
     void ShowError(const QString &text) override { errors << text; }
+    void ShowNotice(const QString &summary, const QString &text, bool) override { notices << summary + text; }
+    QStringList notices;
 };
 
 class TestController : public QObject {
@@ -336,6 +338,35 @@ private slots:
         QCOMPARE(rows.filter(QStringLiteral(",resync,")).size(), 1);
         m_controller->Shutdown();
         QVERIFY(!m_controller->History());
+    }
+
+    // Three resyncs within the hour raise the resync alarm once: a line in the event log and an
+    // event on the timeline beside the program's start; switching the rule off clears it.
+    void resyncsRaiseTheirAlarmOnce()
+    {
+        QTemporaryDir home; // a history of its own: no sample before the first
+        SetConfigPath(home.filePath(QStringLiteral("none.INI")));
+        Config.AlarmNotify = false;
+        m_sim->setMovingLine();
+        m_controller->StartUp();
+        const QDateTime start(QDate(2026, 5, 6), QTime(9, 0), Qt::UTC);
+        for (int minute = 0; minute < 6; ++minute) {
+            m_clock.setNow(start.addSecs(60 * minute));
+            m_controller->SampleLine();
+            if (minute < 4)
+                m_sim->resyncLine();
+        }
+        QCOMPARE(m_view.logs.filter(QStringLiteral("Тревога: ")).size(), 1);
+        const QList<HistoryEvent> events = m_controller->History()->ReadEvents(
+            start.toSecsSinceEpoch(), start.addSecs(600).toSecsSinceEpoch(), {EventKind::AlarmRaised});
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].time, start.addSecs(180).toSecsSinceEpoch()); // the third resync
+
+        Config.AlarmResyncs = false;
+        m_view.settingsDialog = [] { return true; };
+        m_controller->EditSettings();
+        QCOMPARE(m_view.logs.filter(QStringLiteral("Тревога снята: ")).size(), 1);
+        QVERIFY(m_view.notices.isEmpty()); // notifications are off
     }
 
     void connectionDuringThePauseIsKept()

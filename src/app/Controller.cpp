@@ -1,6 +1,7 @@
 #include "Controller.h"
 
 #include "LineSampleOf.h"
+#include "Product.h"
 #include "base/Clock.h"
 #include "i18n/Translator.h"
 #include "line/LineDiagnostics.h"
@@ -15,7 +16,11 @@
 TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFunction sleep)
     : m_view(view), m_session(view, *this, std::move(sleep)),
       m_snmp([&view](const QString &text) { view.AddLog(text); }),
-      m_dynDNS(*this, [this] { return DynDNSSessionFor(m_session.LoggedIn(), m_session.State().CurrentIP); })
+      m_dynDNS(*this, [this] { return DynDNSSessionFor(m_session.LoggedIn(), m_session.State().CurrentIP); }),
+      m_notifier(QString::fromLatin1(Product::Name), QString::fromLatin1(Product::Abbreviation),
+                 [this](const QString &summary, const QString &text, DesktopNotifier::Urgency urgency) {
+                     m_view.ShowNotice(summary, text, urgency == DesktopNotifier::Urgency::Critical);
+                 })
 {
     SetLogFolder(Paths::LogFolder());
     SetLogWriteReceiver([this](const LogWriteReport &report) { showLogWrite(report); });
@@ -37,6 +42,7 @@ void TarmonController::StartUp()
     WriteMainLog(Msg(Msgs::ProgramStart));
     m_startupDone = true;
     applyHistory();
+    recordEvent(EventKind::ProgramStarted, Msg(Msgs::ProgramStart));
     if (ModemSettingsComplete() && Config.AutoTelnet) {
         // After a boot the network may need a while; the window stays responsive meanwhile.
         const int pause = m_session.StartupPauseMs();
@@ -107,12 +113,14 @@ void TarmonController::Shutdown()
     m_snmp.StopSnmp();
     m_session.CloseWorker();
     m_historyTimer.stop();
+    recordEvent(EventKind::ProgramStopped, Msg(Msgs::ProgramStop));
     m_history.reset();
     WriteMainLog(Msg(Msgs::ProgramStop));
 }
 
 void TarmonController::applyHistory()
 {
+    applyAlarms();
     if (!Config.HistoryEnabled) {
         m_historyTimer.stop();
         m_history.reset();
@@ -122,12 +130,63 @@ void TarmonController::applyHistory()
         m_history = std::make_unique<HistoryRecorder>(HistoryDatabasePath(),
                                                       [this](const QString &line) { m_view.AddLog(line); });
         connect(m_history.get(), &HistoryRecorder::SampleStored, this, &TarmonController::HistorySampleStored);
+        connect(m_history.get(), &HistoryRecorder::SampleStored, this,
+                [this](const SampleRow &row) { tellAlarms(m_alarms.Sample(row)); });
+        connect(m_history.get(), &HistoryRecorder::ResyncFound, this,
+                [this](const ResyncEvent &event) { tellAlarms(m_alarms.Resync(event.time)); });
     }
     m_history->SetSampleSeconds(Config.HistorySampleSeconds);
     m_history->SetKeepDays(Config.HistoryKeepDays);
     if (const int interval = Config.HistorySampleSeconds * 1000;
         !m_historyTimer.isActive() || m_historyTimer.interval() != interval)
         m_historyTimer.start(interval);
+}
+
+void TarmonController::applyAlarms()
+{
+    const AlarmSettings settings{.marginDb = Config.AlarmMarginDb,
+                                 .holdSamples = Config.AlarmHoldSamples,
+                                 .resyncsPerHour = Config.AlarmResyncsPerHour,
+                                 .crcPerMinute = Config.AlarmCrcPerMinute,
+                                 .pppDownSeconds = Config.AlarmPppDownSeconds,
+                                 .unreachableSeconds = Config.AlarmUnreachableSeconds,
+                                 .lowMargin = Config.AlarmLowMargin,
+                                 .resyncs = Config.AlarmResyncs,
+                                 .errors = Config.AlarmErrors,
+                                 .pppDown = Config.AlarmPppDown,
+                                 .modemUnreachable = Config.AlarmModemUnreachable,
+                                 .wanAddressChanged = Config.AlarmWanAddressChanged,
+                                 .dynDnsRefused = Config.AlarmDynDnsRefused};
+    m_notifier.SetEnabled(Config.AlarmNotify);
+    tellAlarms(m_alarms.SetSettings(settings, Clock::Now().toSecsSinceEpoch()));
+}
+
+void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
+{
+    for (const AlarmChange &change : changes) {
+        const QString key = QString::number(int(change.rule));
+        switch (change.type) {
+        case AlarmChange::Type::Raised:
+            m_view.AddLog(Msg(Msgs::AlarmRaisedTitle) + QStringLiteral(": ") + change.text);
+            recordEvent(EventKind::AlarmRaised, change.text);
+            m_notifier.Raise(key, Msg(Msgs::AlarmRaisedTitle), change.text);
+            break;
+        case AlarmChange::Type::Cleared:
+            m_view.AddLog(Msg(Msgs::AlarmClearedTitle) + QStringLiteral(": ") + change.text);
+            recordEvent(EventKind::AlarmCleared, change.text);
+            m_notifier.Clear(key, Msg(Msgs::AlarmClearedTitle), change.text);
+            break;
+        case AlarmChange::Type::Notice:
+            m_view.AddLog(change.text);
+            break;
+        }
+    }
+}
+
+void TarmonController::recordEvent(EventKind kind, const QString &text)
+{
+    if (m_history)
+        m_history->RecordEvent(kind, text, Clock::Now().toSecsSinceEpoch());
 }
 
 void TarmonController::SampleLine()

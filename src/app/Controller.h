@@ -1,10 +1,12 @@
 #pragma once
 
 #include "dyndns/DynDnsClient.h"
+#include "history/AlarmRules.h"
 #include "history/HistoryRecorder.h"
 #include "ipacc/IpAccounts.h"
 #include "line/BitTable.h"
 #include "modem/ModemSession.h"
+#include "notify/DesktopNotifier.h"
 #include "snmp/SnmpMonitor.h"
 #include "syslog/SyslogReceiver.h"
 
@@ -23,6 +25,9 @@ public:
     virtual bool ExecSettingsDialog() = 0;
     // An error the user should act on while the program goes on; shown after the current step.
     virtual void ShowError(const QString &text) = 0;
+    // An alarm raised or cleared, where no desktop notification service answered: the tray's
+    // message, if there is a tray. The event log has the line already.
+    virtual void ShowNotice(const QString &summary, const QString &text, bool critical) = 0;
 };
 
 // Owns the modem session, its poll timer, the feature services (syslog collector, SNMP poll,
@@ -69,6 +74,9 @@ private:
     void applyReceivers(const ReceiverSettings &before);
     void showLogWrite(const LogWriteReport &report);
     void applyHistory(); // starts, changes or stops the recorder as the settings say
+    void applyAlarms();
+    void tellAlarms(const QVector<AlarmChange> &changes); // event log, timeline, notification
+    void recordEvent(EventKind kind, const QString &text);
 
     // SessionControl
     void OpenSettings() override { EditSettings(); }
@@ -91,6 +99,8 @@ private:
     TBitTable m_bitTable; // the program-wide bits-per-tone table
     TIpAccounts m_ipAccounts;
     std::unique_ptr<HistoryRecorder> m_history;
+    AlarmRules m_alarms;
+    DesktopNotifier m_notifier;
     bool m_startupDone = false;
     bool m_editingSettings = false;
 };

@@ -431,6 +431,12 @@ bool TTarmonForm::ExecSettingsDialog()
     return m_settingsForm && m_settingsForm->exec() == QDialog::Accepted;
 }
 
+void TTarmonForm::ShowNotice(const QString &summary, const QString &text, bool critical)
+{
+    if (TrayIcon->isVisible() && QSystemTrayIcon::supportsMessages())
+        TrayIcon->showMessage(summary, text, critical ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information);
+}
+
 void TTarmonForm::ShowError(const QString &text)
 {
     // Not inside the step that met the error: the box's event loop would let a timer tick re-enter it.

@@ -49,6 +49,7 @@ public:
     void ApplyViewSettings() override;
     bool ExecSettingsDialog() override;
     void ShowError(const QString &text) override;
+    void ShowNotice(const QString &summary, const QString &text, bool critical) override;
 
     // Toolbar and tray menu actions.
     void TelnetButOnClick() { Session().Connect(); }

@@ -186,11 +186,11 @@ void AlarmRules::checkDownFor(AlarmRule rule, const std::optional<qint64> &downS
         raise(rule, Msg(raiseText).arg(lasted), time, changes);
 }
 
-QVector<AlarmChange> AlarmRules::PppObserved(PppState state, qint64 time)
+QVector<AlarmChange> AlarmRules::PppObserved(PppLinkState state, qint64 time)
 {
     QVector<AlarmChange> changes;
     checkResyncs(time, changes);
-    if (state == PppState::Up) {
+    if (state == PppLinkState::Up) {
         if (m_held[index(AlarmRule::PppDown)].raised)
             clear(AlarmRule::PppDown, Msg(Msgs::AlarmPppDownCleared).arg(time - *m_pppDownSince), time, changes);
         m_pppDownSince.reset();

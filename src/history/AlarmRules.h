@@ -45,7 +45,7 @@ struct ActiveAlarm {
     qint64 since = 0;
 };
 
-enum class PppState { Up, Down, NoInterface };
+enum class PppLinkState { Up, Down, NoInterface };
 
 // Turns what the controller sees into alarms: each input returns the changes it caused, in order.
 // An alarm is raised once and held until its clear; a sample rule needs HoldSamples samples in a
@@ -63,7 +63,7 @@ public:
     // A stored sample: margins and DS CRC of its interval.
     QVector<AlarmChange> Sample(const SampleRow &row);
     QVector<AlarmChange> Resync(qint64 time);
-    QVector<AlarmChange> PppObserved(PppState state, qint64 time);
+    QVector<AlarmChange> PppObserved(PppLinkState state, qint64 time);
     QVector<AlarmChange> ModemObserved(bool connected, qint64 time);
     // An address that was there before and differs: a notice (the first address and the loss of
     // it are told by PPP up and down).

@@ -167,4 +167,7 @@ inline constexpr MessageText AlarmSwitchedOff{673, "Сигнал снят, пр�
 inline constexpr MessageText HistoryResyncEvent{
     674, "Ресинхронизация: DS %1 -> %2 кбит/с, US %3 -> %4 кбит/с, запас DS %5 -> %6 дБ"};
 inline constexpr MessageText HistoryEventsLost{675, "История линии: потеряно событий (очередь полна): %1"};
+// Telling the user of an alarm (690..699).
+inline constexpr MessageText AlarmRaisedTitle{690, "Тревога"};
+inline constexpr MessageText AlarmClearedTitle{691, "Тревога снята"};
 } // namespace Msgs

@@ -24,6 +24,7 @@ const QString SNMP = u"SNMP"_s;
 const QString Extra = u"EXTRA"_s;
 const QString Commands = u"Commands"_s;
 const QString History = u"History"_s;
+const QString Alarms = u"Alarms"_s;
 
 QDateTime readDateTime(const IniFile &ini, const QString &section, const QString &key)
 {
@@ -145,6 +146,29 @@ std::vector<SettingKey> settingKeys()
                   .Minimum = 1,
                   .Maximum = 100000},
                  {.Section = History, .Key = u"Show"_s, .Member = &SConfig::HistoryShow, .Default = true}});
+    const auto figure = [](const char *key, int SConfig::*member, int value, int maximum) {
+        return SettingKey{.Section = Alarms,
+                          .Key = QString::fromLatin1(key),
+                          .Member = member,
+                          .Default = value,
+                          .Minimum = 1,
+                          .Maximum = maximum};
+    };
+    const auto rule = [](const char *key, bool SConfig::*member) {
+        return SettingKey{.Section = Alarms, .Key = QString::fromLatin1(key), .Member = member, .Default = true};
+    };
+    keys.insert(keys.end(),
+                {figure("MarginDb", &SConfig::AlarmMarginDb, 6, 100),
+                 figure("HoldSamples", &SConfig::AlarmHoldSamples, 2, 1000),
+                 figure("ResyncsPerHour", &SConfig::AlarmResyncsPerHour, 3, 1000),
+                 figure("CrcPerMinute", &SConfig::AlarmCrcPerMinute, 10, 1000000),
+                 figure("PppDownSeconds", &SConfig::AlarmPppDownSeconds, 60, 86400),
+                 figure("UnreachableSeconds", &SConfig::AlarmUnreachableSeconds, 60, 86400),
+                 rule("LowMargin", &SConfig::AlarmLowMargin), rule("Resyncs", &SConfig::AlarmResyncs),
+                 rule("Errors", &SConfig::AlarmErrors), rule("PppDown", &SConfig::AlarmPppDown),
+                 rule("ModemUnreachable", &SConfig::AlarmModemUnreachable),
+                 rule("WanAddressChanged", &SConfig::AlarmWanAddressChanged),
+                 rule("DynDnsRefused", &SConfig::AlarmDynDnsRefused), rule("Notify", &SConfig::AlarmNotify)});
     return keys;
 }
 

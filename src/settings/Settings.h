@@ -50,6 +50,11 @@ struct SConfig {
     // [History]: Enabled, SampleSeconds, KeepDays, Show
     bool HistoryEnabled = false, HistoryShow = false;
     int HistorySampleSeconds = 0, HistoryKeepDays = 0;
+    // [Alarms]: the figures by their keys (AlarmMarginDb is MarginDb), one switch per rule, Notify
+    int AlarmMarginDb = 0, AlarmHoldSamples = 0, AlarmResyncsPerHour = 0, AlarmCrcPerMinute = 0,
+        AlarmPppDownSeconds = 0, AlarmUnreachableSeconds = 0;
+    bool AlarmLowMargin = false, AlarmResyncs = false, AlarmErrors = false, AlarmPppDown = false,
+         AlarmModemUnreachable = false, AlarmWanAddressChanged = false, AlarmDynDnsRefused = false, AlarmNotify = false;
 };
 
 extern SConfig Config;

@@ -3,6 +3,7 @@
 # ./run.sh test  set up, build and run every test (normal and sanitizer builds, fuzz smoke)
 # ./run.sh fuzz [seconds [runs]]  run every fuzz target longer (default 600 s or 10 million inputs)
 # ./run.sh format-check  fail on a source file that clang-format would change
+# ./run.sh package  set up, build and make the Debian package build/tarmon_<version>_<arch>.deb
 # With CI=true in the environment every build treats warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,7 +15,9 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-svg-dev libqt6svg6 libtelnet-dev libvterm-dev libsnmp-dev
           libcurl4-openssl-dev snmpd snmp ccache clang clang-format libclang-rt-14-dev xvfb xauth fonts-dejavu-core
           qt6-translations-l10n libqt6sql6-sqlite
-          python3-pyatspi at-spi2-core dbus-daemon dbus-bin)
+          python3-pyatspi at-spi2-core dbus-daemon dbus-bin
+          prometheus-cpp-dev prometheus
+          lintian desktop-file-utils appstream dpkg-dev file systemd)
 
 setup() {
     local missing=() p
@@ -45,6 +48,12 @@ build() {
     cmake --build "$dir" -j "$(nproc)"
 }
 
+# The normal build, which the Debian package is made from: its program looks for its installed
+# files under /usr, where the package puts them.
+build_normal() {
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr
+}
+
 build_fuzz() {
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_C_COMPILER=clang -DTARMON_FUZZ=ON -DTARMON_WERROR="$WERROR" >/dev/null
@@ -66,7 +75,8 @@ case "${1:-}" in
 test)
     export QT_QPA_PLATFORM=offscreen
     status=0
-    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # With CI=true, as root, the tests include the Debian package's (packaging/test-package.sh).
+    build_normal
     run_tests build || status=1
     build build-asan -DCMAKE_BUILD_TYPE=Debug -DTARMON_SANITIZE=address
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -84,12 +94,16 @@ fuzz)
     build_fuzz
     FUZZ_MAX_RUNS=${3:-10000000} exec fuzz/run.sh build-fuzz "${2:-600}"
     ;;
+package)
+    build_normal
+    (cd build && cpack -G DEB)
+    ;;
 "")
-    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    build_normal
     exec tools/demo/demo.sh build
     ;;
 *)
-    echo "usage: ./run.sh [test | format-check | fuzz [seconds [runs]]]" >&2
+    echo "usage: ./run.sh [test | format-check | fuzz [seconds [runs]] | package]" >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,7 @@
 #include "app/AllWindows.h"
 #include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/HeadlessMonitor.h"
 #include "dyndns/HttpClient.h"
 #include "history/HistoryCsv.h"
 #include "i18n/Translator.h"
@@ -11,12 +13,11 @@
 #include "settings/Settings.h"
 #include "snmp/SnmpClient.h"
 
-#include <QCommandLineParser>
 #include <QDir>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdlib>
 #include <exception>
-#include <string_view>
 
 namespace {
 
@@ -56,61 +57,115 @@ int run(TarmonApplication &app)
 }
 
 // Texts of the windows as built, for translators: no settings file, no language file.
-int writeTexts(TarmonApplication &app, const QStringList &arguments)
+int writeTexts(TarmonApplication &app, const CommandLine &line)
 {
     SetConfigPath(QDir::temp().filePath(QStringLiteral("tarmon-no-such-settings.INI")));
     LoadConfig();
     createTranslator(app, QString());
-    if (arguments.at(1) == QLatin1String("--save-translation"))
+    if (line.mode == CommandLine::Mode::SaveTranslation)
         SaveTranslationTemplate();
     else
-        WriteBuiltInLanguageFile(arguments.at(2));
+        WriteBuiltInLanguageFile(line.languageFile);
     return 0;
 }
 
-// The line history as CSV on standard output; no window, no second monitor.
-int historyCsv(int argc, char *argv[])
+void loadLanguage(QCoreApplication &app)
 {
-    QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption csv(QStringLiteral("history-csv"));
-    const QCommandLineOption since(QStringLiteral("since"), QString(), QStringLiteral("date"));
-    const QCommandLineOption until(QStringLiteral("until"), QString(), QStringLiteral("date"));
-    parser.addOptions({csv, since, until});
-    QTextStream err(stderr);
-    if (!parser.parse(QCoreApplication::arguments())) {
-        err << parser.errorText() << Qt::endl;
-        return 2;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        err << "Unexpected argument: " << parser.positionalArguments().constFirst() << Qt::endl;
-        return 2;
-    }
-    LoadConfig(); // the language of the messages
+    LoadConfig();
     Translator = new TLexTranslator(&app);
     Translator->SetFileName(Config.Language);
+}
+
+// The line history as CSV on standard output; no window, no second monitor.
+int historyCsv(const CommandLine &line)
+{
+    loadLanguage(*QCoreApplication::instance()); // the language of the messages
     QTextStream out(stdout);
-    return HistoryCsvCommand(HistoryDatabasePath(), parser.value(since), parser.value(until), out, err);
+    QTextStream err(stderr);
+    return HistoryCsvCommand(HistoryDatabasePath(), line.since, line.until, out, err);
+}
+
+// The monitor without windows, until SIGTERM or SIGINT.
+int headless(QCoreApplication &app)
+{
+    QTextStream err(stderr);
+    if (const QString problem = HeadlessMonitor::SettingsProblem(); !problem.isEmpty()) {
+        err << problem << Qt::endl;
+        return 2;
+    }
+    SingleInstance instance(Paths::HomeFolder());
+    if (!instance.BecomePrimary()) {
+        err << "tarmon: a monitor already runs in " << Paths::HomeFolder() << Qt::endl;
+        return 1;
+    }
+    loadLanguage(app);
+    InitHttpClient();
+    InitSnmpLibrary();
+    QTextStream out(stdout);
+    HeadlessMonitor monitor(out, err);
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::TerminationRequested, &app, [&monitor, &app] {
+        monitor.Stop();
+        app.quit();
+    });
+    QTimer::singleShot(0, &app, [&monitor] { monitor.Start(); });
+    app.exec();
+    monitor.Stop();
+    return 0;
+}
+
+// Modes that need no window run on a core application, so they need no display.
+int runWithoutWindows(int argc, char *argv[], const CommandLine &line)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    switch (line.mode) {
+    case CommandLine::Mode::Help:
+        out << CommandLineHelp();
+        return 0;
+    case CommandLine::Mode::Version:
+        out << VersionLine() << Qt::endl;
+        return 0;
+    case CommandLine::Mode::HistoryCsv:
+        return historyCsv(line);
+    default:
+        return headless(app);
+    }
+}
+
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
 }
 
 } // namespace
 
-// tarmon                                  the monitor
-// tarmon --save-translation               Save.ln1: a template of every window's texts
-// tarmon --write-language-file <path>     a language file of every built-in text (build step)
-// tarmon --history-csv [--since D] [--until D]   the line history as CSV (D: YYYY-MM-DD[THH:MM], UTC)
+// tarmon --help lists the options; --write-language-file <path> (hidden) is a build step.
 int main(int argc, char *argv[])
 {
     ReturnFreedMemoryPromptly();
-    if (argc >= 2 && std::string_view(argv[1]) == "--history-csv")
-        return historyCsv(argc, argv);
+    const CommandLine line = ParseCommandLine(argumentsOf(argc, argv));
+    if (!line.error.isEmpty()) {
+        QTextStream(stderr) << "tarmon: " << line.error << Qt::endl;
+        return 2;
+    }
+    Paths::SetHomeFolder(line.home);
+    switch (line.mode) {
+    case CommandLine::Mode::Help:
+    case CommandLine::Mode::Version:
+    case CommandLine::Mode::HistoryCsv:
+    case CommandLine::Mode::Headless:
+        return runWithoutWindows(argc, argv, line);
+    default:
+        break;
+    }
     TarmonApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
     try {
-        if (arguments.size() == 2 && arguments[1] == QLatin1String("--save-translation"))
-            return writeTexts(app, arguments);
-        if (arguments.size() == 3 && arguments[1] == QLatin1String("--write-language-file"))
-            return writeTexts(app, arguments);
+        if (line.mode == CommandLine::Mode::SaveTranslation || line.mode == CommandLine::Mode::WriteLanguageFile)
+            return writeTexts(app, line);
         return run(app);
     } catch (const std::exception &e) {
         TarmonApplication::ShowException(QString::fromUtf8(e.what()));

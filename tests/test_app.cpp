@@ -193,13 +193,14 @@ private slots:
             if (pages->isTabVisible(i))
                 shown << pages->tabText(i);
         QCOMPARE(shown, QStringList({"Телнет", "Log"}));
-        QCOMPARE(pages->count(), 9);
+        QCOMPARE(pages->count(), 10);
         QVERIFY(child<QToolButton>(f.get(), "DynDNSButton")->isHidden());
         Config.ShowLQ = Config.HistoryShow = true;
         Config.MainOnTop = true;
         f->ApplyViewSettings();
         QVERIFY(pages->isTabVisible(pages->indexOf(child<QWidget>(f.get(), "LineQ"))));
         QVERIFY(pages->isTabVisible(pages->indexOf(child<QWidget>(f.get(), "HistoryTab"))));
+        QVERIFY(pages->isTabVisible(pages->indexOf(child<QWidget>(f.get(), "EventsTab"))));
         QVERIFY(f->windowFlags() & Qt::WindowStaysOnTopHint);
     }
 

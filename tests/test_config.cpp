@@ -60,7 +60,9 @@ private slots:
         QVERIFY(!c.UseDynDNS && !c.Wildcard && c.StopDynDNSError && c.LogDynDNS && !c.ShowDynDNS);
         QCOMPARE(c.Timeout, 60);
         QCOMPARE(c.LastTime, m_now);
-        QCOMPARE(c.Server, QStringLiteral("members.dyndns.org"));
+        QCOMPARE(c.Server, QStringLiteral("https://members.dyndns.org")); // a new file: TLS
+        QCOMPARE(c.RefreshDays, 25);
+        QVERIFY(c.StoppedBy.isEmpty());
         QVERIFY(!c.SyslogDON && c.SyslogDShow && c.SyslogDFile && !c.SyslogSimple);
         QCOMPARE(c.SyslogDPort, 514);
         QVERIFY(!c.SNMPEnabled && c.SNMPShow && !c.SNMPBits && c.SNMPCommonAxis && c.SNMPCountersVisible);
@@ -219,7 +221,7 @@ private slots:
             QStringLiteral("[Settings] IP Pass Login Port AutoWin AutoTelnet MinimizeOnStart DialOnStart HangUpOnEnd "
                            "TelnetTimeOut StartupPause QueryTime "
                            "[DynDNS] UseDynDNS Timeout User Password Domain Wildcard LastIP LastTime StopDynDNSError "
-                           "LogDynDNS ShowDynDNS Server "
+                           "LogDynDNS ShowDynDNS Server RefreshDays StoppedBy "
                            "[SyslogD] SyslogDON SyslogDShow SyslogDFile SyslogSimple SyslogDPort SyslogDAnySender "
                            "[SNMP] SNMPEnabled SNMPTimer SNMPIncoming SNMPOutgoing SNMPUptime SNMPShow SNMPCommunity "
                            "SNMPBits SNMPCommonAxis SNMPCountersVisible SNMPInColor SNMPOutColor SNMPPort "

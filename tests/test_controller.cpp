@@ -43,7 +43,14 @@ public:
     }
     void ShowError(const QString &text) override { errors << text; }
     void ShowNotice(const QString &summary, const QString &text, bool) override { notices << summary + text; }
+    void ShowHealth(AlarmSeverity severity, const QString &summary) override
+    {
+        worst = severity;
+        health = summary;
+    }
     QStringList notices;
+    AlarmSeverity worst = AlarmSeverity::None;
+    QString health;
 };
 
 class TestController : public QObject {
@@ -367,6 +374,92 @@ private slots:
         m_controller->EditSettings();
         QCOMPARE(m_view.logs.filter(QStringLiteral("Тревога снята: ")).size(), 1);
         QVERIFY(m_view.notices.isEmpty()); // notifications are off
+    }
+
+    // PPP dropped and dialled again with a new address, a resync and the modem gone are each one
+    // entry of the timeline, in order; a PPP drop shorter than the hold raises nothing, and the
+    // tray's summary follows the samples.
+    void timelineTellsWhatHappened()
+    {
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("none.INI")));
+        Config.AlarmNotify = false;
+        m_sim->setMovingLine();
+        const QDateTime start(QDate(2026, 5, 6), QTime(9, 0), Qt::UTC);
+        const auto at = [&](int seconds, const std::function<void()> &step) {
+            m_clock.setNow(start.addSecs(seconds));
+            step();
+        };
+        TModemSession &session = m_controller->Session();
+        at(0, [&] { m_controller->StartUp(); });
+        const QString firstAddress = session.State().CurrentIP;
+        at(5, [&] { m_controller->SampleLine(); });
+        at(10, [&] {
+            m_sim->setPppState(modemsim::PppState::Missing);
+            session.Refresh();
+        });
+        at(20, [&] {
+            m_sim->renewAddress();
+            m_sim->setPppState(modemsim::PppState::Up);
+            session.Refresh();
+        });
+        at(60, [&] {
+            m_sim->resyncLine();
+            m_controller->SampleLine();
+        });
+        QVERIFY(m_view.health.contains(QStringLiteral("DS/US")));
+        at(70, [&] {
+            m_sim->stop();
+            QTRY_VERIFY_WITH_TIMEOUT(!session.WorkerConnected(), 5000);
+            session.Refresh();
+        });
+        at(80, [&] { session.Refresh(); }); // still gone: no second entry
+
+        const QVector<HistoryEvent> events =
+            m_controller->ReadEvents(start.toSecsSinceEpoch(), start.addSecs(100).toSecsSinceEpoch());
+        QStringList kinds;
+        for (auto event = events.crbegin(); event != events.crend(); ++event)
+            kinds << EventKindName(event->kind);
+        QCOMPARE(kinds, (QStringList{"program_started", "logged_in", "ppp_up", "ppp_down", "ppp_up",
+                                     "wan_address_changed", "resync", "modem_unreachable"}));
+        const QString newAddress = session.State().CurrentIP == QStringLiteral("?")
+                                       ? QString::fromStdString(m_sim->wanAddress())
+                                       : session.State().CurrentIP;
+        QVERIFY(events[2].text.contains(firstAddress + QStringLiteral(" -> ") + newAddress));
+        QVERIFY(m_view.logs.filter(QStringLiteral("Тревога")).isEmpty());
+        QCOMPARE(m_view.worst, AlarmSeverity::None);
+    }
+
+    // A modem gone for longer than the hold raises "unreachable" once, from the controller's own
+    // check while nothing polls; the user's disconnect never does.
+    void unreachableModemRaisesOnceButTheUsersDisconnectNever_data()
+    {
+        QTest::addColumn<bool>("userEnds");
+        QTest::newRow("modem gone") << false;
+        QTest::newRow("user disconnects") << true;
+    }
+    void unreachableModemRaisesOnceButTheUsersDisconnectNever()
+    {
+        QFETCH(bool, userEnds);
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("none.INI")));
+        Config.AlarmNotify = false;
+        Config.AlarmUnreachableSeconds = 60;
+        m_controller->StartUp();
+        QVERIFY(m_controller->Session().LoggedIn());
+        if (userEnds) {
+            m_controller->Session().EndSession();
+        } else {
+            m_sim->stop();
+            QTRY_VERIFY_WITH_TIMEOUT(!m_controller->Session().WorkerConnected(), 5000);
+            m_controller->Session().Refresh();
+        }
+        for (int minute = 1; minute <= 3; ++minute) {
+            m_clock.setNow(m_clock.now().addSecs(60));
+            m_controller->SampleLine();
+        }
+        QCOMPARE(m_view.logs.filter(QStringLiteral("Тревога: ")).size(), userEnds ? 0 : 1);
+        QCOMPARE(m_view.worst, userEnds ? AlarmSeverity::None : AlarmSeverity::Fault);
     }
 
     void connectionDuringThePauseIsKept()

@@ -2,6 +2,7 @@
 #include "base/DateText.h"
 #include "dyndns/DynDnsClient.h"
 #include "dyndns/DynDnsPage.h"
+#include "dyndns/DynDnsProviders.h"
 #include "dyndns/HttpClient.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
@@ -15,6 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -176,6 +180,43 @@ class TestDynDNS : public QObject {
     QString stamped(const QString &text) const { return DateTimeText(m_now) + text; }
     void useServer(quint16 port) { Config.Server = QStringLiteral("http://127.0.0.1:%1").arg(port); }
 
+    static constexpr qint64 BootStartMs = 5'000'000;
+    qint64 m_bootMs = BootStartMs;
+    // Wall clock and boot time move on together.
+    void advanceSeconds(qint64 seconds)
+    {
+        m_clock.setNow(m_clock.now().addSecs(seconds));
+        m_bootMs += seconds * 1000;
+        m_clock.setBoot(m_bootMs);
+    }
+    void advanceMinutes(int minutes) { advanceSeconds(qint64(minutes) * 60); }
+    // What the status poll does after a successful poll (Part 2.3 step 6), then the keep-alive.
+    void poll(TDynDNSClient &client)
+    {
+        if (m_session.CurrentIP != QLatin1String("0.0.0.0") && Config.UseDynDNS && DynDNSSettingsComplete() &&
+            m_session.CurrentIP != Config.LastIP)
+            client.RegisterDynDNS();
+        client.RefreshIfDue();
+    }
+    QString iniValue(const QString &key) const
+    {
+        return QSettings(ini(), QSettings::IniFormat).value(QStringLiteral("DynDNS/") + key).toString();
+    }
+    static QString marks(const QVector<DynDNSHostResult> &results)
+    {
+        QStringList marks;
+        for (const DynDNSHostResult &result : results)
+            marks << result.host + QLatin1Char('=') + (result.code.isEmpty() ? QStringLiteral("-") : result.code) +
+                         QLatin1Char('/') + QString::number(int(result.mark));
+        return marks.join(QLatin1Char(' '));
+    }
+    // Minutes until the next automatic attempt; 0 without a wait.
+    qint64 waitMinutes(const TDynDNSClient &client) const
+    {
+        const std::optional<QDateTime> next = client.NextAutomaticAttempt();
+        return next ? m_clock.now().secsTo(*next) / 60 : 0;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -185,6 +226,9 @@ private slots:
     }
     void init()
     {
+        m_clock.setNow(m_now);
+        m_bootMs = BootStartMs;
+        m_clock.setBoot(m_bootMs);
         QFile::remove(ini());
         QFile::remove(logPath());
         SetConfigPath(ini());
@@ -282,19 +326,33 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("success");
         QTest::addColumn<QString>("firstLine"); // empty: no answer line
+        QTest::addColumn<QString>("stoppedBy");
         const QString now = DateTimeText(m_now);
-        QTest::newRow("good") << QByteArray("good 93.180.12.77") << "Прошла " + now << true << "good 93.180.12.77";
+        QTest::newRow("good") << QByteArray("good 93.180.12.77") << "Прошла " + now << true << "good 93.180.12.77"
+                              << "";
         QTest::newRow("nochg") << QByteArray("nochg 93.180.12.77\r\n") << "Прошла NOCHG " + now << true
-                               << "nochg 93.180.12.77";
-        QTest::newRow("badauth") << QByteArray("badauth\n") << "Неправильные имя/пароль" << false << "badauth";
-        QTest::newRow("numhost") << QByteArray("numhost") << "Неправильный Домен" << false << "numhost";
+                               << "nochg 93.180.12.77"
+                               << "";
+        QTest::newRow("badauth") << QByteArray("badauth\n") << "Неправильные имя/пароль" << false << "badauth"
+                                 << "badauth";
+        QTest::newRow("numhost") << QByteArray("numhost") << "Неправильный Домен" << false << "numhost"
+                                 << "numhost";
         QTest::newRow("capital Good") << QByteArray("Good 93.180.12.77") << "Запрос регистрации" << false
-                                      << "Good 93.180.12.77";
+                                      << "Good 93.180.12.77"
+                                      << "";
         QTest::newRow("several lines") << QByteArray("\t!donator x\nnochg\ngood\n") << "Не Donator" << false
-                                       << "\t!donator x";
-        QTest::newRow("empty body") << QByteArray() << " Ошибка - нет ответа 127.0.0.1" << false << "";
+                                       << "\t!donator x"
+                                       << "!donator";
+        QTest::newRow("empty body") << QByteArray() << " Ошибка - нет ответа 127.0.0.1" << false << ""
+                                    << "";
+        QTest::newRow("blank lines only") << QByteArray(" \r\n\t\n") << " Ошибка - нет ответа 127.0.0.1" << false << ""
+                                          << "";
+        QTest::newRow("blank line first")
+            << QByteArray("\r\ngood 93.180.12.77\r\n") << "Прошла " + now << true << "good 93.180.12.77"
+            << "";
         QTest::newRow("error page") << QByteArray("<html><body>502 Bad Gateway</body></html>\n") << "Запрос регистрации"
-                                    << false << "<html><body>502 Bad Gateway</body></html>";
+                                    << false << "<html><body>502 Bad Gateway</body></html>"
+                                    << "";
     }
     void answers()
     {
@@ -302,20 +360,26 @@ private slots:
         QFETCH(QString, status);
         QFETCH(bool, success);
         QFETCH(QString, firstLine);
+        QFETCH(QString, stoppedBy);
         HttpResponder server(body);
         useServer(server.port());
         m_client->RegisterDynDNS();
 
         QCOMPARE(m_client->DynDNSStatusText(), status);
         QCOMPARE(m_client->DynDNSErrors(), success ? 0 : 1);
+        QStringList logs;
         if (firstLine.isEmpty()) {
-            QVERIFY(m_host.logs.isEmpty());
             QCOMPARE(logLines().value(1), stamped(status));
         } else {
-            QCOMPARE(m_host.logs, QStringList(QStringLiteral("!!!DynDNS ответ ") + firstLine));
+            logs << QStringLiteral("!!!DynDNS ответ ") + firstLine;
             QCOMPARE(logLines().value(1), stamped(QStringLiteral(" Oтвет->") + firstLine));
         }
+        if (!stoppedBy.isEmpty()) // a refusal that stops automatic registration says so
+            logs << QStringLiteral("!!!DynDNS: автоматическая регистрация остановлена ответом ") + stoppedBy;
+        QCOMPARE(m_host.logs, logs);
         QCOMPARE(logLines().size(), 2);
+        QCOMPARE(m_client->StoppedBy(), stoppedBy);
+        QCOMPARE(Config.StoppedBy, stoppedBy);
 
         QSettings file(ini(), QSettings::IniFormat);
         if (success) {
@@ -327,7 +391,12 @@ private slots:
         } else {
             QVERIFY(Config.LastIP.isEmpty());
             QCOMPARE(m_client->DynDNSLastText(), QStringLiteral("?"));
-            QVERIFY(!QFile::exists(ini()));
+            QVERIFY(!file.contains(QStringLiteral("DynDNS/LastIP")));
+            // Only a stop writes the file, and only its own key.
+            QCOMPARE(QFile::exists(ini()), !stoppedBy.isEmpty());
+            QCOMPARE(file.allKeys(),
+                     stoppedBy.isEmpty() ? QStringList() : QStringList(QStringLiteral("DynDNS/StoppedBy")));
+            QCOMPARE(file.value(QStringLiteral("DynDNS/StoppedBy")).toString(), stoppedBy);
         }
     }
 
@@ -363,17 +432,21 @@ private slots:
         QCOMPARE(logLines().value(1), stamped(QStringLiteral(" Ошибка->") + description));
     }
 
+    // The old rule for failures that do not stop by themselves: the attempt after two of them
+    // switches automatic registration off in memory. The retry waits come between the attempts.
     void stopRuleAfterTwoFailures()
     {
-        HttpResponder server("badauth");
+        HttpResponder server("<html>busy</html>");
         useServer(server.port());
         Config.StopDynDNSError = true;
         m_client->RegisterDynDNS();
+        advanceMinutes(1);
         m_session.CurrentIP = QStringLiteral("93.180.12.78");
         m_client->RegisterDynDNS();
         QCOMPARE(m_client->DynDNSErrors(), 2);
         QVERIFY(Config.UseDynDNS);
 
+        advanceMinutes(2);
         m_session.CurrentIP = QStringLiteral("93.180.12.79");
         m_client->RegisterDynDNS();
         QCOMPARE(server.requests().size(), 2);
@@ -400,9 +473,10 @@ private slots:
     {
         QFETCH(bool, telnetOn);
         QFETCH(QString, currentIP);
-        HttpResponder failing("badauth");
+        HttpResponder failing("<html>busy</html>");
         useServer(failing.port());
         m_client->RegisterDynDNS();
+        advanceMinutes(1); // past the retry wait
         m_session = DynDNSSessionFor(telnetOn, currentIP);
         m_client->RegisterDynDNS();
         QCOMPARE(failing.requests().size(), 1);
@@ -440,6 +514,459 @@ private slots:
         QCOMPARE(reports.size(), 1);
         QCOMPARE(reports[0].path, m_dir.filePath(QStringLiteral("missing/DynDNS_05_2026.Log")));
         QCOMPARE(reports[0].reason, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    }
+
+    // Line k answers host k; a wide code may come once. Per-host marks, stored or not, stopped
+    // or waiting, the event log's line per host and the signal per host.
+    void perHostAnswers_data()
+    {
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("marks"); // host=code/mark; mark 0 Registered, 1 Stop, 2 Wait, 3 Retry
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("stoppedBy");
+        QTest::addColumn<int>("wait");
+        QTest::addColumn<QString>("status"); // "" for the success text
+        QTest::addColumn<int>("answerLinesLogged");
+
+        QTest::newRow("two good") << "a.org,b.org" << QByteArray("good 93.180.12.77\nnochg 93.180.12.77\n")
+                                  << "a.org=good/0 b.org=nochg/0" << true << "" << 0 << "" << 2;
+        QTest::newRow("blanks around") << " a.org , b.org" << QByteArray("\r\ngood 93.180.12.77\r\n\r\nnochg\r\n")
+                                       << "a.org=good/0 b.org=nochg/0" << true << "" << 0 << "" << 2;
+        QTest::newRow("second host unknown to the service")
+            << "a.org,b.org" << QByteArray("good 93.180.12.77\nnohost\n") << "a.org=good/0 b.org=nohost/1" << false
+            << "nohost" << 0 << "Неправильный Домен (b.org)" << 2;
+        QTest::newRow("first host not yours")
+            << "a.org,b.org" << QByteArray("!yours\ngood 93.180.12.77\n") << "a.org=!yours/1 b.org=good/0" << false
+            << "!yours" << 0 << "Неправильный Домен (a.org)" << 2;
+        QTest::newRow("badauth once for both")
+            << "a.org,b.org" << QByteArray("badauth\n") << "a.org=badauth/1 b.org=badauth/1" << false << "badauth" << 0
+            << "Неправильные имя/пароль (a.org)" << 1;
+        QTest::newRow("911 once for three")
+            << "a.org,b.org,c.org" << QByteArray("911") << "a.org=911/2 b.org=911/2 c.org=911/2" << false << "" << 30
+            << "Ошибка 911 (a.org)" << 1;
+        QTest::newRow("dnserr for one host")
+            << "a.org,b.org" << QByteArray("good 93.180.12.77\ndnserr\n") << "a.org=good/0 b.org=dnserr/2" << false
+            << "" << 30 << "Ошибка DNS (b.org)" << 2;
+        QTest::newRow("stop outranks wait")
+            << "a.org,b.org" << QByteArray("911\nabuse\n") << "a.org=911/2 b.org=abuse/1" << false << "abuse" << 0
+            << "Ошибка 911 (a.org)" << 2;
+        QTest::newRow("one good for two hosts")
+            << "a.org,b.org" << QByteArray("good 93.180.12.77\n") << "a.org=good/0 b.org=-/3" << false << "" << 1
+            << "нет ответа для этого хоста (b.org)" << 1;
+        QTest::newRow("host code once is not for all")
+            << "a.org,b.org" << QByteArray("nohost\n") << "a.org=nohost/1 b.org=-/3" << false << "nohost" << 0
+            << "Неправильный Домен (a.org)" << 1;
+        QTest::newRow("unknown word") << "a.org,b.org" << QByteArray("good 93.180.12.77\nWHAT\n")
+                                      << "a.org=good/0 b.org=WHAT/3" << false << "" << 1 << "Запрос регистрации (b.org)"
+                                      << 2;
+        QTest::newRow("more lines than hosts")
+            << "a.org" << QByteArray("nochg 93.180.12.77\nbadauth\n") << "a.org=nochg/0" << true << "" << 0 << "" << 1;
+    }
+    void perHostAnswers()
+    {
+        QFETCH(QString, domain);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, stored);
+        QFETCH(QString, stoppedBy);
+        QFETCH(int, wait);
+        QFETCH(QString, status);
+        QFETCH(int, answerLinesLogged);
+        HttpResponder server(body);
+        useServer(server.port());
+        Config.Domain = domain;
+        Config.StopDynDNSError = false;
+        QSignalSpy answered(m_client.get(), &TDynDNSClient::HostAnswered);
+        QSignalSpy stopped(m_client.get(), &TDynDNSClient::UpdatesStopped);
+        m_client->RegisterDynDNS();
+
+        QTEST(marks(m_client->HostResults()), "marks");
+        QCOMPARE(Config.LastIP, stored ? QStringLiteral("93.180.12.77") : QString());
+        QCOMPARE(iniValue(QStringLiteral("LastIP")), stored ? QStringLiteral("93.180.12.77") : QString());
+        QCOMPARE(m_client->StoppedBy(), stoppedBy);
+        QCOMPARE(iniValue(QStringLiteral("StoppedBy")), stoppedBy);
+        QCOMPARE(stopped.size(), stoppedBy.isEmpty() ? 0 : 1);
+        QCOMPARE(waitMinutes(*m_client), qint64(wait));
+        QCOMPARE(m_client->DynDNSStatusText(), status.isEmpty() ? m_client->DynDNSStatusText() : status);
+        if (status.isEmpty())
+            QVERIFY(m_client->DynDNSStatusText().startsWith(QStringLiteral("Прошла ")));
+        QCOMPARE(m_client->DynDNSErrors(), stored ? 0 : 1);
+
+        // One event-log line and one signal per host, in the order of Domain.
+        const QVector<DynDNSHostResult> &results = m_client->HostResults();
+        QCOMPARE(answered.size(), results.size());
+        for (int k = 0; k < results.size(); ++k) {
+            const QString expected =
+                QStringLiteral("!!!DynDNS ответ ") +
+                (results.size() > 1 ? results[k].host + QStringLiteral(": ") : QString()) +
+                (results[k].line.isEmpty() ? QStringLiteral("нет ответа для этого хоста") : results[k].line);
+            QCOMPARE(m_host.logs.value(k), expected);
+            QCOMPARE(answered[k][0].toString(), results[k].host);
+            QCOMPARE(answered[k][1].toString(), results[k].code);
+            QCOMPARE(answered[k][2].toBool(), results[k].mark == DynDNSMark::Stop);
+        }
+        QCOMPARE(m_host.logs.size(), results.size() + (stoppedBy.isEmpty() ? 0 : 1));
+        QCOMPARE(logLines().size(), 1 + answerLinesLogged);
+    }
+
+    void pureRules()
+    {
+        QCOMPARE(DynDNSHosts(QStringLiteral(" a.org, b.org ,c.org")),
+                 QStringList({QStringLiteral("a.org"), QStringLiteral("b.org"), QStringLiteral("c.org")}));
+        QList<int> waits;
+        for (int n = 1; n <= 8; ++n)
+            waits << DynDNSRetryMinutes(n);
+        QCOMPARE(waits, QList<int>({1, 2, 4, 8, 16, 30, 30, 30}));
+        for (const char *code :
+             {"badauth", "!donator", "notfqdn", "nohost", "!yours", "numhost", "abuse", "badagent", "badsys"})
+            QCOMPARE(DynDNSMarkOf(QLatin1String(code)), DynDNSMark::Stop);
+        QCOMPARE(DynDNSMarkOf(QStringLiteral("911")), DynDNSMark::Wait);
+        QCOMPARE(DynDNSMarkOf(QStringLiteral("dnserr")), DynDNSMark::Wait);
+        QCOMPARE(DynDNSMarkOf(QStringLiteral("Good")), DynDNSMark::Retry);
+        QCOMPARE(DynDNSMarkOf(QString()), DynDNSMark::Retry);
+        QCOMPARE(DynDNSOutcome({}), DynDNSMark::Retry);
+    }
+
+    // A fatal code stops automatic registration whatever the stop rule says: no request over ten
+    // polls (new addresses included), none after a restart, one after the settings are confirmed.
+    void fatalCodeStops_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("badauth") << QByteArray("badauth") << "проверьте имя пользователя и пароль";
+        QTest::newRow("!donator") << QByteArray("!donator") << "учётная запись не даёт запрошенной возможности";
+        QTest::newRow("notfqdn") << QByteArray("notfqdn") << "проверьте имена хостов";
+        QTest::newRow("nohost") << QByteArray("nohost") << "проверьте имена хостов";
+        QTest::newRow("!yours") << QByteArray("!yours") << "проверьте имена хостов";
+        QTest::newRow("numhost") << QByteArray("numhost") << "слишком много хостов";
+        QTest::newRow("abuse") << QByteArray("abuse") << "хост заблокирован за злоупотребление";
+        QTest::newRow("badagent") << QByteArray("badagent") << "служба отвергла запрос";
+        QTest::newRow("badsys") << QByteArray("badsys") << "служба отвергла запрос";
+    }
+    void fatalCodeStops()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(QString, advice);
+        HttpResponder server(code + "\n");
+        useServer(server.port());
+        Config.StopDynDNSError = false;
+        QSignalSpy resumed(m_client.get(), &TDynDNSClient::UpdatesResumed);
+        poll(*m_client);
+        QCOMPARE(server.requests().size(), 1);
+        const QString status = m_client->DynDNSStatusText();
+        for (int i = 0; i < 10; ++i) {
+            advanceMinutes(60);
+            m_session.CurrentIP = QStringLiteral("93.180.12.%1").arg(80 + i);
+            poll(*m_client);
+        }
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(m_client->DynDNSStatusText(), status); // still the refusal, not a request text
+        const QString hold = m_client->DynDNSHoldText();
+        QVERIFY2(hold.contains(QString::fromLatin1(code)) && hold.contains(advice), qPrintable(hold));
+        QVERIFY(Config.UseDynDNS); // the stop is its own, not the stop rule's switch
+
+        // A restart reads the stop from the file.
+        const QString server0 = Config.Server;
+        Config = SConfig();
+        LoadConfig();
+        QCOMPARE(Config.StoppedBy, QString::fromLatin1(code));
+        Config.UseDynDNS = true;
+        Config.User = QStringLiteral("user");
+        Config.Password = QStringLiteral("secret");
+        Config.Domain = QStringLiteral("home.dyndns.org");
+        Config.Server = server0;
+        TDynDNSClient restarted(m_host, [this] { return m_session; });
+        poll(restarted);
+        QCOMPARE(server.requests().size(), 1);
+        QVERIFY(!restarted.DynDNSHoldText().isEmpty());
+
+        QSignalSpy resumedAfterRestart(&restarted, &TDynDNSClient::UpdatesResumed);
+        restarted.SettingsConfirmed();
+        QCOMPARE(resumedAfterRestart.size(), 1);
+        QVERIFY(restarted.StoppedBy().isEmpty());
+        QCOMPARE(iniValue(QStringLiteral("StoppedBy")), QString());
+        QVERIFY(restarted.DynDNSHoldText().isEmpty());
+        poll(restarted);
+        QCOMPARE(server.requests().size(), 2);
+        QCOMPARE(resumed.size(), 0);
+    }
+
+    // The manual button registers at once, whatever holds automatic registration.
+    void manualButtonLiftsHolds_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("stopped") << QByteArray("badauth");
+        QTest::newRow("provider wait") << QByteArray("911");
+        QTest::newRow("retry wait") << QByteArray("<html>");
+    }
+    void manualButtonLiftsHolds()
+    {
+        QFETCH(QByteArray, body);
+        HttpResponder server(body);
+        useServer(server.port());
+        poll(*m_client);
+        poll(*m_client);
+        QCOMPARE(server.requests().size(), 1);
+        QVERIFY(!m_client->DynDNSHoldText().isEmpty());
+        m_client->StartManualRegistration();
+        QVERIFY(m_client->DynDNSHoldText().isEmpty());
+        m_client->RegisterDynDNS();
+        QCOMPARE(server.requests().size(), 2);
+    }
+
+    // 911 and dnserr: no automatic attempt for 30 minutes, the time on the page.
+    void providerWait_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::newRow("911") << QByteArray("911");
+        QTest::newRow("dnserr") << QByteArray("dnserr");
+    }
+    void providerWait()
+    {
+        QFETCH(QByteArray, code);
+        HttpResponder server(code);
+        useServer(server.port());
+        Config.StopDynDNSError = false;
+        poll(*m_client);
+        QCOMPARE(server.requests().size(), 1);
+        const QDateTime until = m_clock.now().addSecs(30 * 60);
+        QVERIFY(m_client->NextAutomaticAttempt());
+        QCOMPARE(*m_client->NextAutomaticAttempt(), until);
+        QCOMPARE(m_client->DynDNSHoldText(), QStringLiteral("Служба просит подождать (%1): следующая автоматическая "
+                                                            "попытка не раньше %2")
+                                                 .arg(QString::fromLatin1(code), DateTimeText(until)));
+        QVERIFY(m_client->StoppedBy().isEmpty());
+        for (int minute = 1; minute <= 29; ++minute) {
+            advanceMinutes(1);
+            poll(*m_client);
+        }
+        QCOMPARE(server.requests().size(), 1);
+        m_client->SettingsConfirmed(); // the provider's wait is not the settings' business
+        poll(*m_client);
+        QCOMPARE(server.requests().size(), 1);
+        advanceMinutes(2); // 31 minutes
+        poll(*m_client);
+        QCOMPARE(server.requests().size(), 2);
+    }
+
+    // No usable answer: the next attempts wait 1, 2, 4, ... 30 minutes; a success resets.
+    void retryWaits()
+    {
+        auto server = std::make_unique<HttpResponder>("<html>Service Unavailable</html>");
+        useServer(server->port());
+        Config.StopDynDNSError = false;
+        QList<int> attemptMinutes;
+        for (int minute = 0; minute <= 95; ++minute) {
+            const qsizetype before = server->requests().size();
+            poll(*m_client);
+            if (server->requests().size() > before)
+                attemptMinutes << minute;
+            advanceMinutes(1);
+        }
+        QCOMPARE(attemptMinutes, QList<int>({0, 1, 3, 7, 15, 31, 61, 91}));
+        QVERIFY(m_client->DynDNSHoldText().startsWith(QStringLiteral("Нет ответа службы")));
+
+        // A success resets the waits: the next failure waits one minute again.
+        advanceMinutes(30);
+        server = std::make_unique<HttpResponder>("good 93.180.12.77");
+        useServer(server->port());
+        poll(*m_client);
+        QCOMPARE(Config.LastIP, QStringLiteral("93.180.12.77"));
+        QVERIFY(m_client->DynDNSHoldText().isEmpty());
+        useServer(closedPort());
+        m_session.CurrentIP = QStringLiteral("93.180.12.78");
+        poll(*m_client);
+        QCOMPARE(m_client->DynDNSStatusText(), QStringLiteral("Ошибка см. лог"));
+        QCOMPARE(waitMinutes(*m_client), qint64(1));
+
+        // Confirmed settings may have mended the server: the retry wait goes.
+        m_client->SettingsConfirmed();
+        QVERIFY(!m_client->NextAutomaticAttempt());
+    }
+
+    // The keep-alive: the unchanged address is registered again once RefreshDays have passed
+    // since LastTime, never more often.
+    void refreshAfterRefreshDays_data()
+    {
+        QTest::addColumn<int>("refreshDays");
+        QTest::addColumn<bool>("useDynDNS");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("25 days") << 25 << true << 1;
+        QTest::newRow("never") << 0 << true << 0;
+        QTest::newRow("automatic registration off") << 25 << false << 0;
+    }
+    void refreshAfterRefreshDays()
+    {
+        QFETCH(int, refreshDays);
+        QFETCH(bool, useDynDNS);
+        HttpResponder server("nochg 93.180.12.77");
+        useServer(server.port());
+        Config.RefreshDays = refreshDays;
+        Config.UseDynDNS = useDynDNS;
+        Config.LastIP = m_session.CurrentIP;
+        Config.LastTime = m_clock.now().addDays(-25).addSecs(60);
+        poll(*m_client);
+        QCOMPARE(server.requests().size(), 0);
+        advanceSeconds(59);
+        poll(*m_client);
+        QCOMPARE(server.requests().size(), 0);
+        advanceSeconds(1); // 25 days to the second
+        poll(*m_client);
+        QFETCH(int, requests);
+        QCOMPARE(server.requests().size(), requests);
+        for (int hour = 0; hour < 24 * 24; ++hour) { // polls through 24 more days: nothing more
+            advanceMinutes(60);
+            poll(*m_client);
+        }
+        QCOMPARE(server.requests().size(), requests);
+        if (requests) {
+            QCOMPARE(m_host.logs.first(), QStringLiteral("DynDNS: адрес не менялся 25 дн., регистрация повторяется"));
+            QCOMPARE(iniValue(QStringLiteral("LastIP")), QStringLiteral("93.180.12.77"));
+            advanceMinutes(24 * 60); // 25 days after the refresh
+            poll(*m_client);
+            QCOMPARE(server.requests().size(), 2);
+        }
+    }
+
+    // The keep-alive waits for a session with an address, and for holds like any attempt.
+    void refreshNeedsSessionAndNoHold()
+    {
+        HttpResponder server("nochg 93.180.12.77");
+        useServer(server.port());
+        Config.LastIP = m_session.CurrentIP;
+        Config.LastTime = m_clock.now().addDays(-30);
+        m_session.TelnetOn = false;
+        m_client->RefreshIfDue();
+        m_session.TelnetOn = true;
+        Config.StoppedBy = QStringLiteral("badauth");
+        m_client->RefreshIfDue();
+        QCOMPARE(server.requests().size(), 0);
+        Config.StoppedBy.clear();
+        m_client->RefreshIfDue();
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    // A new settings file gets the https update server; an existing file keeps its value, and a
+    // file without the key keeps the plain host of old.
+    void serverDefault_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // null: no file
+        QTest::addColumn<QString>("server");
+        QTest::newRow("new file") << QByteArray() << "https://members.dyndns.org";
+        QTest::newRow("file without the key") << QByteArray("[DynDNS]\r\nUser=me\r\n") << "members.dyndns.org";
+        QTest::newRow("plain http kept") << QByteArray("[DynDNS]\r\nServer=http://upd.example\r\n")
+                                         << "http://upd.example";
+        QTest::newRow("bare host kept") << QByteArray("[DynDNS]\r\nServer=upd.example:8245\r\n") << "upd.example:8245";
+    }
+    void serverDefault()
+    {
+        QFETCH(QByteArray, file);
+        if (!file.isNull()) {
+            QFile f(ini());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file);
+        }
+        LoadConfig();
+        QTEST(Config.Server, "server");
+        QCOMPARE(QFile::exists(ini()), !file.isNull());
+    }
+
+    void newKeys_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("refreshDays");
+        QTest::addColumn<QString>("stoppedBy");
+        QTest::newRow("defaults") << QByteArray("[DynDNS]\r\n") << 25 << "";
+        QTest::newRow("never") << QByteArray("[DynDNS]\r\nRefreshDays=0\r\n") << 0 << "";
+        QTest::newRow("a year") << QByteArray("[DynDNS]\r\nRefreshDays=365\r\n") << 365 << "";
+        QTest::newRow("negative") << QByteArray("[DynDNS]\r\nRefreshDays=-1\r\n") << 25 << "";
+        QTest::newRow("too many") << QByteArray("[DynDNS]\r\nRefreshDays=366\r\n") << 25 << "";
+        QTest::newRow("stopped") << QByteArray("[DynDNS]\r\nStoppedBy= badauth \r\n") << 25 << "badauth";
+    }
+    void newKeys()
+    {
+        QFETCH(QByteArray, file);
+        QFile f(ini());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        LoadConfig();
+        QTEST(Config.RefreshDays, "refreshDays");
+        QTEST(Config.StoppedBy, "stoppedBy");
+    }
+
+    // The settings page's provider list and its warning for plain http.
+    void providers()
+    {
+        const QVector<DynDNSProvider> providers = DynDNSProviders();
+        QVERIFY(providers.size() > 2);
+        QCOMPARE(providers.last().name, QStringLiteral("другой"));
+        QVERIFY(providers.last().server.isEmpty());
+        for (int i = 0; i + 1 < providers.size(); ++i) {
+            QVERIFY2(providers[i].server.startsWith(QLatin1String("https://")), qPrintable(providers[i].name));
+            QCOMPARE(DynDNSProviderIndex(providers[i].server), i);
+            QVERIFY(!DynDNSServerIsPlainHttp(providers[i].server));
+        }
+        const int other = int(providers.size()) - 1;
+        QCOMPARE(DynDNSProviderIndex(ConfigDefaults::NewFileDynDNSServer), 0);
+        QCOMPARE(DynDNSProviderIndex(ConfigDefaults::DynDNSServer), 0); // the old bare host is Dyn, over http
+        QCOMPARE(DynDNSProviderIndex(QStringLiteral("HTTP://Members.DynDNS.org/")), 0);
+        QCOMPARE(DynDNSProviderIndex(QStringLiteral("members.dyndns.org:8245")), other);
+        QCOMPARE(DynDNSProviderIndex(QStringLiteral("http://127.0.0.1:8080")), other);
+        QCOMPARE(DynDNSProviderIndex(QString()), other);
+
+        QVERIFY(DynDNSServerIsPlainHttp(QStringLiteral("http://upd.example")));
+        QVERIFY(DynDNSServerIsPlainHttp(QStringLiteral(" HTTP://upd.example")));
+        QVERIFY(DynDNSServerIsPlainHttp(QStringLiteral("members.dyndns.org"))); // a bare host means http
+        QVERIFY(!DynDNSServerIsPlainHttp(QStringLiteral("HTTPS://upd.example")));
+        QVERIFY(!DynDNSServerIsPlainHttp(QString()));
+        QCOMPARE(DynDNSPlainHttpWarning(), QStringLiteral("Без https:// пароль передаётся незашифрованным"));
+    }
+
+    // The page: one line per host and what holds automatic registration; the service's words as
+    // plain text.
+    void pageShowsHostsAndHold()
+    {
+        HttpResponder server("<b>good</b> 93.180.12.77\nnohost\n");
+        useServer(server.port());
+        Config.Domain = QStringLiteral("a.org,b.org");
+        QWidget sheet;
+        auto *page = new TDynDNSPage(&sheet, &sheet, *m_client, [this] { return m_session.CurrentIP; });
+        QVERIFY(page->LabelDynDNSHosts()->isHidden());
+        QVERIFY(page->LabelDynDNSHold()->isHidden());
+        m_client->RegisterDynDNS();
+        QCOMPARE(page->LabelDynDNSHosts()->text(), QStringLiteral("a.org: <b>good</b> 93.180.12.77\nb.org: nohost"));
+        QCOMPARE(page->LabelDynDNSHosts()->textFormat(), Qt::PlainText);
+        QVERIFY(!page->LabelDynDNSHosts()->isHidden());
+        QCOMPARE(page->LabelDynDNSHold()->text(),
+                 QStringLiteral("Автоматическая регистрация остановлена ответом nohost: проверьте имена хостов. "
+                                "Исправьте и подтвердите настройки или нажмите кнопку регистрации DynDNS"));
+        QVERIFY(!page->LabelDynDNSHold()->isHidden());
+        m_client->SettingsConfirmed();
+        QVERIFY(page->LabelDynDNSHold()->isHidden());
+
+        const QString longLine(200, QLatin1Char('x'));
+        QCOMPARE(TDynDNSPage::HostsText({{QStringLiteral("a.org"), longLine, longLine, DynDNSMark::Retry},
+                                         {QStringLiteral("b.org"), QString(), QString(), DynDNSMark::Retry}}),
+                 QStringLiteral("a.org: ") + QString(79, QLatin1Char('x')) + QChar(0x2026) +
+                     QStringLiteral("\nb.org: нет ответа для этого хоста"));
+    }
+
+    // An INI file that cannot be written keeps the stop for this run and says so.
+    void unwritableIniKeepsTheStopInMemory()
+    {
+        HttpResponder server("badauth");
+        useServer(server.port());
+        SetConfigPath(m_dir.filePath(QStringLiteral("missing/tarmon.INI")));
+        const auto restore = qScopeGuard([this] { SetConfigPath(ini()); });
+        poll(*m_client);
+        QCOMPARE(m_client->StoppedBy(), QStringLiteral("badauth"));
+        QVERIFY(std::any_of(m_host.logs.begin(), m_host.logs.end(), [](const QString &line) {
+            return line.startsWith(QStringLiteral("DynDNS: StoppedBy не записан в файл настроек: "));
+        }));
+        m_session.CurrentIP = QStringLiteral("93.180.12.78");
+        poll(*m_client);
+        QCOMPARE(server.requests().size(), 1);
     }
 
     void pageButton_data()
@@ -542,7 +1069,8 @@ private slots:
         for (QObject *component : OwnedComponents(&window))
             names << component->objectName();
         QCOMPARE(names, QStringList({"LabelDynDNSCurrentCaption", "LabelDynDNSCurrent", "LabelDynDNSLastCaption",
-                                     "LabelDynDNSLast", "LabelCurIP1", "CurrentIPEdit1"}));
+                                     "LabelDynDNSLast", "LabelCurIP1", "CurrentIPEdit1", "LabelDynDNSHosts",
+                                     "LabelDynDNSHold"}));
         QCOMPARE(page->LabelDynDNSCurrent()->text(), QStringLiteral("НЕТ"));
         client.RegisterDynDNS();
         QFETCH(QString, currentCaption);
@@ -564,6 +1092,38 @@ private slots:
         }
         QVERIFY(page->CurrentIPEdit1()->isReadOnly());
         QVERIFY(page->CurrentIPEdit1()->geometry().bottom() < sheet->height());
+        QVERIFY(!page->LabelDynDNSHosts()->isHidden());
+        QVERIFY(page->LabelDynDNSHosts()->geometry().bottom() < sheet->height());
+    }
+
+    // Three hosts and a stop's advice: the texts wrap within the page's width, and what does not
+    // fit its height is reached by scrolling, not cut off.
+    void pageScrollsWhatDoesNotFit()
+    {
+        QWidget window;
+        window.resize(488, 150);
+        auto *sheet = new QWidget(&window);
+        sheet->resize(488, 150);
+        HttpResponder server("good 93.180.12.77\nnochg 93.180.12.77\n!yours\n");
+        useServer(server.port());
+        Config.Domain = QStringLiteral("first-home.dyndns.org,second-home.dyndns.org,third-home.dyndns.org");
+        auto *page = new TDynDNSPage(sheet, &window, *m_client, [this] { return m_session.CurrentIP; });
+        m_client->RegisterDynDNS();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *scroll = sheet->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QLabel *hold = page->LabelDynDNSHold();
+        QVERIFY(!hold->isHidden());
+        QVERIFY(hold->height() >= hold->heightForWidth(hold->width()));
+        QVERIFY(hold->geometry().right() < scroll->viewport()->width());
+        QVERIFY(page->LabelDynDNSHosts()->geometry().right() < scroll->viewport()->width());
+        // The stop and its advice right under the status, in view; the rest is reached by scrolling.
+        QVERIFY(hold->geometry().top() > page->LabelDynDNSCurrent()->geometry().bottom());
+        QVERIFY(hold->geometry().bottom() < scroll->viewport()->height());
+        QLabel *hosts = page->LabelDynDNSHosts();
+        QVERIFY(hosts->geometry().bottom() - scroll->verticalScrollBar()->maximum() < scroll->viewport()->height());
+        window.grab().save(QDir::temp().filePath(QStringLiteral("tarmon-dyndns-page.png")));
     }
 };
 

@@ -922,6 +922,37 @@ private slots:
         QCOMPARE(found.join(QLatin1Char(' ')), times);
     }
 
+    // The events' CSV: UTC time, stored kind name, the text as it is or quoted where it must be.
+    void eventsCsv_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("plain") << "PPP down"
+                               << "PPP down";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("comma") << "10.0.0.1, 10.0.0.2"
+                               << "\"10.0.0.1, 10.0.0.2\"";
+        QTest::newRow("quotes") << "answer \"badauth\""
+                                << "\"answer \"\"badauth\"\"\"";
+        QTest::newRow("line breaks") << "a\r\nb\nc"
+                                     << "\"a\r\nb\nc\"";
+        QTest::newRow("not ASCII") << "Модем недоступен: тайм-аут"
+                                   << "Модем недоступен: тайм-аут";
+    }
+    void eventsCsv()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        const QVector<HistoryEvent> events{{T0 + 60, EventKind::DynDnsAnswer, text}, {T0, EventKind::PppDown, {}}};
+        QByteArray bytes;
+        QTextStream out(&bytes);
+        WriteEventsCsv(events, out);
+        out.flush();
+        QCOMPARE(QString::fromUtf8(bytes), QStringLiteral("time,event,text\n2026-12-15T16:21:00Z,dyndns_answer,") +
+                                               field + QStringLiteral("\n2026-12-15T16:20:00Z,ppp_down,\n"));
+    }
+
     // Events wait with the samples while the file cannot be written; a full queue keeps the newest
     // and says how many went.
     void eventsWaitWhileFileIsBlocked()

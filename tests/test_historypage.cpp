@@ -1,7 +1,10 @@
 // The History page: the reduction of a range to pixel columns, the range's summary, the page's
-// plots, tooltips, refreshes and the CSV export.
+// plots with their alarm markers, tooltips, refreshes and the CSV export. The Events page: its
+// filter, list, refreshes and export.
 #include "base/DateText.h"
 #include "history/ColumnReduction.h"
+#include "history/EventTimeline.h"
+#include "history/EventsPage.h"
 #include "history/HistoryChart.h"
 #include "history/HistoryCsv.h"
 #include "history/HistoryPage.h"
@@ -12,6 +15,7 @@
 #include "support/FakeClock.h"
 #include "widgets/MessageBoxes.h"
 
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
@@ -19,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -130,19 +135,83 @@ struct Page {
     QWidget owner, sheet;
     int reads = 0;
     std::unique_ptr<HistoryPage> page;
-    explicit Page(std::function<HistoryRange(qint64, qint64)> read)
+    explicit Page(std::function<HistoryRange(qint64, qint64)> read, EventReader readEvents = {})
     {
         owner.setObjectName(QStringLiteral("TarmonForm"));
         sheet.setObjectName(QStringLiteral("HistorySheet"));
         sheet.resize(488, 152);
-        page =
-            std::make_unique<HistoryPage>(&sheet, &owner, [this, read](qint64 from, qint64 to, RangeVisitor &visitor) {
+        page = std::make_unique<HistoryPage>(
+            &sheet, &owner,
+            [this, read](qint64 from, qint64 to, RangeVisitor &visitor) {
                 ++reads;
                 VisitRange(read(from, to), visitor);
-            });
+            },
+            std::move(readEvents));
     }
     HistoryChart &chart() const { return *page->Chart; }
 };
+
+// A timeline of a few events up to the fake now, newest first; remembers what it was asked.
+struct Timeline {
+    struct Question {
+        qint64 from, to;
+        QList<EventKind> kinds;
+    };
+    QVector<HistoryEvent> events{
+        {T0 + 5 * Hour + 50 * Minute, EventKind::AlarmCleared, QStringLiteral("Запас в норме")},
+        {T0 + 5 * Hour, EventKind::AlarmRaised, QStringLiteral("Низкий запас")},
+        {T0 + 4 * Hour, EventKind::Resync, QStringLiteral("Ресинхронизация: DS 8128 -> 7000 кбит/с")},
+        {T0 + 3 * Hour, EventKind::PppDown, QStringLiteral("PPP не работает")},
+        {T0 - 2 * 24 * Hour, EventKind::ProgramStarted, QStringLiteral("0.02")},
+    };
+    QList<Question> asked;
+
+    QVector<HistoryEvent> read(qint64 from, qint64 to, const QList<EventKind> &kinds)
+    {
+        asked << Question{from, to, kinds};
+        QVector<HistoryEvent> found;
+        for (const HistoryEvent &event : events)
+            if (event.time >= from && event.time <= to && (kinds.isEmpty() || kinds.contains(event.kind)))
+                found << event;
+        return found;
+    }
+    EventReader reader()
+    {
+        return [this](qint64 from, qint64 to, const QList<EventKind> &kinds) { return read(from, to, kinds); };
+    }
+};
+
+// An Events page in a sheet of the main window's page size, owned by a form named like the main window.
+struct Events {
+    QWidget owner, sheet;
+    Timeline timeline;
+    std::unique_ptr<EventsPage> page;
+    Events()
+    {
+        owner.setObjectName(QStringLiteral("TarmonForm"));
+        sheet.resize(488, 152);
+        page = std::make_unique<EventsPage>(&sheet, &owner, timeline.reader());
+    }
+    // The list's rows as shown: "time | kind | text".
+    QStringList rows() const
+    {
+        const QAbstractItemModel &model = *page->EventsList->model();
+        QStringList lines;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model.columnCount(); ++column)
+                cells << model.index(row, column).data().toString();
+            lines << cells.join(QStringLiteral(" | "));
+        }
+        return lines;
+    }
+};
+
+QString shownRow(const HistoryEvent &event)
+{
+    return DatedMomentText(event.time) + QStringLiteral(" | ") + EventKindText(event.kind) + QStringLiteral(" | ") +
+           event.text;
+}
 
 bool hasColor(const QImage &image, int x, int top, int bottom, const QColor &color)
 {
@@ -655,6 +724,225 @@ private slots:
         p.page->ChooseExportPath = [](const QString &) { return QString(); };
         p.page->ExportCsv();
         QCOMPARE(m_boxes.size(), 1);
+    }
+
+    // The range's alarms reach the chart, which marks them and names them in the tooltip of
+    // their column; a crowded column's tooltip counts the rest.
+    void alarmMarkers()
+    {
+        const KnownRange known;
+        Timeline timeline;
+        Page p([&known](qint64 f, qint64 t) { return known.read(f, t); }, timeline.reader());
+        p.page->ShowLast(PlotRange::Span::Hours6);
+        p.sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.sheet));
+        HistoryChart &chart = p.chart();
+        const Timeline::Question &asked = timeline.asked.last();
+        QCOMPARE(asked.kinds, QList<EventKind>({EventKind::AlarmRaised, EventKind::AlarmCleared}));
+        QCOMPARE(asked.from, chart.Data().from);
+        QCOMPARE(asked.to, chart.Data().to);
+        QCOMPARE(chart.Alarms().size(), 2);
+        QCOMPARE(chart.Alarms()[0].time, timeline.events[0].time);
+        QCOMPARE(chart.Alarms()[1].time, timeline.events[1].time);
+
+        const int y = chart.PanelRect(HistoryChart::MarginPanel).center().y();
+        const qint64 raised = timeline.events[1].time;
+        const QString tip = chart.TextAt(QPoint(chart.XOf(raised), y));
+        QVERIFY2(
+            tip.endsWith(QStringLiteral("\nТревога ") + DatedMomentText(raised) + QStringLiteral(": Низкий запас")),
+            qPrintable(tip));
+        QVERIFY(!chart.TextAt(QPoint(chart.XOf(raised) - 3, y)).contains(QStringLiteral("Тревога")));
+
+        const QImage image = chart.grab().toImage();
+        QVERIFY(image.save(QStringLiteral(ARTIFACT_DIR "/history-chart-alarms.png")));
+        for (const auto &[time, color] : {std::pair{raised, HistoryChart::AlarmRaisedColor},
+                                          std::pair{timeline.events[0].time, HistoryChart::AlarmClearedColor}}) {
+            for (int panel = 0; panel < HistoryChart::PanelCount; ++panel) {
+                const QRect area = chart.PanelRect(panel);
+                QVERIFY(hasColor(image, chart.XOf(time), area.top(), area.bottom(), color));
+                QVERIFY(!hasColor(image, chart.XOf(time) - 3, area.top(), area.bottom(), color));
+            }
+        }
+
+        chart.SetAlarms(QVector<HistoryEvent>(10, HistoryEvent{raised, EventKind::AlarmRaised, QString(5000, u'x')}) +
+                        QVector<HistoryEvent>{{raised, EventKind::PppDown, QStringLiteral("not an alarm")}});
+        QCOMPARE(chart.Alarms().size(), 10);
+        const QStringList lines = chart.TextAt(QPoint(chart.XOf(raised), y)).split(QLatin1Char('\n'));
+        QCOMPARE(lines.last(), QStringLiteral("и ещё событий: 7"));
+        QVERIFY(lines[lines.size() - 2].size() < 300);
+    }
+
+    // The kind and the range chosen are what the page asks for; the list shows what it is given,
+    // in that order, with the kinds' names and the moments as the plots show them.
+    void eventsFilter_data()
+    {
+        QTest::addColumn<QString>("kind"); // stored name; empty: every kind
+        QTest::addColumn<int>("span");
+        QTest::addColumn<QList<int>>("shown"); // of Timeline::events
+        QTest::newRow("every kind, 24 h") << "" << int(PlotRange::Span::Hours24) << QList<int>{0, 1, 2, 3};
+        QTest::newRow("every kind, 7 d") << "" << int(PlotRange::Span::Days7) << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("PPP down") << "ppp_down" << int(PlotRange::Span::Hours24) << QList<int>{3};
+        QTest::newRow("alarms raised, 30 d") << "alarm_raised" << int(PlotRange::Span::Days30) << QList<int>{1};
+        QTest::newRow("program stopped") << "program_stopped" << int(PlotRange::Span::Days7) << QList<int>{};
+    }
+    void eventsFilter()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, span);
+        QFETCH(QList<int>, shown);
+        Events e;
+        QVERIFY(e.timeline.asked.isEmpty()); // nothing before the page is in view
+        e.sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e.sheet));
+        QCOMPARE(e.timeline.asked.size(), 1);
+        QCOMPARE(e.page->EventsKind->count(), 14);
+        QCOMPARE(e.page->EventsKind->currentText(), QStringLiteral("Все события"));
+
+        QList<EventKind> kinds;
+        if (!kind.isEmpty()) {
+            kinds << *EventKindOfName(kind);
+            e.page->EventsKind->setCurrentText(EventKindText(kinds[0]));
+            QCOMPARE(e.timeline.asked.size(), 2);
+        }
+        QToolButton *button = QList<QToolButton *>{e.page->EventsRange24h, e.page->EventsRange7d,
+                                                   e.page->EventsRange30d}[span - int(PlotRange::Span::Hours24)];
+        button->click();
+        QVERIFY(button->isChecked());
+        const qint64 now = T0 + 6 * Hour;
+        const Timeline::Question &asked = e.timeline.asked.last();
+        QCOMPARE(asked.kinds, kinds);
+        QCOMPARE(asked.to, now);
+        QCOMPARE(asked.from, now - PlotRange::SpanSeconds(PlotRange::Span(span)));
+
+        QStringList expected;
+        for (int i : shown)
+            expected << shownRow(e.timeline.events[i]);
+        QCOMPARE(e.rows(), expected);
+        QCOMPARE(e.page->Events().size(), shown.size());
+    }
+
+    // A stored event reads the range again only while the page is in view, and the range reaches now.
+    void eventsRefresh()
+    {
+        Events e;
+        e.page->Refresh();
+        QVERIFY(e.timeline.asked.isEmpty());
+        e.sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e.sheet));
+        QCOMPARE(e.timeline.asked.size(), 1);
+        e.timeline.events.prepend({T0 + 6 * Hour, EventKind::PppUp, QStringLiteral("PPP работает")});
+        e.page->Refresh();
+        QCOMPARE(e.timeline.asked.size(), 2);
+        QCOMPARE(e.rows().first(), shownRow(e.timeline.events[0]));
+        e.sheet.hide();
+        e.page->Refresh();
+        QCOMPARE(e.timeline.asked.size(), 2);
+        e.sheet.show();
+        QCOMPARE(e.timeline.asked.size(), 3);
+        e.page->ShowBetween(T0, T0 + Hour); // in the past
+        e.page->Refresh();
+        QCOMPARE(e.timeline.asked.size(), 4);
+    }
+
+    // An event's text on one line of the list: what is not printable as blanks, a long one cut.
+    void eventLineText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("plain") << "Вход, 10 с"
+                               << "Вход, 10 с";
+        QTest::newRow("line breaks and tabs") << "a\r\nb\tc"
+                                              << "a  b c";
+        QTest::newRow("controls and direction marks") << QStringLiteral("a\u0000b\u202Ec\u0007") << "a b c ";
+        QTest::newRow("beyond the basic plane") << QStringLiteral("ok \U0001F600") << QStringLiteral("ok \U0001F600");
+        QTest::newRow("cut") << "0123456789abc" << QStringLiteral("0123456789\u2026");
+        QTest::newRow("cut before a pair")
+            << QStringLiteral("012345678\U0001F600") << QStringLiteral("012345678\u2026");
+        QTest::newRow("a lone surrogate") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") << "a b";
+    }
+    void eventLineText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        QCOMPARE(EventLineText(text, 10), line);
+    }
+
+    // The file holds the rows shown, with their whole texts; the list shows a hostile text on one
+    // line, cut.
+    void eventsExport()
+    {
+        Events e;
+        const QString hostile = QStringLiteral("a,\"b\"\r\n\u202E") + QString(100000, u'x');
+        e.timeline.events.prepend({T0 + 5 * Hour + 55 * Minute, EventKind::DynDnsAnswer, hostile});
+        e.sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e.sheet));
+        e.page->EventsKind->setCurrentText(EventKindText(EventKind::DynDnsAnswer));
+        e.page->EventsRange7d->click();
+        const QStringList rows = e.rows();
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows[0].size() < EventTable::MaxTextChars + 100);
+        QVERIFY(!rows[0].contains(u'\n') && !rows[0].contains(u'\r') && !rows[0].contains(QChar(0x202E)));
+
+        e.page->EventsKind->setCurrentIndex(0);
+        const QString path = m_dir.filePath(QStringLiteral("события.csv"));
+        QString suggested;
+        e.page->ChooseExportPath = [&](const QString &s) {
+            suggested = s;
+            return path;
+        };
+        e.page->EventsExport->click();
+        QVERIFY(suggested.endsWith(QStringLiteral(".csv")));
+        QVERIFY(m_boxes.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString expected;
+        QTextStream out(&expected);
+        WriteEventsCsv(e.timeline.events, out); // all of them are of the last 7 days
+        out.flush();
+        QCOMPARE(QString::fromUtf8(file.readAll()), expected);
+    }
+
+    // The row fits the sheet in both languages; the names follow the language.
+    void eventsPageRendered_data() { renderedPage_data(); }
+    void eventsPageRendered()
+    {
+        QFETCH(QString, language);
+        if (!language.isEmpty())
+            QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Languages languages;
+        Events e;
+        languages.translator.SetForms({&e.owner});
+        languages.translator.ChangeLanguage(language);
+        e.sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e.sheet));
+        e.page->ShowTexts();
+        QVERIFY(e.sheet.grab().save(QStringLiteral(ARTIFACT_DIR "/events-page-%1.png").arg(QTest::currentDataTag())));
+        QCOMPARE(e.sheet.width(), 488); // the row's controls fit it
+        const QList<QWidget *> row = {e.page->EventsRange24h, e.page->EventsRange7d, e.page->EventsRange30d,
+                                      e.page->EventsFrom,     e.page->EventsTo,      e.page->EventsExport};
+        for (int i = 0; i < row.size(); ++i) {
+            QVERIFY2(row[i]->geometry().right() < e.sheet.width(), qPrintable(row[i]->objectName()));
+            if (i > 0)
+                QVERIFY2(row[i - 1]->geometry().right() < row[i]->geometry().left(), qPrintable(row[i]->objectName()));
+        }
+        for (QToolButton *button :
+             {e.page->EventsRange24h, e.page->EventsRange7d, e.page->EventsRange30d, e.page->EventsExport})
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 6 <= button->width(),
+                     qPrintable(button->text()));
+        QVERIFY(e.page->EventsKind->geometry().right() < e.sheet.width());
+        QVERIFY(e.page->EventsKind->geometry().top() > e.page->EventsFrom->geometry().bottom());
+        QVERIFY(e.page->EventsList->geometry().top() > e.page->EventsKind->geometry().bottom());
+        QVERIFY(e.page->EventsList->geometry().bottom() < e.sheet.height());
+        const QAbstractItemModel &model = *e.page->EventsList->model();
+        const bool english = !language.isEmpty();
+        QCOMPARE(e.page->EventsKind->itemText(0),
+                 english ? QStringLiteral("All events") : QStringLiteral("Все события"));
+        QCOMPARE(model.headerData(EventTable::TimeColumn, Qt::Horizontal).toString(),
+                 english ? QStringLiteral("Time") : QStringLiteral("Время"));
+        QCOMPARE(model.index(3, EventTable::KindColumn).data().toString(),
+                 english ? QStringLiteral("PPP down") : QStringLiteral("PPP не работает"));
+        QCOMPARE(e.page->EventsExport->text(),
+                 english ? QStringLiteral("Export CSV...") : QStringLiteral("Экспорт CSV..."));
     }
 
     // 30 days of samples a minute apart, reduced for a plot 1,000 pixels wide.

@@ -101,6 +101,31 @@ private slots:
         m_translator.reset();
     }
 
+    // The DynDNS page: a known service fills the server field, "other" leaves it, and a server
+    // reached without TLS shows the warning; OK stores the server.
+    void dynDnsServerChoice()
+    {
+        Config.Server = QStringLiteral("members.dyndns.org"); // an old file's bare host: http
+        showForm();
+        auto *provider = child<QComboBox>("ComboDNSProvider");
+        auto *server = child<QLineEdit>("EditDNSServer");
+        auto *warning = child<QLabel>("LabelDNSPlainHttp");
+        QCOMPARE(provider->currentIndex(), 0);
+        QVERIFY(!warning->isHidden());
+        const int other = provider->count() - 1;
+        QTest::keyClick(provider, Qt::Key_Down); // the next service, as a user picks it
+        QVERIFY(server->text().startsWith(QStringLiteral("https://")));
+        QVERIFY(warning->isHidden());
+        server->setText(QStringLiteral("http://dyn.example.net"));
+        QCOMPARE(provider->currentIndex(), other);
+        QVERIFY(!warning->isHidden());
+        provider->setCurrentIndex(other);
+        emit provider->activated(other);
+        QCOMPARE(server->text(), QStringLiteral("http://dyn.example.net"));
+        m_form->OkBtnClick();
+        QCOMPARE(Config.Server, QStringLiteral("http://dyn.example.net"));
+    }
+
     void formShowClampsAndKeepsSizes()
     {
         Config.QueryTime = 900;
@@ -114,7 +139,7 @@ private slots:
         QCOMPARE(size->currentIndex(), -1);
         QCOMPARE(size->currentText(), QStringLiteral("13"));
         QVERIFY(child<QRadioButton>("BitsRadioChoice1")->isChecked());
-        QVERIFY(!m_form->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->isTabVisible(4));
+        QVERIFY(m_form->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->isTabVisible(4)); // DynDNS
         m_form->OkBtnClick();
         QCOMPARE(m_form->result(), int(QDialog::Accepted));
         QCOMPARE(Config.QueryTime, 600);

@@ -3,6 +3,7 @@
 #include "LineSampleOf.h"
 #include "Product.h"
 #include "base/Clock.h"
+#include "history/LineHealth.h"
 #include "i18n/Translator.h"
 #include "line/LineDiagnostics.h"
 #include "log/LogFiles.h"
@@ -28,6 +29,9 @@ TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFun
     m_startupPause.setSingleShot(true);
     connect(&m_startupPause, &QTimer::timeout, this, &TarmonController::connectAtStartUp);
     connect(&m_historyTimer, &QTimer::timeout, this, &TarmonController::SampleLine);
+    connect(&m_dynDNS, &TDynDNSClient::HostAnswered, this, &TarmonController::dynDnsAnswered);
+    m_unreachableTimer.setInterval(UnreachableCheckMs);
+    connect(&m_unreachableTimer, &QTimer::timeout, this, &TarmonController::checkUnreachable);
 }
 
 TarmonController::~TarmonController()
@@ -113,6 +117,7 @@ void TarmonController::Shutdown()
     m_snmp.StopSnmp();
     m_session.CloseWorker();
     m_historyTimer.stop();
+    m_unreachableTimer.stop();
     recordEvent(EventKind::ProgramStopped, Msg(Msgs::ProgramStop));
     m_history.reset();
     WriteMainLog(Msg(Msgs::ProgramStop));
@@ -130,10 +135,13 @@ void TarmonController::applyHistory()
         m_history = std::make_unique<HistoryRecorder>(HistoryDatabasePath(),
                                                       [this](const QString &line) { m_view.AddLog(line); });
         connect(m_history.get(), &HistoryRecorder::SampleStored, this, &TarmonController::HistorySampleStored);
-        connect(m_history.get(), &HistoryRecorder::SampleStored, this,
-                [this](const SampleRow &row) { tellAlarms(m_alarms.Sample(row)); });
-        connect(m_history.get(), &HistoryRecorder::ResyncFound, this,
-                [this](const ResyncEvent &event) { tellAlarms(m_alarms.Resync(event.time)); });
+        connect(m_history.get(), &HistoryRecorder::EventStored, this, &TarmonController::HistoryEventStored);
+        connect(m_history.get(), &HistoryRecorder::SampleStored, this, &TarmonController::sampleStored);
+        connect(m_history.get(), &HistoryRecorder::ResyncFound, this, &TarmonController::resyncFound);
+        const QVector<HistoryEvent> resyncs =
+            m_history->ReadEvents(0, Clock::Now().toSecsSinceEpoch(), {EventKind::Resync}, 1);
+        if (!resyncs.isEmpty())
+            m_lastResync = resyncs.constFirst().time;
     }
     m_history->SetSampleSeconds(Config.HistorySampleSeconds);
     m_history->SetKeepDays(Config.HistoryKeepDays);
@@ -161,8 +169,57 @@ void TarmonController::applyAlarms()
     tellAlarms(m_alarms.SetSettings(settings, Clock::Now().toSecsSinceEpoch()));
 }
 
+void TarmonController::sampleStored(const SampleRow &row)
+{
+    m_lastSample = row.sample;
+    tellAlarms(m_alarms.Sample(row));
+    showHealth();
+}
+
+void TarmonController::resyncFound(const ResyncEvent &event)
+{
+    m_lastResync = event.time;
+    tellAlarms(m_alarms.Resync(event.time));
+    showHealth();
+}
+
+void TarmonController::SessionReported(const SessionReport &report)
+{
+    tellOutcome(m_linkWatch.Report(report, m_session.State(), Clock::Now().toSecsSinceEpoch()));
+    if (report.kind == SessionReport::Kind::Polled)
+        m_dynDNS.RefreshIfDue(); // an unchanged address, registered again before the service forgets it
+    if (m_linkWatch.Unreachable() != m_unreachableTimer.isActive()) {
+        if (m_linkWatch.Unreachable())
+            m_unreachableTimer.start();
+        else
+            m_unreachableTimer.stop();
+    }
+}
+
+void TarmonController::dynDnsAnswered(const QString &host, const QString &code)
+{
+    const qint64 now = Clock::Now().toSecsSinceEpoch();
+    recordEvent(EventKind::DynDnsAnswer,
+                Msg(Msgs::EventDynDnsAnswer).arg(code.isEmpty() ? QStringLiteral("?") : code, host));
+    tellAlarms(m_alarms.DynDnsAnswered(code, host, now));
+}
+
+void TarmonController::tellOutcome(const LinkWatch::Outcome &outcome)
+{
+    for (const HistoryEvent &event : outcome.events)
+        recordEvent(event.kind, event.text);
+    tellAlarms(outcome.changes);
+}
+
+void TarmonController::showHealth()
+{
+    m_view.ShowHealth(m_alarms.WorstActive(), LineHealthText(m_lastSample, m_lastResync));
+}
+
 void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
 {
+    if (changes.isEmpty())
+        return;
     for (const AlarmChange &change : changes) {
         const QString key = QString::number(int(change.rule));
         switch (change.type) {
@@ -178,9 +235,11 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
             break;
         case AlarmChange::Type::Notice:
             m_view.AddLog(change.text);
+            m_notifier.Tell(Msg(Msgs::AlarmNoticeTitle), change.text);
             break;
         }
     }
+    showHealth();
 }
 
 void TarmonController::recordEvent(EventKind kind, const QString &text)
@@ -189,8 +248,14 @@ void TarmonController::recordEvent(EventKind kind, const QString &text)
         m_history->RecordEvent(kind, text, Clock::Now().toSecsSinceEpoch());
 }
 
+void TarmonController::checkUnreachable()
+{
+    tellOutcome(m_linkWatch.StillUnreachable(Clock::Now().toSecsSinceEpoch()));
+}
+
 void TarmonController::SampleLine()
 {
+    checkUnreachable();
     if (!m_history)
         return;
     // Never while the terminal has the modem: the session is logged out then.
@@ -203,6 +268,11 @@ void TarmonController::SampleLine()
         m_history->MarkGap();
     else
         m_history->Record(sample);
+}
+
+QVector<HistoryEvent> TarmonController::ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds)
+{
+    return m_history ? m_history->ReadEvents(from, to, kinds) : QVector<HistoryEvent>();
 }
 
 HistoryRange TarmonController::ReadHistory(qint64 from, qint64 to)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LinkWatch.h"
 #include "dyndns/DynDnsClient.h"
 #include "history/AlarmRules.h"
 #include "history/HistoryRecorder.h"
@@ -28,6 +29,8 @@ public:
     // An alarm raised or cleared, where no desktop notification service answered: the tray's
     // message, if there is a tray. The event log has the line already.
     virtual void ShowNotice(const QString &summary, const QString &text, bool critical) = 0;
+    // The worst alarm held and the line's figures, for the tray icon's mark and tooltip.
+    virtual void ShowHealth(AlarmSeverity worst, const QString &summary) = 0;
 };
 
 // Owns the modem session, its poll timer, the feature services (syslog collector, SNMP poll,
@@ -53,8 +56,12 @@ public:
     // What the recorder holds from..to: all at once, or handed to visitor one row at a time.
     HistoryRange ReadHistory(qint64 from, qint64 to);
     void VisitHistory(qint64 from, qint64 to, RangeVisitor &visitor);
-    // One history sample now: the recorder's timer tick.
+    // One history sample now: the recorder's timer tick; also asks the unreachable rule again.
     void SampleLine();
+    // The events from..to, newest first; none while recording is off.
+    QVector<HistoryEvent> ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds = {});
+    const AlarmRules &Alarms() const { return m_alarms; }
+    const LinkWatch &Link() const { return m_linkWatch; }
 
     void StartUp(); // once, after the main window first appeared (or stays in the tray)
     // Every way to the settings: the dialog, and after OK the steps that follow a change.
@@ -63,8 +70,10 @@ public:
 
 signals:
     void HistorySampleStored();
+    void HistoryEventStored();
 
 private:
+    static constexpr int UnreachableCheckMs = 15000;
     struct ReceiverSettings {
         int syslogPort;
         QString modem;
@@ -77,8 +86,15 @@ private:
     void applyAlarms();
     void tellAlarms(const QVector<AlarmChange> &changes); // event log, timeline, notification
     void recordEvent(EventKind kind, const QString &text);
+    void tellOutcome(const LinkWatch::Outcome &outcome);
+    void showHealth();
+    void checkUnreachable();
+    void dynDnsAnswered(const QString &host, const QString &code);
+    void sampleStored(const SampleRow &row);
+    void resyncFound(const ResyncEvent &event);
 
     // SessionControl
+    void SessionReported(const SessionReport &report) override;
     void OpenSettings() override { EditSettings(); }
     void RegisterDynDNS() override { m_dynDNS.RegisterDynDNS(); }
     bool RefreshTimerEnabled() const override { return m_refreshTimer.isActive(); }
@@ -92,6 +108,7 @@ private:
     QTimer m_refreshTimer;
     QTimer m_startupPause;
     QTimer m_historyTimer;
+    QTimer m_unreachableTimer; // asks the rule again while the modem is unreachable
     TModemSession m_session;
     TSyslogReceiver m_syslog;
     TSnmpMonitor m_snmp;
@@ -100,6 +117,9 @@ private:
     TIpAccounts m_ipAccounts;
     std::unique_ptr<HistoryRecorder> m_history;
     AlarmRules m_alarms;
+    LinkWatch m_linkWatch{m_alarms};
+    std::optional<LineSample> m_lastSample;
+    std::optional<qint64> m_lastResync;
     DesktopNotifier m_notifier;
     bool m_startupDone = false;
     bool m_editingSettings = false;

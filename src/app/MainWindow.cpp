@@ -5,6 +5,7 @@
 #include "base/DateText.h"
 #include "commands/CommandsPage.h"
 #include "dyndns/DynDnsPage.h"
+#include "history/EventsPage.h"
 #include "history/HistoryPage.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
@@ -16,6 +17,7 @@
 #include "snmp/SnmpPage.h"
 #include "syslog/SyslogPage.h"
 #include "terminal/TerminalWindow.h"
+#include "widgets/HealthMark.h"
 #include "widgets/MemoLog.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/NamedByHint.h"
@@ -192,10 +194,17 @@ void TTarmonForm::buildPages()
                 m_bitsBinForm->exec();
         });
     HistoryTab = page("HistoryTab", QStringLiteral("История"), "tab_history");
-    m_historyPage = new HistoryPage(HistoryTab, this, [this](qint64 from, qint64 to, RangeVisitor &visitor) {
-        m_controller.VisitHistory(from, to, visitor);
-    });
+    const auto readEvents = [this](qint64 from, qint64 to, const QList<EventKind> &kinds) {
+        return m_controller.ReadEvents(from, to, kinds);
+    };
+    m_historyPage = new HistoryPage(
+        HistoryTab, this,
+        [this](qint64 from, qint64 to, RangeVisitor &visitor) { m_controller.VisitHistory(from, to, visitor); },
+        readEvents);
     connect(&m_controller, &TarmonController::HistorySampleStored, m_historyPage, &HistoryPage::Refresh);
+    EventsTab = page("EventsTab", QStringLiteral("События"), "tab_events");
+    m_eventsPage = new EventsPage(EventsTab, this, readEvents);
+    connect(&m_controller, &TarmonController::HistoryEventStored, m_eventsPage, &EventsPage::Refresh);
     Commands = page("Commands", QStringLiteral("Commands"), "tab_commands");
     m_commandsPage = new TCommandsPage(Commands, this, Session());
     IpAcc = page("IpAcc", QStringLiteral("IP Account"), "tab_ipacc");
@@ -319,7 +328,25 @@ void TTarmonForm::updateCycling()
 
 void TTarmonForm::setTrayImage(const QIcon &image)
 {
-    TrayIcon->setIcon(image);
+    m_trayImage = image;
+    TrayIcon->setIcon(WithHealthMark(image, m_healthMark));
+}
+
+void TTarmonForm::ShowHealth(AlarmSeverity worst, const QString &summary)
+{
+    static const QColor warning(0xF0, 0xA0, 0x00), fault(0xD0, 0x10, 0x10);
+    const QColor mark = worst == AlarmSeverity::Fault ? fault : worst == AlarmSeverity::Warning ? warning : QColor();
+    m_healthSummary = summary;
+    if (mark != m_healthMark) {
+        m_healthMark = mark;
+        setTrayImage(m_trayImage);
+    }
+    showTrayHint();
+}
+
+void TTarmonForm::showTrayHint()
+{
+    TrayIcon->setToolTip(m_healthSummary.isEmpty() ? m_trayHint : m_trayHint + QLatin1Char('\n') + m_healthSummary);
 }
 
 void TTarmonForm::ApplyViewSettings()
@@ -328,7 +355,7 @@ void TTarmonForm::ApplyViewSettings()
     const std::pair<QWidget *, bool> pages[] = {{SyslogDPage, Config.SyslogDShow}, {SNMPSheet, Config.SNMPShow},
                                                 {DynDNSTab, Config.ShowDynDNS},    {LineQ, Config.ShowLQ},
                                                 {Commands, Config.ShowCommands},   {IpAcc, Config.ShowIpAcc},
-                                                {HistoryTab, Config.HistoryShow}};
+                                                {HistoryTab, Config.HistoryShow},  {EventsTab, Config.HistoryShow}};
     for (const auto &[sheet, visible] : pages)
         PageControl->setTabVisible(PageControl->indexOf(sheet), visible);
     DynDNSButton->setVisible(Config.ShowDynDNS);
@@ -474,7 +501,8 @@ void TTarmonForm::ShowStatus(const StatusLook &look)
     EditGate->setText(look.gatewayText);
     PPPoEMenuStart->setVisible(look.menuStartVisible);
     PPPoEMenuEnd->setVisible(look.menuEndVisible);
-    TrayIcon->setToolTip(look.trayHint);
+    m_trayHint = look.trayHint;
+    showTrayHint();
     m_cycling = look.cycling;
     if (!m_cycling)
         setTrayImage(m_trayImages[look.trayImage]);

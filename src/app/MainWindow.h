@@ -18,6 +18,7 @@ class QToolButton;
 class TMemoLog;
 class TCommandsPage;
 class TDynDNSPage;
+class EventsPage;
 class HistoryPage;
 class TIpAccountPage;
 class TLinePage;
@@ -50,6 +51,7 @@ public:
     bool ExecSettingsDialog() override;
     void ShowError(const QString &text) override;
     void ShowNotice(const QString &summary, const QString &text, bool critical) override;
+    void ShowHealth(AlarmSeverity worst, const QString &summary) override;
 
     // Toolbar and tray menu actions.
     void TelnetButOnClick() { Session().Connect(); }
@@ -88,6 +90,7 @@ private:
     void buildPages();
     void buildTray();
     void setTrayImage(const QIcon &icon);
+    void showTrayHint();
     void queueStartUp();
     void fitWidthToTabs();
     QString dynDNSHint() const;
@@ -107,13 +110,14 @@ private:
     TCommandsPage *m_commandsPage = nullptr;
     TIpAccountPage *m_ipAccountPage = nullptr;
     HistoryPage *m_historyPage = nullptr;
+    EventsPage *m_eventsPage = nullptr;
     QPointer<QDialog> m_bitsBinForm;
 
     QToolButton *TelnetButOn = nullptr, *TelnetButOff = nullptr, *PPPoEButOn = nullptr, *PPPoeButOff = nullptr,
                 *DynDNSButton = nullptr;
     QTabWidget *PageControl = nullptr;
     QWidget *TelnetTab = nullptr, *LogTab = nullptr, *SyslogDPage = nullptr, *SNMPSheet = nullptr, *DynDNSTab = nullptr,
-            *LineQ = nullptr, *HistoryTab = nullptr, *Commands = nullptr, *IpAcc = nullptr;
+            *LineQ = nullptr, *HistoryTab = nullptr, *EventsTab = nullptr, *Commands = nullptr, *IpAcc = nullptr;
     TShape *ShapeTelnet = nullptr, *ShapePPPoe = nullptr;
     QLineEdit *CurrentIPEdit = nullptr, *EditGate = nullptr;
     QLabel *LabelErrorCount = nullptr, *LabelLastError = nullptr;
@@ -127,4 +131,8 @@ private:
     QIcon m_trayImages[4];  // ImageListIcons: grey, red, yellow, green light
     QIcon m_cycleImages[2]; // ImageListPPPoe: blue, green light
     int m_cycleIndex = 0;
+    QIcon m_trayImage;       // the steady or blinking image as the session state has it
+    QString m_trayHint;      // the session state's hint
+    QColor m_healthMark;     // the worst alarm's colour; invalid: none held
+    QString m_healthSummary; // the line's figures under the hint
 };

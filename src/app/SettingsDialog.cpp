@@ -1,5 +1,6 @@
 #include "SettingsDialog.h"
 
+#include "dyndns/DynDnsProviders.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
 #include "platform/Autorun.h"
@@ -57,6 +58,8 @@ const std::pair<const char *, const char *> ControlOfKey[] = {
     {"StopDynDNSError", "CheckBoxDisableDynDNSError"},
     {"LogDynDNS", "CheckBoxLogDynDNS"},
     {"ShowDynDNS", "CheckBoxShowDynDNS"},
+    {"Server", "EditDNSServer"},
+    {"RefreshDays", "SpinDNSRefreshDays"},
     {"SyslogDON", "CheckBoxEnableSyslog"},
     {"SyslogDShow", "CheckBoxSysLogShow"},
     {"SyslogDFile", "CheckBoxSaveSyslogD"},
@@ -80,6 +83,20 @@ const std::pair<const char *, const char *> ControlOfKey[] = {
     {"ShowIpAcc", "CheckBoxIpAcc"},
     {"Show", "CheckBoxShowHistory"},
     {"ShowCommands", "CheckBoxShowCommands"},
+    {"LowMargin", "CheckBoxAlarmLowMargin"},
+    {"MarginDb", "SpinAlarmMarginDb"},
+    {"Resyncs", "CheckBoxAlarmResyncs"},
+    {"ResyncsPerHour", "SpinAlarmResyncsPerHour"},
+    {"Errors", "CheckBoxAlarmErrors"},
+    {"CrcPerMinute", "SpinAlarmCrcPerMinute"},
+    {"PppDown", "CheckBoxAlarmPppDown"},
+    {"PppDownSeconds", "SpinAlarmPppDownSeconds"},
+    {"ModemUnreachable", "CheckBoxAlarmUnreachable"},
+    {"UnreachableSeconds", "SpinAlarmUnreachableSeconds"},
+    {"WanAddressChanged", "CheckBoxAlarmWanAddress"},
+    {"DynDnsRefused", "CheckBoxAlarmDynDns"},
+    {"HoldSamples", "SpinAlarmHoldSamples"},
+    {"Notify", "CheckBoxAlarmNotify"},
     {"LogCommands", "SaveCommandLogCheckBox"},
     {"UCommand1", "EditCommand1"},
     {"UCommand1Name", "EditCommand1Name"},
@@ -92,6 +109,30 @@ const std::pair<const char *, const char *> ControlOfKey[] = {
     {"UCommand5", "EditCommand5"},
     {"UCommand5Name", "EditCommand5Name"},
 };
+
+// A rule of the alarms page: its switch and, where it has one, its figure.
+struct AlarmRow {
+    const char *check, *caption;
+    const char *spin = nullptr, *figureCaption = nullptr;
+};
+const AlarmRow AlarmRows[] = {
+    {"CheckBoxAlarmLowMargin", "Низкий запас помех", "SpinAlarmMarginDb", "ниже, дБ"},
+    {"CheckBoxAlarmResyncs", "Частые ресинхронизации", "SpinAlarmResyncsPerHour", "за час, не меньше"},
+    {"CheckBoxAlarmErrors", "Ошибки CRC в DS", "SpinAlarmCrcPerMinute", "в минуту, не меньше"},
+    {"CheckBoxAlarmPppDown", "PPP не работает", "SpinAlarmPppDownSeconds", "дольше, с"},
+    {"CheckBoxAlarmUnreachable", "Модем недоступен", "SpinAlarmUnreachableSeconds", "дольше, с"},
+    {"CheckBoxAlarmWanAddress", "Смена WAN-адреса"},
+    {"CheckBoxAlarmDynDns", "Отказ DynDNS"},
+};
+
+// The INI key a control shows.
+const char *ControlKey(const char *control)
+{
+    for (const auto &[key, shownBy] : ControlOfKey)
+        if (qstrcmp(shownBy, control) == 0)
+            return key;
+    return "";
+}
 
 // A row of widgets, left aligned.
 QHBoxLayout *row(std::initializer_list<QWidget *> widgets)
@@ -125,6 +166,7 @@ TSettingsForm::TSettingsForm(QWidget *parent)
     buildSnmpPage();
     buildDynDNSPage();
     buildCommandsPage();
+    buildAlarmsPage();
     collectPlainControls();
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
         if (m_pages->currentWidget() == MainTabSheet)
@@ -388,20 +430,87 @@ void TSettingsForm::buildDynDNSPage()
     QWidget *p = DynDNSTabSheet = page("DynDNSTabSheet", QStringLiteral("DynDNS"));
     CheckBoxDynDNS = checkBox(p, "CheckBoxDynDNS", QStringLiteral("DynDNS"));
     DynDNSTimeout = spinBox(p, "DynDNSTimeout", 10, 300, 10);
+    ComboDNSProvider = own(new QComboBox(p), "ComboDNSProvider");
+    for (const DynDNSProvider &provider : DynDNSProviders())
+        ComboDNSProvider->addItem(provider.name);
+    connect(ComboDNSProvider, &QComboBox::activated, this, &TSettingsForm::providerChosen);
+    EditDNSServer = lineEdit(p, "EditDNSServer");
+    EditDNSServer->setMinimumWidth(260);
+    connect(EditDNSServer, &QLineEdit::textChanged, this, &TSettingsForm::serverEdited);
+    LabelDNSPlainHttp = own(new QLabel(p), "LabelDNSPlainHttp");
+    LabelDNSPlainHttp->setStyleSheet(QStringLiteral("color: #b00000"));
+    LabelDNSPlainHttp->setWordWrap(true);
     EditDNSName = lineEdit(p, "EditDNSName");
     EditDNSPass = lineEdit(p, "EditDNSPass");
     EditDNSPass->setEchoMode(QLineEdit::Password);
-    EditDNSDomen = lineEdit(p, "EditDNSDomen");
+    EditDNSDomen = lineEdit(p, "EditDNSDomen", QStringLiteral("Имена хостов через запятую"));
+    const SettingKey *refresh = FindSettingKey(u"RefreshDays");
+    SpinDNSRefreshDays = spinBox(p, "SpinDNSRefreshDays", refresh->Minimum, refresh->Maximum, 1);
     CheckBoxDNSWild = checkBox(p, "CheckBoxDNSWild", QStringLiteral("Wildcard"));
     CheckBoxDisableDynDNSError = checkBox(p, "CheckBoxDisableDynDNSError", QStringLiteral("Stop after errors"));
     CheckBoxLogDynDNS = checkBox(p, "CheckBoxLogDynDNS", QStringLiteral("Log"));
     CheckBoxShowDynDNS = checkBox(p, "CheckBoxShowDynDNS", QStringLiteral("Show"));
-    auto *layout = new QVBoxLayout(p);
-    for (QWidget *w : std::initializer_list<QWidget *>{CheckBoxDynDNS, DynDNSTimeout, EditDNSName, EditDNSPass,
-                                                       EditDNSDomen, CheckBoxDNSWild, CheckBoxDisableDynDNSError,
-                                                       CheckBoxLogDynDNS, CheckBoxShowDynDNS})
-        layout->addWidget(w);
+
+    auto *grid = new QGridLayout(p);
+    int line = 0;
+    const auto field = [&](const char *labelName, const QString &caption, QWidget *control) {
+        grid->addWidget(label(p, labelName, caption), line, 0);
+        grid->addWidget(control, line++, 1, Qt::AlignLeft);
+    };
+    grid->addWidget(CheckBoxDynDNS, line++, 0, 1, 2);
+    field("LabelDNSProvider", QStringLiteral("Служба"), ComboDNSProvider);
+    field("LabelDNSServer", QStringLiteral("Сервер обновления"), EditDNSServer);
+    grid->addWidget(LabelDNSPlainHttp, line++, 1);
+    field("LabelDNSName", QStringLiteral("Пользователь"), EditDNSName);
+    field("LabelDNSPass", QStringLiteral("Пароль"), EditDNSPass);
+    field("LabelDNSDomen", QStringLiteral("Хосты"), EditDNSDomen);
+    field("LabelDNSTimeout", QStringLiteral("Ожидание ответа, с"), DynDNSTimeout);
+    field("LabelDNSRefreshDays", QStringLiteral("Повторять без смены адреса, дней (0 - нет)"), SpinDNSRefreshDays);
+    grid->addLayout(row({CheckBoxDNSWild, CheckBoxDisableDynDNSError, CheckBoxLogDynDNS, CheckBoxShowDynDNS}), line++,
+                    0, 1, 2);
+    grid->setRowStretch(line, 1);
+    EditDNSDomen->setMinimumWidth(260);
     linkCheckBoxes(CheckBoxDynDNS, CheckBoxShowDynDNS);
+}
+
+void TSettingsForm::providerChosen(int index)
+{
+    const QVector<DynDNSProvider> providers = DynDNSProviders();
+    if (index >= 0 && index < providers.size() && !providers[index].server.isEmpty())
+        EditDNSServer->setText(providers[index].server);
+}
+
+void TSettingsForm::serverEdited(const QString &server)
+{
+    ComboDNSProvider->setCurrentIndex(DynDNSProviderIndex(server));
+    LabelDNSPlainHttp->setText(DynDNSServerIsPlainHttp(server) ? DynDNSPlainHttpWarning() : QString());
+    LabelDNSPlainHttp->setVisible(!LabelDNSPlainHttp->text().isEmpty());
+}
+
+void TSettingsForm::buildAlarmsPage()
+{
+    QWidget *p = page("AlarmsTabSheet", QStringLiteral("Тревоги"));
+    auto *grid = new QGridLayout(p);
+    int line = 0;
+    const auto figure = [&](const char *spinName, const char *caption) {
+        const SettingKey *key = FindSettingKey(QString::fromLatin1(ControlKey(spinName)));
+        Q_ASSERT(key);
+        grid->addWidget(label(p, QByteArray("Label").append(spinName).constData(), QString::fromUtf8(caption)), line,
+                        1);
+        grid->addWidget(spinBox(p, spinName, key->Minimum, key->Maximum, 1), line, 2, Qt::AlignLeft);
+    };
+    for (const AlarmRow &rule : AlarmRows) {
+        grid->addWidget(checkBox(p, rule.check, QString::fromUtf8(rule.caption)), line, 0);
+        if (rule.spin)
+            figure(rule.spin, rule.figureCaption);
+        ++line;
+    }
+    figure("SpinAlarmHoldSamples", "Замеров подряд для тревоги и отбоя");
+    ++line;
+    grid->addWidget(checkBox(p, "CheckBoxAlarmNotify", QStringLiteral("Уведомления на рабочем столе")), line++, 0, 1,
+                    3);
+    grid->setRowStretch(line, 1);
+    grid->setColumnStretch(3, 1);
 }
 
 void TSettingsForm::buildCommandsPage()
@@ -476,7 +585,7 @@ void TSettingsForm::FormShow()
 
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         edit->setCursorPosition(0); // long commands show their beginning
-    m_pages->setTabVisible(m_pages->indexOf(DynDNSTabSheet), false);
+    serverEdited(EditDNSServer->text());
 }
 
 // In the key table's order, so a switch is filled before the check box it rules.

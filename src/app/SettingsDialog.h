@@ -62,6 +62,9 @@ private:
     void buildSnmpPage();
     void buildDynDNSPage();
     void buildCommandsPage();
+    void buildAlarmsPage();
+    void providerChosen(int index); // fills the server field, unless "other"
+    void serverEdited(const QString &server);
     void FormShow();
     void MainTabSheetShow();
     void fillLanguages();
@@ -106,7 +109,10 @@ private:
     QCheckBox *CheckBoxDynDNS = nullptr, *CheckBoxDNSWild = nullptr, *CheckBoxDisableDynDNSError = nullptr,
               *CheckBoxLogDynDNS = nullptr, *CheckBoxShowDynDNS = nullptr;
     QSpinBox *DynDNSTimeout = nullptr;
-    QLineEdit *EditDNSName = nullptr, *EditDNSPass = nullptr, *EditDNSDomen = nullptr;
+    QLineEdit *EditDNSName = nullptr, *EditDNSPass = nullptr, *EditDNSDomen = nullptr, *EditDNSServer = nullptr;
+    QComboBox *ComboDNSProvider = nullptr;
+    QSpinBox *SpinDNSRefreshDays = nullptr;
+    QLabel *LabelDNSPlainHttp = nullptr; // beside a server reached without TLS
 
     std::array<QLineEdit *, 5> EditCommand{}, EditCommandName{};
     QCheckBox *CheckBoxShowCommands = nullptr, *SaveCommandLogCheckBox = nullptr;

@@ -6,6 +6,8 @@
 #include "base/Clock.h"
 #include "base/Cp1251.h"
 #include "base/DateText.h"
+#include "base/FileError.h"
+#include "base/IniFile.h"
 #include "i18n/Translator.h"
 #include "log/LogFiles.h"
 #include "settings/Settings.h"
@@ -13,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/file.h>
@@ -84,13 +87,46 @@ private:
     int m_fd = -1;
 };
 
+// The answer's lines; a blank line (a final line end, an empty body) is none.
 QStringList answerLines(const QByteArray &body)
 {
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = QString::fromUtf8(body).split(lineEnd);
-    if (lines.last().isEmpty())
-        lines.removeLast(); // a final line end starts no line
+    lines.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
     return lines;
+}
+
+QString firstWord(const QString &line)
+{
+    static const QRegularExpression separators(QStringLiteral("[ \t\n\r]+"));
+    const QStringList words = line.split(separators, Qt::SkipEmptyParts);
+    return words.isEmpty() ? QString() : words.first();
+}
+
+bool isOneOf(const QString &code, std::initializer_list<const char *> codes)
+{
+    return std::any_of(codes.begin(), codes.end(), [&code](const char *c) { return code == QLatin1String(c); });
+}
+
+// Codes about the account, the client or the service rather than one host: one line may answer
+// every host.
+bool isWideCode(const QString &code)
+{
+    return isOneOf(code, {"badauth", "!donator", "badagent", "badsys", "numhost", "dnserr", "911"});
+}
+
+constexpr qint64 MsPerMinute = 60 * 1000;
+
+// [DynDNS] StoppedBy written at once, like StoreDynDNSRegistration; an INI file that cannot be
+// written leaves the stop in memory for this run, and the event log says so.
+void storeStoppedBy(DynDNSHost &host, const QString &code)
+{
+    try {
+        IniFile ini(ConfigPath());
+        ini.WriteString(QStringLiteral("DynDNS"), QStringLiteral("StoppedBy"), code);
+    } catch (const FileError &error) {
+        host.AddLog(Msg(Msgs::DynDNSStopNotStored).arg(QString::fromUtf8(error.what())));
+    }
 }
 } // namespace
 
@@ -127,9 +163,7 @@ DynDNSRequest BuildDynDNSRequest(const SConfig &config, const QString &currentIP
 
 DynDNSAnswer InterpretDynDNSAnswer(const QString &firstLine, const QDateTime &now)
 {
-    static const QRegularExpression separators(QStringLiteral("[ \t\n\r]+"));
-    const QStringList words = firstLine.split(separators, Qt::SkipEmptyParts);
-    const QString word = words.isEmpty() ? QString() : words.first();
+    const QString word = firstWord(firstLine);
     if (word == QLatin1String("good"))
         return {true, Msg(Msgs::DynDNSGood) + DateTimeText(now)};
     if (word == QLatin1String("nochg"))
@@ -148,6 +182,84 @@ DynDNSAnswer InterpretDynDNSAnswer(const QString &firstLine, const QDateTime &no
         if (word == QLatin1String(failure.word))
             return {false, Msg(failure.message)};
     return {};
+}
+
+QStringList DynDNSHosts(const QString &domain)
+{
+    QStringList hosts = domain.split(QLatin1Char(','));
+    for (QString &host : hosts)
+        host = host.trimmed();
+    return hosts;
+}
+
+DynDNSMark DynDNSMarkOf(const QString &code)
+{
+    if (isOneOf(code, {"good", "nochg"}))
+        return DynDNSMark::Registered;
+    if (isOneOf(code, {"badauth", "!donator", "notfqdn", "nohost", "!yours", "numhost", "abuse", "badagent", "badsys"}))
+        return DynDNSMark::Stop;
+    if (isOneOf(code, {"911", "dnserr"}))
+        return DynDNSMark::Wait;
+    return DynDNSMark::Retry;
+}
+
+QVector<DynDNSHostResult> DynDNSHostResults(const QStringList &hosts, const QStringList &lines)
+{
+    QStringList answered = lines;
+    answered.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
+    const bool oneForAll = answered.size() == 1 && isWideCode(firstWord(answered.first()));
+    QVector<DynDNSHostResult> results;
+    for (qsizetype k = 0; k < hosts.size(); ++k) {
+        DynDNSHostResult result{hosts[k], k < answered.size() ? answered[k] : QString(), {}, DynDNSMark::Retry};
+        if (oneForAll)
+            result.line = answered.first();
+        result.code = firstWord(result.line);
+        if (!result.line.isEmpty())
+            result.mark = DynDNSMarkOf(result.code);
+        results.append(result);
+    }
+    return results;
+}
+
+DynDNSMark DynDNSOutcome(const QVector<DynDNSHostResult> &results)
+{
+    if (results.isEmpty())
+        return DynDNSMark::Retry;
+    const auto has = [&results](DynDNSMark mark) {
+        return std::any_of(results.begin(), results.end(),
+                           [mark](const DynDNSHostResult &result) { return result.mark == mark; });
+    };
+    for (DynDNSMark mark : {DynDNSMark::Stop, DynDNSMark::Wait, DynDNSMark::Retry})
+        if (has(mark))
+            return mark;
+    return DynDNSMark::Registered;
+}
+
+int DynDNSRetryMinutes(int failuresInRow)
+{
+    const int doublings = std::clamp(failuresInRow - 1, 0, 5);
+    return std::min(1 << doublings, DynDNSProviderWaitMinutes);
+}
+
+QString DynDNSStopAdvice(const QString &code)
+{
+    if (code == QLatin1String("badauth"))
+        return Msg(Msgs::DynDNSAdviceAuth);
+    if (isOneOf(code, {"notfqdn", "nohost", "!yours"}))
+        return Msg(Msgs::DynDNSAdviceHosts);
+    if (code == QLatin1String("!donator"))
+        return Msg(Msgs::DynDNSAdviceDonator);
+    if (code == QLatin1String("numhost"))
+        return Msg(Msgs::DynDNSAdviceNumHost);
+    if (code == QLatin1String("abuse"))
+        return Msg(Msgs::DynDNSAdviceAbuse);
+    return Msg(Msgs::DynDNSAdviceClient); // badagent, badsys, and a code written into the file by hand
+}
+
+bool DynDNSRefreshDue(const QString &currentIP, const QDateTime &now)
+{
+    return Config.RefreshDays > 0 && !currentIP.isEmpty() && currentIP == Config.LastIP && Config.LastTime.isValid() &&
+           now >= Config.LastTime.addDays(Config.RefreshDays);
 }
 
 DynDNSSession DynDNSSessionFor(bool telnetOn, const QString &currentIP)
@@ -194,13 +306,59 @@ QString TDynDNSClient::RepeatQuestion(const QString &currentIP) const
 void TDynDNSClient::StartManualRegistration()
 {
     m_errors = 0;
+    resume();
+    m_holdUntilMs = -1; // the user asks for this attempt, whatever the provider said before
+    m_waitCode.clear();
+    emit TextsChanged();
     WriteMainLog(Msg(Msgs::ButtonDynDNS));
+}
+
+void TDynDNSClient::SettingsConfirmed()
+{
+    m_errors = 0;
+    resume();
+    if (m_waitCode.isEmpty()) { // corrected settings may reach the service; its own wait stands
+        m_holdUntilMs = -1;
+        m_retries = 0;
+    }
+    emit TextsChanged();
+}
+
+QString TDynDNSClient::StoppedBy() const
+{
+    return Config.StoppedBy;
+}
+
+std::optional<QDateTime> TDynDNSClient::NextAutomaticAttempt() const
+{
+    if (m_holdUntilMs < 0 || Clock::MillisecondsSinceBoot() >= m_holdUntilMs)
+        return std::nullopt;
+    return m_holdUntil;
+}
+
+QString TDynDNSClient::DynDNSHoldText() const
+{
+    if (!Config.StoppedBy.isEmpty())
+        return Msg(Msgs::DynDNSStoppedBy).arg(Config.StoppedBy, DynDNSStopAdvice(Config.StoppedBy));
+    const std::optional<QDateTime> next = NextAutomaticAttempt();
+    if (!next)
+        return {};
+    return m_waitCode.isEmpty() ? Msg(Msgs::DynDNSRetryWait).arg(DateTimeText(*next))
+                                : Msg(Msgs::DynDNSProviderWait).arg(m_waitCode, DateTimeText(*next));
+}
+
+bool TDynDNSClient::held() const
+{
+    return !Config.StoppedBy.isEmpty() || NextAutomaticAttempt().has_value();
 }
 
 void TDynDNSClient::RegisterDynDNS()
 {
     // Pending events may start another registration (a refresh tick); one at a time.
     if (m_busy)
+        return;
+    // Stopped or waiting: the status and the page keep saying why.
+    if (held())
         return;
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });
@@ -221,11 +379,24 @@ void TDynDNSClient::RegisterDynDNS()
     m_host.ProcessPendingEvents();
 }
 
+void TDynDNSClient::RefreshIfDue()
+{
+    if (m_busy || !Config.UseDynDNS || !DynDNSSettingsComplete() || held())
+        return;
+    const DynDNSSession session = m_session();
+    const QDateTime now = Clock::Now();
+    if (!session.TelnetOn || !session.PppoeOn || !DynDNSRefreshDue(session.CurrentIP, now))
+        return;
+    m_host.AddLog(Msg(Msgs::DynDNSRefreshing).arg(Config.LastTime.daysTo(now)));
+    RegisterDynDNS();
+}
+
 void TDynDNSClient::exchange(const QString &currentIP)
 {
     const DynDNSRequest request = BuildDynDNSRequest(Config, currentIP);
     DynDNSLog log;
     log.write(Msg(Msgs::DynDNSRequestArrow), request.logUrl);
+    m_results.clear();
 
     const long seconds = Config.Timeout > 0 ? Config.Timeout : DefaultTimeoutSeconds;
     const HttpResult result = HttpGet({request.url, Config.User, Config.Password,
@@ -235,6 +406,7 @@ void TDynDNSClient::exchange(const QString &currentIP)
         setStatus(Msg(Msgs::DynDNSSeeLog));
         log.write(Msg(Msgs::DynDNSErrorArrow), result.errorText);
         ++m_errors;
+        retryLater();
         return;
     }
     const QStringList lines = answerLines(result.body);
@@ -243,20 +415,103 @@ void TDynDNSClient::exchange(const QString &currentIP)
         setStatus(noAnswer);
         log.write(noAnswer, QString());
         ++m_errors;
+        retryLater();
         return;
     }
-    const QString &first = lines.first();
-    m_host.AddLog(Msg(Msgs::DynDNSAnswer) + first);
-    log.write(Msg(Msgs::DynDNSAnswerArrow), first);
+    const QStringList hosts = DynDNSHosts(Config.Domain);
+    m_results = DynDNSHostResults(hosts, lines);
+    const bool several = hosts.size() > 1;
+    for (const DynDNSHostResult &host : std::as_const(m_results))
+        m_host.AddLog(Msg(Msgs::DynDNSAnswer) + (several ? host.host + QStringLiteral(": ") : QString()) +
+                      (host.line.isEmpty() ? Msg(Msgs::DynDNSNoHostAnswer) : host.line));
+    for (const QString &line : lines.first(std::min(lines.size(), hosts.size())))
+        log.write(Msg(Msgs::DynDNSAnswerArrow), line);
     log.close();
-    const DynDNSAnswer answer = InterpretDynDNSAnswer(first, Clock::Now());
-    setStatus(answer.status.value_or(m_statusText));
-    if (!answer.success) {
+    answered(currentIP, several);
+}
+
+void TDynDNSClient::answered(const QString &currentIP, bool severalHosts)
+{
+    const QDateTime now = Clock::Now();
+    const DynDNSMark outcome = DynDNSOutcome(m_results);
+    const auto failing = std::find_if(m_results.cbegin(), m_results.cend(), [](const DynDNSHostResult &result) {
+        return result.mark != DynDNSMark::Registered;
+    });
+    if (failing == m_results.cend()) {
+        setStatus(InterpretDynDNSAnswer(m_results.first().line, now).status.value_or(m_statusText));
+    } else {
+        // An unknown word leaves the request text in place, as a single host's answer always did.
+        QString text = failing->line.isEmpty()
+                           ? Msg(Msgs::DynDNSNoHostAnswer)
+                           : InterpretDynDNSAnswer(failing->line, now).status.value_or(m_statusText);
+        if (severalHosts)
+            text += QStringLiteral(" (") + failing->host + QLatin1Char(')');
+        setStatus(text);
+    }
+    for (const DynDNSHostResult &host : std::as_const(m_results))
+        emit HostAnswered(host.host, host.code, host.mark == DynDNSMark::Stop);
+
+    const auto codeOf = [this](DynDNSMark mark) {
+        return std::find_if(m_results.cbegin(), m_results.cend(),
+                            [mark](const DynDNSHostResult &result) { return result.mark == mark; })
+            ->code;
+    };
+    switch (outcome) {
+    case DynDNSMark::Registered:
+        StoreDynDNSRegistration(currentIP);
+        RefreshLastText();
+        m_errors = 0;
+        m_retries = 0;
+        m_holdUntilMs = -1;
+        m_waitCode.clear();
+        emit TextsChanged();
+        return;
+    case DynDNSMark::Stop:
         ++m_errors;
+        stop(codeOf(DynDNSMark::Stop));
+        return;
+    case DynDNSMark::Wait:
+        ++m_errors;
+        hold(DynDNSProviderWaitMinutes, codeOf(DynDNSMark::Wait));
+        return;
+    case DynDNSMark::Retry:
+        ++m_errors;
+        retryLater();
         return;
     }
-    StoreDynDNSRegistration(currentIP);
-    RefreshLastText();
+}
+
+void TDynDNSClient::hold(int minutes, const QString &waitCode)
+{
+    m_holdUntilMs = Clock::MillisecondsSinceBoot() + minutes * MsPerMinute;
+    m_holdUntil = Clock::Now().addSecs(qint64(minutes) * 60);
+    m_waitCode = waitCode;
     emit TextsChanged();
-    m_errors = 0;
+}
+
+void TDynDNSClient::retryLater()
+{
+    ++m_retries;
+    hold(DynDNSRetryMinutes(m_retries), QString());
+}
+
+void TDynDNSClient::stop(const QString &code)
+{
+    Config.StoppedBy = code;
+    m_holdUntilMs = -1; // the stop outranks any wait
+    m_waitCode.clear();
+    storeStoppedBy(m_host, code);
+    m_host.AddLog(Msg(Msgs::DynDNSUpdatesStopped).arg(code));
+    emit UpdatesStopped(code);
+    emit TextsChanged();
+}
+
+void TDynDNSClient::resume()
+{
+    if (Config.StoppedBy.isEmpty())
+        return;
+    Config.StoppedBy.clear();
+    storeStoppedBy(m_host, QString());
+    m_host.AddLog(Msg(Msgs::DynDNSUpdatesResumed));
+    emit UpdatesResumed();
 }

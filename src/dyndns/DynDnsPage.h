@@ -9,7 +9,8 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 
-// The DynDNS page of the main window: the registration's two texts and the current address.
+// The DynDNS page of the main window: the registration's two texts, the current address, the
+// last answer per host and what holds automatic registration (a stop and its advice, a wait).
 class TDynDNSPage final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TDynDNSPage)
@@ -26,6 +27,11 @@ public:
     QLineEdit *CurrentIPEdit1() const { return m_currentIPEdit; }
     QLabel *LabelDynDNSCurrent() const { return m_current; }
     QLabel *LabelDynDNSLast() const { return m_last; }
+    QLabel *LabelDynDNSHosts() const { return m_hosts; }
+    QLabel *LabelDynDNSHold() const { return m_hold; }
+
+    // One line per host: "host: answer line", the line cut at 80 characters.
+    static QString HostsText(const QVector<DynDNSHostResult> &results);
 
 private:
     QWidget *m_sheet;
@@ -33,5 +39,7 @@ private:
     CurrentIPSource m_currentIP;
     QLabel *m_current = nullptr;
     QLabel *m_last = nullptr;
+    QLabel *m_hosts = nullptr;
+    QLabel *m_hold = nullptr;
     QLineEdit *m_currentIPEdit = nullptr;
 };

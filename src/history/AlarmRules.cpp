@@ -9,11 +9,6 @@ namespace {
 
 constexpr qint64 ResyncWindowSeconds = 60 * 60;
 
-QString decibels(const std::optional<int> &tenths)
-{
-    return tenths ? QString::number(*tenths / 10.0, 'f', 1) : QStringLiteral("?");
-}
-
 int index(AlarmRule rule)
 {
     return static_cast<int>(rule);
@@ -133,8 +128,8 @@ void AlarmRules::checkMargin(const SampleRow &row, QVector<AlarmChange> &changes
     }
     const int hold = std::max(m_settings.holdSamples, 1);
     count(AlarmRule::LowMargin, m_margin, low,
-          Msg(Msgs::AlarmLowMarginRaised).arg(decibels(ds), decibels(us)).arg(m_settings.marginDb).arg(hold),
-          Msg(Msgs::AlarmLowMarginCleared).arg(decibels(ds), decibels(us)).arg(m_settings.marginDb + 1).arg(hold),
+          Msg(Msgs::AlarmLowMarginRaised).arg(DecibelText(ds), DecibelText(us)).arg(m_settings.marginDb).arg(hold),
+          Msg(Msgs::AlarmLowMarginCleared).arg(DecibelText(ds), DecibelText(us)).arg(m_settings.marginDb + 1).arg(hold),
           row.sample.time, changes);
 }
 
@@ -219,6 +214,14 @@ QVector<AlarmChange> AlarmRules::ModemObserved(bool connected, qint64 time)
     checkDownFor(AlarmRule::ModemUnreachable, m_unreachableSince, m_settings.unreachableSeconds,
                  Msgs::AlarmUnreachableRaised, time, changes);
     return changes;
+}
+
+void AlarmRules::StopWatching()
+{
+    if (!m_held[index(AlarmRule::PppDown)].raised)
+        m_pppDownSince.reset();
+    if (!m_held[index(AlarmRule::ModemUnreachable)].raised)
+        m_unreachableSince.reset();
 }
 
 QVector<AlarmChange> AlarmRules::WanAddressChanged(const QString &oldAddress, const QString &newAddress, qint64 time)

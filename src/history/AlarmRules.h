@@ -65,6 +65,9 @@ public:
     QVector<AlarmChange> Resync(qint64 time);
     QVector<AlarmChange> PppObserved(PppLinkState state, qint64 time);
     QVector<AlarmChange> ModemObserved(bool connected, qint64 time);
+    // The user ended the session or dropped PPP: a spell not yet raised is no spell; a raised
+    // alarm holds until its clear.
+    void StopWatching();
     // An address that was there before and differs: a notice (the first address and the loss of
     // it are told by PPP up and down).
     QVector<AlarmChange> WanAddressChanged(const QString &oldAddress, const QString &newAddress, qint64 time);

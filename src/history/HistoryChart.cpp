@@ -1,7 +1,7 @@
 #include "HistoryChart.h"
 
+#include "EventTimeline.h"
 #include "RangeSummary.h"
-#include "base/DateText.h"
 #include "i18n/Translator.h"
 
 #include <QDateTime>
@@ -12,13 +12,16 @@
 
 const QColor HistoryChart::DsColor(0, 90, 210), HistoryChart::UsColor(225, 110, 0),
     HistoryChart::DsFecColor(160, 190, 240), HistoryChart::UsFecColor(245, 200, 150),
-    HistoryChart::ResyncColor(220, 0, 0), HistoryChart::GridColor(225, 225, 225);
+    HistoryChart::ResyncColor(220, 0, 0), HistoryChart::AlarmRaisedColor(255, 150, 0),
+    HistoryChart::AlarmClearedColor(0, 160, 70), HistoryChart::GridColor(225, 225, 225);
 
 namespace {
 
 constexpr int PanelGap = 3;
 constexpr int LinePad = 2;       // lines keep off the frame
 constexpr int NearbyColumns = 3; // a tooltip finds a sample this far off in sparse data
+constexpr int TooltipAlarms = 3; // alarms a tooltip lists; the rest are counted
+constexpr int AlarmTextChars = 200;
 const QColor TextColor(70, 70, 70), FrameColor(170, 170, 170);
 
 // The series a line panel draws, downstream first.
@@ -41,12 +44,6 @@ QString countText(qint64 count)
     if (count < 1000000)
         return QString::number(count / 1000) + QLatin1Char('k');
     return QString::number(count / 1000000) + QLatin1Char('M');
-}
-
-QString momentWithDate(qint64 time)
-{
-    const QDateTime moment = QDateTime::fromSecsSinceEpoch(time);
-    return DateText(moment.date()) + QLatin1Char(' ') + HourMinuteText(moment.time());
 }
 
 // Tick spacing of the time axis: the first of these that leaves room for every label.
@@ -109,6 +106,15 @@ int HistoryChart::Columns() const
 void HistoryChart::SetData(ReducedRange data)
 {
     m_data = std::move(data);
+    update();
+}
+
+void HistoryChart::SetAlarms(QVector<HistoryEvent> alarms)
+{
+    alarms.removeIf([](const HistoryEvent &event) {
+        return event.kind != EventKind::AlarmRaised && event.kind != EventKind::AlarmCleared;
+    });
+    m_alarms = std::move(alarms);
     update();
 }
 
@@ -182,10 +188,8 @@ void HistoryChart::paintEvent(QPaintEvent *)
     painter.setPen(ResyncColor);
     for (int c = 0; c < m_data.Count(); ++c)
         if (m_data.columns[c].resyncs > 0)
-            for (int panel = 0; panel < PanelCount; ++panel) {
-                const QRect area = PanelRect(panel);
-                painter.drawLine(m_left + c, area.top(), m_left + c, area.bottom());
-            }
+            paintMarker(painter, c);
+    paintAlarms(painter);
 
     for (int panel = MarginPanel; panel <= RatePanel; ++panel)
         paintLines(painter, panel);
@@ -197,6 +201,32 @@ void HistoryChart::paintEvent(QPaintEvent *)
     painter.drawText(1, baseline, QStringLiteral("DS"));
     painter.setPen(UsColor);
     painter.drawText(3 + metrics.horizontalAdvance(QStringLiteral("DS ")), baseline, QStringLiteral("US"));
+}
+
+void HistoryChart::paintMarker(QPainter &painter, int column) const
+{
+    for (int panel = 0; panel < PanelCount; ++panel) {
+        const QRect area = PanelRect(panel);
+        painter.drawLine(m_left + column, area.top(), m_left + column, area.bottom());
+    }
+}
+
+void HistoryChart::paintAlarms(QPainter &painter) const
+{
+    // One marker of each kind per column, however many alarms fall into it; a raise over a clear.
+    enum : quint8 { Raised = 1, Cleared = 2 };
+    QVector<quint8> marks(m_data.Count(), 0);
+    for (const HistoryEvent &alarm : m_alarms)
+        if (const int c = m_data.ColumnOf(alarm.time); c >= 0)
+            marks[c] |= alarm.kind == EventKind::AlarmRaised ? Raised : Cleared;
+    for (const auto &[mark, color] : {std::pair{Cleared, AlarmClearedColor}, std::pair{Raised, AlarmRaisedColor}}) {
+        QPen pen(color, 0);
+        pen.setDashPattern({3, 3});
+        painter.setPen(pen);
+        for (int c = 0; c < marks.size(); ++c)
+            if (marks[c] & mark)
+                paintMarker(painter, c);
+    }
 }
 
 void HistoryChart::paintTimeAxis(QPainter &painter) const
@@ -374,20 +404,40 @@ QString HistoryChart::TextAt(const QPoint &position) const
     const PlotColumn &column = m_data.columns[shown];
     QStringList lines;
     if (column.samples == 0) {
-        lines << momentWithDate(m_data.ColumnStart(c)) << Msg(Msgs::HistoryNoData);
+        lines << DatedMomentText(m_data.ColumnStart(c)) << Msg(Msgs::HistoryNoData);
     } else {
         const QDateTime first = QDateTime::fromSecsSinceEpoch(column.firstTime),
                         last = QDateTime::fromSecsSinceEpoch(column.lastTime);
-        QString when = momentWithDate(column.firstTime);
+        QString when = DatedMomentText(column.firstTime);
         if (column.samples > 1)
             when += QChar(0x2013) +
-                    (first.date() == last.date() ? HourMinuteText(last.time()) : momentWithDate(column.lastTime));
+                    (first.date() == last.date() ? HourMinuteText(last.time()) : DatedMomentText(column.lastTime));
         lines << when << figureLines(column);
     }
     const PlotColumn &here = m_data.columns[c];
     if (here.resyncs > 0)
-        lines << Msg(Msgs::HistoryResyncAt).arg(momentWithDate(here.resyncTime));
+        lines << Msg(Msgs::HistoryResyncAt).arg(DatedMomentText(here.resyncTime));
+    lines << alarmLines(c);
     return lines.join(QLatin1Char('\n'));
+}
+
+QStringList HistoryChart::alarmLines(int column) const
+{
+    QStringList lines;
+    int more = 0;
+    for (const HistoryEvent &alarm : m_alarms) {
+        if (m_data.ColumnOf(alarm.time) != column)
+            continue;
+        if (lines.size() == TooltipAlarms)
+            ++more;
+        else
+            lines << Msg(Msgs::HistoryAlarmAt)
+                         .arg(EventKindText(alarm.kind), DatedMomentText(alarm.time),
+                              EventLineText(alarm.text, AlarmTextChars));
+    }
+    if (more > 0)
+        lines << Msg(Msgs::HistoryMoreAlarms).arg(more);
+    return lines;
 }
 
 bool HistoryChart::event(QEvent *event)

@@ -98,6 +98,15 @@ void writeResync(const ResyncEvent &event, QTextStream &out)
     out << fields.join(QLatin1Char(',')) << '\n';
 }
 
+// A field as it is, or in quotes (a quote doubled) where it holds a separator, quote or line break.
+QString csvField(const QString &text)
+{
+    static const QRegularExpression special(QStringLiteral("[,\"\r\n]"));
+    if (!text.contains(special))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
 // YYYY-MM-DD or YYYY-MM-DDTHH:MM (a trailing Z allowed), UTC: the first second it names, or
 // with endOfIt the last (the end of that day, or of that minute).
 std::optional<qint64> parseTime(const QString &text, bool endOfIt)
@@ -143,6 +152,14 @@ void WriteHistoryCsv(const HistoryRange &range, QTextStream &out)
     out.setEncoding(QStringConverter::Utf8);
     WriteHistoryCsvHeader(out);
     WriteHistoryCsvRows(range, out);
+}
+
+void WriteEventsCsv(const QVector<HistoryEvent> &events, QTextStream &out)
+{
+    out.setEncoding(QStringConverter::Utf8);
+    out << "time,event,text\n";
+    for (const HistoryEvent &event : events)
+        out << timeText(event.time) << ',' << EventKindName(event.kind) << ',' << csvField(event.text) << '\n';
 }
 
 int HistoryCsvCommand(const QString &databasePath, const QString &since, const QString &until, QTextStream &out,

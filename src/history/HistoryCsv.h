@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HistoryEvent.h"
 #include "HistoryRows.h"
 
 class QString;
@@ -8,6 +9,10 @@ class QTextStream;
 // A range as CSV: UTF-8, one header line, then samples and resync rows in time order, '.' as
 // the decimal separator. The first columns are fixed: users' scripts read them by name.
 void WriteHistoryCsv(const HistoryRange &range, QTextStream &out);
+
+// Events as CSV: UTF-8, the header "time,event,text", then one row each in the order given: the
+// UTC time, the stored kind name and the text, quoted where it holds a comma, quote or line break.
+void WriteEventsCsv(const QVector<HistoryEvent> &events, QTextStream &out);
 
 // tarmon --history-csv [--since D] [--until D]: the range of the database at databasePath to
 // out. Returns the exit code: 0, or 2 with one line on err for a bad date or a database that is

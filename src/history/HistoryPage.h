@@ -1,11 +1,12 @@
 #pragma once
 
+#include "CsvExport.h"
+#include "EventTimeline.h"
 #include "HistoryRows.h"
 #include "PlotRange.h"
 #include "RangeSummary.h"
 
 #include <QObject>
-#include <QTimer>
 #include <array>
 #include <functional>
 
@@ -14,10 +15,12 @@ class QDateTimeEdit;
 class QLabel;
 class QToolButton;
 class QWidget;
+class RangeSelector;
 
 // The History page: a range selector (the last 6 or 24 hours, 7 or 30 days, or the range of the
-// two date-time edits), the plots of the range and its summary, and "Export CSV...". Builds its
-// controls into the page sheet it is given; reads the range through the reader it is given.
+// two date-time edits), the plots of the range with its alarms marked, its summary, and "Export
+// CSV...". Builds its controls into the page sheet it is given; reads the range through the
+// readers it is given.
 class HistoryPage final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HistoryPage)
@@ -26,20 +29,20 @@ public:
     // in time order.
     using Reader = std::function<void(qint64 from, qint64 to, RangeVisitor &visitor)>;
 
-    // owner: the window whose component list the translator walks. Nothing is read before the
-    // sheet is first shown.
-    HistoryPage(QWidget *sheet, QObject *owner, Reader read);
+    // owner: the window whose component list the translator walks; readEvents: the range's
+    // alarm raises and clears for the plots' markers (none when unset). Nothing is read before
+    // the sheet is first shown.
+    HistoryPage(QWidget *sheet, QObject *owner, Reader read, EventReader readEvents = {});
 
     void ShowLast(PlotRange::Span span);      // one of the fixed ranges up to now
     void ShowBetween(qint64 from, qint64 to); // a range of the user's
-    const PlotRange &Range() const { return m_range; }
+    const PlotRange &Range() const;
     const RangeSummary &Summary() const { return m_summary; }
 
     // Writes the range shown to the file the user picks; an error box says why it could not.
     void ExportCsv();
-    // Picks the file to export to, from a suggested path; empty: cancelled. A file dialog unless
-    // set.
-    std::function<QString(const QString &suggestedPath)> ChooseExportPath;
+    // A file dialog unless set.
+    ExportPathChooser ChooseExportPath;
 
     // The composed texts (summary, plot titles) in the present language.
     void ShowTexts();
@@ -56,26 +59,14 @@ public slots:
     // (otherwise when it comes into view).
     void Refresh();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void buildSelector(QObject *owner);
     void buildSummary();
-    QToolButton *spanButton(QObject *owner, const char *name, const QString &caption, const QString &hint,
-                            PlotRange::Span span);
-    void readRange();
-    void showSelection(qint64 from, qint64 to);
-    void fitSelector();
-    void editsChanged();
-    void applyEdits();
+    void readRange(qint64 from, qint64 to);
 
     QWidget *m_sheet;
     Reader m_read;
-    PlotRange m_range = PlotRange::Last(PlotRange::Span::Hours24);
+    EventReader m_readEvents;
+    RangeSelector *m_selector = nullptr;
     RangeSummary m_summary;
-    bool m_stale = true; // read when next in view
-    bool m_readOnce = false;
-    QObject *m_watchedWindow = nullptr;
-    QTimer m_editsSettle; // the edits' range applies once the user paused
 };

@@ -31,15 +31,10 @@ std::optional<QString> moveBroken(const QString &path, QString &brokenPath)
 // The timeline's line of a resync: the rates and the DS margin before and after, "?" where missing.
 QString resyncText(const ResyncEvent &resync)
 {
-    const auto figure = [](const std::optional<int> &value) {
-        return value ? QString::number(*value) : QStringLiteral("?");
-    };
-    const auto decibels = [](const std::optional<int> &tenths) {
-        return tenths ? QString::number(*tenths / 10.0, 'f', 1) : QStringLiteral("?");
-    };
     return Msg(Msgs::HistoryResyncEvent)
-        .arg(figure(resync.oldDsRateKbps), figure(resync.newDsRateKbps), figure(resync.oldUsRateKbps),
-             figure(resync.newUsRateKbps), decibels(resync.dsMarginBeforeTenths), decibels(resync.dsMarginAfterTenths));
+        .arg(FigureText(resync.oldDsRateKbps), FigureText(resync.newDsRateKbps), FigureText(resync.oldUsRateKbps),
+             FigureText(resync.newUsRateKbps), DecibelText(resync.dsMarginBeforeTenths),
+             DecibelText(resync.dsMarginAfterTenths));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "LineSample.h"
 
+#include <QString>
 #include <QVector>
 
 // A stored sample and the interval that ends at it.
@@ -44,3 +45,7 @@ public:
 
 // Hands a range held in memory to visitor in that order.
 void VisitRange(const HistoryRange &range, RangeVisitor &visitor);
+
+// A figure as the texts show it, "?" where it is missing; decibels from tenths with one decimal.
+QString FigureText(const std::optional<int> &value);
+QString DecibelText(const std::optional<int> &tenths);

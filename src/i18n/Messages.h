@@ -167,7 +167,67 @@ inline constexpr MessageText AlarmSwitchedOff{673, "Сигнал снят, пр�
 inline constexpr MessageText HistoryResyncEvent{
     674, "Ресинхронизация: DS %1 -> %2 кбит/с, US %3 -> %4 кбит/с, запас DS %5 -> %6 дБ"};
 inline constexpr MessageText HistoryEventsLost{675, "История линии: потеряно событий (очередь полна): %1"};
+// What the session reported, on the timeline.
+inline constexpr MessageText EventModemReachable{676, "Модем доступен"};
+inline constexpr MessageText EventModemUnreachable{677, "Модем недоступен: %1"};
+inline constexpr MessageText EventLoggedIn{678, "Вход в модем выполнен"};
+inline constexpr MessageText EventLoginFailed{679, "Вход в модем не удался: %1"};
+inline constexpr MessageText EventPppUp{680, "PPP работает, адрес %1"};
+inline constexpr MessageText EventPppDown{681, "PPP не работает"};
+inline constexpr MessageText EventPppStopped{682, "PPP остановлен пользователем"};
+inline constexpr MessageText EventDynDnsAnswer{683, "DynDNS: %1 для %2"};
+// The tray icon's tooltip.
+inline constexpr MessageText HealthRates{684, "DS/US: %1/%2 кбит/с, запас DS %3 дБ"};
+inline constexpr MessageText HealthUptime{685, "Линия работает %1"};
+inline constexpr MessageText HealthLastResync{686, "Последняя ресинхронизация: %1"};
+inline constexpr MessageText HealthNoResync{687, "Ресинхронизаций не было"};
 // Telling the user of an alarm (690..699).
 inline constexpr MessageText AlarmRaisedTitle{690, "Тревога"};
 inline constexpr MessageText AlarmClearedTitle{691, "Тревога снята"};
+inline constexpr MessageText AlarmNoticeTitle{692, "Событие"};
+// DynDNS by the provider's rules: stops, waits, per-host answers, the settings page (700..729).
+inline constexpr MessageText DynDNSStoppedBy{
+    700, "Автоматическая регистрация остановлена ответом %1: %2. Исправьте и подтвердите настройки "
+         "или нажмите кнопку регистрации DynDNS"};
+inline constexpr MessageText DynDNSAdviceAuth{701, "проверьте имя пользователя и пароль"};
+inline constexpr MessageText DynDNSAdviceHosts{702, "проверьте имена хостов"};
+inline constexpr MessageText DynDNSAdviceDonator{
+    703, "учётная запись не даёт запрошенной возможности (например, wildcard): проверьте настройки"};
+inline constexpr MessageText DynDNSAdviceNumHost{704, "слишком много хостов в одном запросе: сократите список"};
+inline constexpr MessageText DynDNSAdviceAbuse{
+    705, "хост заблокирован за злоупотребление: разблокируйте его на сайте службы"};
+inline constexpr MessageText DynDNSAdviceClient{706, "служба отвергла запрос: проверьте сервер обновлений"};
+inline constexpr MessageText DynDNSProviderWait{
+    707, "Служба просит подождать (%1): следующая автоматическая попытка не раньше %2"};
+inline constexpr MessageText DynDNSRetryWait{708, "Нет ответа службы: следующая автоматическая попытка не раньше %1"};
+inline constexpr MessageText DynDNSNoHostAnswer{709, "нет ответа для этого хоста"};
+inline constexpr MessageText DynDNSRefreshing{710, "DynDNS: адрес не менялся %1 дн., регистрация повторяется"};
+inline constexpr MessageText DynDNSProviderOther{711, "другой"};
+inline constexpr MessageText DynDNSPlainHttp{712, "Без https:// пароль передаётся незашифрованным"};
+inline constexpr MessageText DynDNSUpdatesStopped{713, "!!!DynDNS: автоматическая регистрация остановлена ответом %1"};
+inline constexpr MessageText DynDNSUpdatesResumed{714, "DynDNS: автоматическая регистрация возобновлена"};
+inline constexpr MessageText DynDNSStopNotStored{715, "DynDNS: StoppedBy не записан в файл настроек: %1"};
+// The Events page and the alarm markers of the History plots (750..779).
+inline constexpr MessageText EventsAllKinds{750, "Все события"};
+inline constexpr MessageText EventKindProgramStarted{751, "Запуск программы"};
+inline constexpr MessageText EventKindProgramStopped{752, "Остановка программы"};
+inline constexpr MessageText EventKindModemReachable{753, "Модем доступен"};
+inline constexpr MessageText EventKindModemUnreachable{754, "Модем недоступен"};
+inline constexpr MessageText EventKindLoggedIn{755, "Вход в модем"};
+inline constexpr MessageText EventKindLoginFailed{756, "Вход не удался"};
+inline constexpr MessageText EventKindPppUp{757, "PPP работает"};
+inline constexpr MessageText EventKindPppDown{758, "PPP не работает"};
+inline constexpr MessageText EventKindWanAddressChanged{759, "Смена WAN-адреса"};
+inline constexpr MessageText EventKindResync{760, "Ресинхронизация"};
+inline constexpr MessageText EventKindDynDnsAnswer{761, "Ответ DynDNS"};
+inline constexpr MessageText EventKindAlarmRaised{762, "Тревога"};
+inline constexpr MessageText EventKindAlarmCleared{763, "Тревога снята"};
+inline constexpr MessageText EventsTimeColumn{764, "Время"};
+inline constexpr MessageText EventsKindColumn{765, "Событие"};
+inline constexpr MessageText EventsTextColumn{766, "Описание"};
+inline constexpr MessageText EventsExportCaption{767, "Экспорт событий в CSV"};
+inline constexpr MessageText HistoryAlarmAt{768, "%1 %2: %3"};
+inline constexpr MessageText HistoryMoreAlarms{769, "и ещё событий: %1"};
+// The program without windows (740..749).
+inline constexpr MessageText HeadlessNoDialog{740, "Окна настроек нет; настройки правятся в файле %1"};
 } // namespace Msgs

@@ -114,10 +114,12 @@ void TModemSession::Login()
         if (Telnet->IsConnected()) {
             m_display.AddLog(Msg(Msgs::LoginUnrecognized) + withoutPassword(StrippedAnswer()));
             Telnet->Close();
+            report(SessionReport::Kind::LoginRefused, Msg(Msgs::LoginUnrecognized).trimmed());
         } else {
             ErrorCount = 1;
             LastError = Msg(Msgs::NoConnection);
             m_display.AddLog(LastError);
+            report(SessionReport::Kind::NoConnection, LastError);
         }
         ShowStatus();
         return;
@@ -128,6 +130,7 @@ void TModemSession::Login()
         m_display.AddLog(Msg(Msgs::WrongLogin));
         WriteMainLog(Msg(Msgs::WrongLogin));
         Telnet->Close();
+        report(SessionReport::Kind::LoginRefused, Msg(Msgs::WrongLogin));
         return;
     }
 
@@ -144,12 +147,15 @@ void TModemSession::Login()
         m_display.AddLog(Msg(Msgs::WrongPassword));
         WriteMainLog(Msg(Msgs::WrongPassword));
         Telnet->Close();
+        report(SessionReport::Kind::LoginRefused, Msg(Msgs::WrongPassword));
         return;
     case 0: {
         const QString answer = Telnet->Answer();
         m_display.AddLog(answer.isEmpty() ? Msg(Msgs::Timeout)
                                           : Msg(Msgs::LoginUnrecognized) + withoutPassword(StripEscapes(answer)));
         Telnet->Close();
+        report(SessionReport::Kind::LoginRefused,
+               answer.isEmpty() ? Msg(Msgs::Timeout) : Msg(Msgs::LoginUnrecognized).trimmed());
         ShowStatus();
         return;
     }
@@ -160,16 +166,19 @@ void TModemSession::Login()
         m_display.AddLog(Msg(Msgs::CommandMode));
         if (Config.QueryTime != 0)
             m_control.SetRefreshTimerEnabled(true);
+        report(SessionReport::Kind::LoggedIn, {});
     }
 }
 
 void TModemSession::CountLostConnection(const QString &message)
 {
+    const bool wasLoggedIn = TelnetOn;
     ++ErrorCount;
     LastError = message;
     TelnetOn = false;
     PppoeOn = false;
     ShowStatus();
+    report(wasLoggedIn ? SessionReport::Kind::ConnectionLost : SessionReport::Kind::NoConnection, message);
 }
 
 bool TModemSession::ExecCommand(const QString &command, const QString &marker, bool copyToLog)
@@ -222,6 +231,7 @@ void TModemSession::PollStatus()
     CurrentIP = addresses.address;
     Gateway = addresses.peer;
     PppoeOn = !CurrentIP.isEmpty() && CurrentIP.front() >= QLatin1Char('0') && CurrentIP.front() <= QLatin1Char('9');
+    report(SessionReport::Kind::Polled, {});
 
     if (CurrentIP != QLatin1String("0.0.0.0") && Config.UseDynDNS && DynDNSSettingsComplete() &&
         CurrentIP != Config.LastIP)
@@ -298,6 +308,7 @@ void TModemSession::EndSession()
         Telnet->Close(); // the worker ends on its own; the next login replaces it
     m_control.SetRefreshTimerEnabled(false);
     m_display.AddLogLines({DateTimeText(Clock::Now()) + QLatin1Char(' ') + Msg(Msgs::SessionEnd)});
+    report(SessionReport::Kind::EndedByUser, {});
     ShowStatus();
     UpdateButtons();
 }
@@ -333,6 +344,7 @@ void TModemSession::StopPPPoE()
     if (PppoeOn) {
         m_display.ShowStatusPage();
         WriteMainLog(Msg(Msgs::ButtonPPPoEOff));
+        report(SessionReport::Kind::PppStopByUser, {});
         PPPoEExchange(DropCommand, false);
         return;
     }
@@ -382,6 +394,11 @@ void TModemSession::CloseWorker()
     Telnet.reset();
 }
 
+void TModemSession::report(SessionReport::Kind kind, const QString &reason)
+{
+    m_control.SessionReported(SessionReport{kind, reason});
+}
+
 QString TModemSession::RawAnswer() const
 {
     return Telnet ? Telnet->Answer() : QString();
@@ -421,6 +438,7 @@ bool TModemSession::SuspendSession()
         TelnetOn = false;
         ShowStatus();
         Telnet->Close();
+        report(SessionReport::Kind::EndedByUser, {});
     }
     return wasLoggedIn;
 }

@@ -37,6 +37,12 @@ void DesktopNotifier::SetEnabled(bool enabled)
     qDeleteAll(findChildren<QDBusPendingCallWatcher *>(Qt::FindDirectChildrenOnly)); // their answers are dropped
 }
 
+void DesktopNotifier::Tell(const QString &summary, const QString &body)
+{
+    if (m_enabled)
+        send({summary, body, Urgency::Normal}, 0);
+}
+
 void DesktopNotifier::Raise(const QString &alarmKey, const QString &summary, const QString &body)
 {
     if (!m_enabled)

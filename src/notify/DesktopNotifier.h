@@ -33,6 +33,8 @@ public:
     // alarmKey names the alarm; a raise of an alarm already raised replaces its notification.
     void Raise(const QString &alarmKey, const QString &summary, const QString &body);
     void Clear(const QString &alarmKey, const QString &summary, const QString &body);
+    // A notice that is not held (a new WAN address): urgency normal, replaces nothing.
+    void Tell(const QString &summary, const QString &body);
 
     int ActiveSpells() const { return int(m_spells.size()); } // raised and not yet cleared
 

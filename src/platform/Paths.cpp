@@ -7,8 +7,23 @@
 
 namespace Paths {
 
+namespace {
+QString chosenHome;
+}
+
+void SetHomeFolder(const QString &folder)
+{
+    chosenHome.clear();
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    chosenHome = QDir(folder).absolutePath() + QLatin1Char('/');
+}
+
 QString HomeFolder()
 {
+    if (!chosenHome.isEmpty())
+        return chosenHome;
     const QFileInfo exe(SystemInfo::ExecutablePath());
     const QFileInfo exeFolder(exe.absolutePath());
     if (exeFolder.isWritable())

@@ -82,6 +82,8 @@ std::vector<SettingKey> settingKeys()
         {KEY(DynDNS, LogDynDNS), .Default = true},
         {KEY(DynDNS, ShowDynDNS), .Default = false},
         {KEY(DynDNS, Server), .Default = ConfigDefaults::DynDNSServer, .Trimmed = TrimOnLoad},
+        {KEY(DynDNS, RefreshDays), .Default = 25, .Minimum = 0, .Maximum = 365},
+        {KEY(DynDNS, StoppedBy), .Trimmed = TrimOnLoad},
 
         {KEY(SyslogD, SyslogDON), .Default = false},
         {KEY(SyslogD, SyslogDShow), .Default = true},
@@ -269,12 +271,15 @@ void SetConfigPath(const QString &path)
 
 void LoadConfig()
 {
+    const bool newFile = !QFileInfo::exists(ConfigPath());
     const IniFile ini(ConfigPath());
     const std::vector<SettingKey> &keys = SettingKeys();
     // Whether the secrets are scrambled is known before they are read.
     readKey(ini, *std::ranges::find(keys, QStringLiteral("EncryptPass"), &SettingKey::Key), Config);
     for (const SettingKey &key : keys)
         readKey(ini, key, Config);
+    if (newFile) // a fresh install sends the DynDNS password over TLS
+        Config.Server = ConfigDefaults::NewFileDynDNSServer;
 }
 
 void SaveConfig()

@@ -23,7 +23,9 @@ struct SConfig {
     QString LastIP;
     QDateTime LastTime;
     bool StopDynDNSError = false, LogDynDNS = false, ShowDynDNS = false;
-    QString Server; // update host, "host[:port]" or a URL with scheme
+    QString Server;      // update host, "host[:port]" or a URL with scheme
+    int RefreshDays = 0; // an unchanged address is registered again after so many days; 0: never
+    QString StoppedBy;   // the answer that stopped automatic registration; empty: not stopped
     // [SyslogD]
     bool SyslogDON = false, SyslogDShow = false, SyslogDFile = false, SyslogSimple = false;
     int SyslogDPort = 0;
@@ -63,6 +65,8 @@ namespace ConfigDefaults {
 inline const QString DevDialCMD = QStringLiteral("echo \"begin;connection0:pppoe:command/start;end\" | cm_cli");
 inline const QString PoeDropCMD = QStringLiteral("echo \"begin;connection0:pppoe:command/stop;end\" | cm_cli");
 inline const QString DynDNSServer = QStringLiteral("members.dyndns.org");
+// The update server of a new settings file; a file without the key keeps DynDNSServer (plain http).
+inline const QString NewFileDynDNSServer = QStringLiteral("https://members.dyndns.org");
 } // namespace ConfigDefaults
 
 // Where a string setting loses its leading and trailing blanks and control characters.

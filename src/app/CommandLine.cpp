@@ -1,0 +1,109 @@
+#include "CommandLine.h"
+
+#include "Product.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+struct Options {
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Show the version and exit.")};
+    QCommandLineOption headless{QStringLiteral("headless"),
+                                QStringLiteral("Watch the modem without any window; the event log goes to standard "
+                                               "output.")};
+    QCommandLineOption home{QStringLiteral("home"),
+                            QStringLiteral("Keep settings, logs and the line history in <folder>; one monitor per "
+                                           "folder."),
+                            QStringLiteral("folder")};
+    QCommandLineOption historyCsv{QStringLiteral("history-csv"),
+                                  QStringLiteral("Write the line history as CSV to standard output and exit.")};
+    QCommandLineOption since{QStringLiteral("since"),
+                             QStringLiteral("With --history-csv: from this UTC date (YYYY-MM-DD[THH:MM])."),
+                             QStringLiteral("date")};
+    QCommandLineOption until{QStringLiteral("until"),
+                             QStringLiteral("With --history-csv: up to this UTC date (YYYY-MM-DD[THH:MM])."),
+                             QStringLiteral("date")};
+    QCommandLineOption saveTranslation{QStringLiteral("save-translation"),
+                                       QStringLiteral("Write Save.ln1, a template of every window's texts, and exit.")};
+    QCommandLineOption writeLanguageFile{QStringLiteral("write-language-file"),
+                                         QStringLiteral("Write a language file of every built-in text and exit."),
+                                         QStringLiteral("path")};
+
+    Options() { writeLanguageFile.setFlags(QCommandLineOption::HiddenFromHelp); }
+
+    void AddTo(QCommandLineParser &parser) const
+    {
+        parser.setApplicationDescription(QStringLiteral("Monitor of an ADSL modem-router of the TI AR7 family."));
+        parser.addOptions(
+            {help, version, headless, home, historyCsv, since, until, saveTranslation, writeLanguageFile});
+    }
+};
+
+QString modeError(const QCommandLineParser &parser, const Options &options)
+{
+    const QList<const QCommandLineOption *> modes{&options.headless, &options.historyCsv, &options.saveTranslation,
+                                                  &options.writeLanguageFile};
+    int chosen = 0;
+    for (const QCommandLineOption *mode : modes)
+        chosen += parser.isSet(*mode) ? 1 : 0;
+    if (chosen > 1)
+        return QStringLiteral("Choose one of --headless, --history-csv, --save-translation.");
+    if ((parser.isSet(options.since) || parser.isSet(options.until)) && !parser.isSet(options.historyCsv))
+        return QStringLiteral("--since and --until go with --history-csv.");
+    if (!parser.positionalArguments().isEmpty())
+        return QStringLiteral("Unexpected argument: ") + parser.positionalArguments().constFirst();
+    return {};
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList &arguments)
+{
+    const Options options;
+    QCommandLineParser parser;
+    options.AddTo(parser);
+    CommandLine line;
+    if (!parser.parse(arguments)) {
+        line.error = parser.errorText();
+        return line;
+    }
+    if (parser.isSet(options.help)) {
+        line.mode = CommandLine::Mode::Help;
+        return line;
+    }
+    if (parser.isSet(options.version)) {
+        line.mode = CommandLine::Mode::Version;
+        return line;
+    }
+    line.error = modeError(parser, options);
+    line.home = parser.value(options.home);
+    if (parser.isSet(options.home) && line.home.isEmpty())
+        line.error = QStringLiteral("--home needs a folder.");
+    line.since = parser.value(options.since);
+    line.until = parser.value(options.until);
+    line.languageFile = parser.value(options.writeLanguageFile);
+    if (parser.isSet(options.headless))
+        line.mode = CommandLine::Mode::Headless;
+    else if (parser.isSet(options.historyCsv))
+        line.mode = CommandLine::Mode::HistoryCsv;
+    else if (parser.isSet(options.saveTranslation))
+        line.mode = CommandLine::Mode::SaveTranslation;
+    else if (parser.isSet(options.writeLanguageFile))
+        line.mode = CommandLine::Mode::WriteLanguageFile;
+    return line;
+}
+
+QString CommandLineHelp()
+{
+    const Options options;
+    QCommandLineParser parser;
+    options.AddTo(parser);
+    return parser.helpText();
+}
+
+QString VersionLine()
+{
+    return QString::fromLatin1(Product::Abbreviation) + QLatin1Char(' ') + QString::fromLatin1(Product::Version);
+}

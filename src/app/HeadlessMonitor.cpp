@@ -1,0 +1,78 @@
+#include "HeadlessMonitor.h"
+
+#include "base/Clock.h"
+#include "base/DateText.h"
+#include "i18n/Translator.h"
+#include "settings/Settings.h"
+
+#include <QFileInfo>
+
+void ConsoleView::AddLog(const QString &text)
+{
+    m_out << DateTimeText(Clock::Now()) << ' ' << text << Qt::endl;
+}
+
+void ConsoleView::AddLogLines(const QStringList &lines)
+{
+    // The first line carries its time already; the rest are an answer's continuation.
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            m_out << DateTimeText(Clock::Now()) << ' ';
+        m_out << lines[i] << '\n';
+    }
+    m_out.flush();
+}
+
+bool ConsoleView::ExecSettingsDialog()
+{
+    AddLog(Msg(Msgs::HeadlessNoDialog).arg(QFileInfo(ConfigPath()).absoluteFilePath()));
+    return false;
+}
+
+void ConsoleView::ShowError(const QString &text)
+{
+    m_err << DateTimeText(Clock::Now()) << ' ' << text << Qt::endl;
+}
+
+QString HeadlessMonitor::SettingsProblem()
+{
+    const QString path = QFileInfo(ConfigPath()).absoluteFilePath();
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("tarmon: no settings file %1").arg(path);
+    LoadConfig();
+    if (!ModemSettingsComplete())
+        return QStringLiteral("tarmon: the settings file %1 names no modem (address, login, password)").arg(path);
+    return {};
+}
+
+HeadlessMonitor::HeadlessMonitor(QTextStream &out, QTextStream &err) : m_view(out, err), m_controller(m_view)
+{
+    QObject::connect(&m_reconnect, &QTimer::timeout, &m_controller, [this] { reconnect(); });
+}
+
+void HeadlessMonitor::Start()
+{
+    Config.AutoTelnet = true; // nobody is there to press the connect button
+    m_controller.StartUp();
+    m_reconnect.start(ReconnectSeconds * 1000);
+}
+
+// A monitor nobody watches must not stay cut off after the modem rebooted or the network failed.
+void HeadlessMonitor::reconnect()
+{
+    TModemSession &session = m_controller.Session();
+    if (m_stopped || session.LoggedIn() || m_controller.StartupPauseRunning())
+        return;
+    session.Login();
+    if (session.LoggedIn())
+        session.PollStatus();
+    session.ShowStatus();
+}
+
+void HeadlessMonitor::Stop()
+{
+    if (std::exchange(m_stopped, true))
+        return;
+    m_reconnect.stop();
+    m_controller.Shutdown();
+}

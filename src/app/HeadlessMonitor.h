@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Controller.h"
+
+#include <QTextStream>
+#include <QTimer>
+
+// The controller's view in a program without windows: the event log on standard output, one
+// time-stamped line each, errors on standard error. Questions take their default answer.
+class ConsoleView final : public ControllerView {
+public:
+    ConsoleView(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
+
+    void ShowStatus(const StatusLook &) override {}
+    void UpdateButtons(const ButtonStates &) override {}
+    void AddLog(const QString &text) override;
+    void AddLogLines(const QStringList &lines) override;
+    void ShowStatusPage() override {}
+    void SetWaitCursor(bool) override {}
+    void ApplyViewSettings() override {}
+    bool ExecSettingsDialog() override;
+    void ShowError(const QString &text) override;
+    void ShowNotice(const QString &, const QString &, bool) override {} // the event log has the line
+    void ShowHealth(AlarmSeverity, const QString &) override {}
+
+private:
+    QTextStream &m_out;
+    QTextStream &m_err;
+};
+
+// The monitor without windows: every core service of the controller, started at once and
+// stopped by Stop (SIGTERM, SIGINT). It connects whatever AutoTelnet says and logs in again
+// after a lost connection, once a minute.
+class HeadlessMonitor final {
+public:
+    HeadlessMonitor(QTextStream &out, QTextStream &err);
+    // Loads the settings; an empty text when they let the monitor start, else what is wrong.
+    static QString SettingsProblem();
+    void Start();
+    void Stop();
+    TarmonController &Controller() { return m_controller; }
+
+    static constexpr int ReconnectSeconds = 60;
+
+private:
+    void reconnect();
+
+    ConsoleView m_view;
+    TarmonController m_controller;
+    QTimer m_reconnect;
+    bool m_stopped = false;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QTextStream;
+class QWidget;
+
+// Picks the file to export to, from a suggested path; empty: cancelled.
+using ExportPathChooser = std::function<QString(const QString &suggestedPath)>;
+
+// Writes a CSV file the user picks (choose, or a file dialog with caption when choose is unset),
+// suggested in the home folder as "<stem>-<from's local date and time>.csv", through write. An
+// error box on window says why it could not; the file is replaced only when written whole.
+void ExportCsvFile(QWidget *window, const QString &caption, const QString &stem, qint64 from,
+                   const ExportPathChooser &choose, const std::function<void(QTextStream &out)> &write);

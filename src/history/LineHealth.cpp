@@ -1,0 +1,20 @@
+#include "LineHealth.h"
+
+#include "HistoryRows.h"
+#include "RangeSummary.h"
+#include "i18n/Translator.h"
+
+#include <QStringList>
+
+QString LineHealthText(const std::optional<LineSample> &last, const std::optional<qint64> &lastResync)
+{
+    if (!last)
+        return {};
+    QStringList lines;
+    lines << Msg(Msgs::HealthRates)
+                 .arg(FigureText(last->dsRateKbps), FigureText(last->usRateKbps), DecibelText(last->dsMarginTenths));
+    if (const std::optional<qint64> uptime = last->LineUptimeSeconds())
+        lines << Msg(Msgs::HealthUptime).arg(DurationText(*uptime));
+    lines << (lastResync ? Msg(Msgs::HealthLastResync).arg(MomentText(*lastResync)) : Msg(Msgs::HealthNoResync));
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "LineSample.h"
+
+#include <QString>
+#include <optional>
+
+// The line as the tray icon's tooltip sums it up: DS/US rate, DS margin, the line's up-time and
+// the time of the last resync. Empty before the first sample.
+QString LineHealthText(const std::optional<LineSample> &last, const std::optional<qint64> &lastResync);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtGlobal>
+#include <array>
+#include <optional>
+
+// What the metrics endpoint serves of the line, as the controller hands it over. A figure the
+// modem did not print is empty, and its series is left out of the scrape.
+struct LineMetrics {
+    enum Direction { Down, Up, DirectionCount };
+    enum Path { Interleaved, Fast, PathCount };
+    enum ErrorKind { Crc, Fec, Hec, ErrorKindCount };
+
+    using PerDirection = std::array<std::optional<int>, DirectionCount>;
+    using PerPath = std::array<std::optional<quint64>, PathCount>;
+
+    PerDirection rateKbps{};          // as the modem prints it; served as bytes per second (× 125)
+    PerDirection marginTenths{};      // decibels in tenths, as the history keeps them
+    PerDirection attenuationTenths{}; // decibels in tenths
+    std::optional<qint64> uptimeSeconds;
+
+    // Totals since the program started, kept monotonic across resyncs by the caller (the sum of
+    // the recorder's deltas), not the modem's own counters, which restart at every resync.
+    std::array<std::array<PerPath, DirectionCount>, ErrorKindCount> errorTotals{};
+    std::optional<quint64> resyncTotal;
+
+    std::optional<quint64> &ErrorTotal(ErrorKind kind, Direction direction, Path path)
+    {
+        return errorTotals[kind][direction][path];
+    }
+    const std::optional<quint64> &ErrorTotal(ErrorKind kind, Direction direction, Path path) const
+    {
+        return errorTotals[kind][direction][path];
+    }
+};

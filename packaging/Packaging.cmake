@@ -7,7 +7,7 @@
 # built, so a package is made only from a build configured with -DCMAKE_INSTALL_PREFIX=/usr
 # (run.sh configures build/ so); cpack stops on any other prefix.
 
-set(TARMON_HOMEPAGE "https://github.com/tarmon/tarmon")
+set(TARMON_HOMEPAGE "https://tarmon.sourceforge.io/")
 set(TARMON_MAINTAINER "tarmon maintainers <maintainers@users.noreply.c-seed-a3f99822.example>")
 # The AppStream id; the metainfo file is named after it.
 set(TARMON_APPSTREAM_ID io.github.tarmon)

@@ -194,7 +194,7 @@ private slots:
             if (line.startsWith('['))
                 sections << QString::fromLatin1(line.trimmed());
         QCOMPARE(sections, QStringList({"[Settings]", "[EXTRA]", "[DynDNS]", "[SyslogD]", "[SNMP]", "[Commands]",
-                                        "[History]", "[Alarms]"}));
+                                        "[History]", "[Alarms]", "[Metrics]"}));
         QVERIFY(saved.indexOf("UCommand5=ps") < saved.indexOf("ShowCommands="));
         QVERIFY(saved.indexOf("SNMPShow=") < saved.indexOf("SNMPCommunity="));
         QVERIFY(saved.indexOf("SNMPOutColor=") < saved.indexOf("SNMPPort="));
@@ -232,7 +232,8 @@ private slots:
                            "[History] Enabled SampleSeconds KeepDays Show "
                            "[Alarms] MarginDb HoldSamples ResyncsPerHour CrcPerMinute PppDownSeconds "
                            "UnreachableSeconds LowMargin Resyncs Errors PppDown ModemUnreachable WanAddressChanged "
-                           "DynDnsRefused Notify")
+                           "DynDnsRefused Notify "
+                           "[Metrics] Listen")
                 .split(u' ');
         QCOMPARE(written, expected);
     }

@@ -462,6 +462,42 @@ private slots:
         QCOMPARE(m_view.worst, userEnds ? AlarmSeverity::None : AlarmSeverity::Fault);
     }
 
+    // The metrics endpoint serves the stored samples' figures and a resync count that rose, and no
+    // line figure once the modem is gone.
+    void metricsFollowTheLine()
+    {
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("none.INI")));
+        Config.AlarmNotify = false;
+        Config.MetricsListen = QStringLiteral("127.0.0.1:0");
+        m_sim->setMovingLine();
+        m_controller->StartUp();
+        QVERIFY(m_controller->Metrics().IsListening());
+        m_controller->SampleLine();
+        m_sim->resyncLine();
+        m_clock.setNow(m_clock.now().addSecs(60));
+        m_controller->SampleLine();
+        const auto value = [this](const QString &series) -> std::optional<double> {
+            for (const QByteArray &line : m_controller->Metrics().Text().split('\n'))
+                if (line.startsWith(series.toUtf8() + ' '))
+                    return line.mid(series.size() + 1).toDouble();
+            return std::nullopt;
+        };
+        const QString dsRate = QStringLiteral("tarmon_dsl_rate_bytes_per_second{direction=\"down\"}");
+        QCOMPARE(value(QStringLiteral("tarmon_dsl_resyncs_total")), std::optional<double>(1));
+        QCOMPARE(value(dsRate), std::optional<double>(m_sim->dsRateKbps() * 125.0));
+        QCOMPARE(value(QStringLiteral("tarmon_modem_reachable")), std::optional<double>(1));
+        QCOMPARE(value(QStringLiteral("tarmon_ppp_up")), std::optional<double>(1));
+
+        m_sim->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->Session().WorkerConnected(), 5000);
+        m_controller->Session().Refresh();
+        QCOMPARE(value(QStringLiteral("tarmon_modem_reachable")), std::optional<double>(0));
+        QCOMPARE(value(dsRate), std::nullopt);
+        m_controller->Shutdown();
+        QVERIFY(!m_controller->Metrics().IsListening());
+    }
+
     void connectionDuringThePauseIsKept()
     {
         startUpAfterAFreshBoot();

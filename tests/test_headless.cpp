@@ -2,10 +2,22 @@
 #include "ModemSim.h"
 #include "settings/Settings.h"
 
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 class TestHeadless : public QObject {
     Q_OBJECT
@@ -26,7 +38,7 @@ class TestHeadless : public QObject {
         QVERIFY(process.waitForStarted());
     }
 
-    void writeSettings(const QTemporaryDir &home)
+    void writeSettings(const QTemporaryDir &home, const std::function<void()> &more = {})
     {
         SetConfigPath(home.filePath(QStringLiteral("tarmon.INI")));
         LoadConfig();
@@ -34,7 +46,39 @@ class TestHeadless : public QObject {
         Config.Port = m_sim.port();
         Config.Pass = QStringLiteral("admin");
         Config.QueryTime = 1;
+        if (more)
+            more();
         SaveConfig();
+    }
+
+    static int freePort()
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        return server.serverPort();
+    }
+
+    // The value of expression as Prometheus's query API gives it now; empty without one.
+    static std::optional<double> query(int port, const QString &expression)
+    {
+        QNetworkAccessManager network;
+        QUrl url(QStringLiteral("http://127.0.0.1:%1/api/v1/query").arg(port));
+        url.setQuery(QStringLiteral("query=") + QString::fromLatin1(QUrl::toPercentEncoding(expression)));
+        QNetworkReply *reply = network.get(QNetworkRequest(url));
+        QEventLoop wait;
+        connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+        QTimer::singleShot(5000, &wait, &QEventLoop::quit);
+        wait.exec();
+        const QJsonArray result = QJsonDocument::fromJson(reply->readAll())
+                                      .object()
+                                      .value(QStringLiteral("data"))
+                                      .toObject()
+                                      .value(QStringLiteral("result"))
+                                      .toArray();
+        reply->deleteLater();
+        if (result.size() != 1)
+            return std::nullopt;
+        return result[0].toObject().value(QStringLiteral("value")).toArray().at(1).toString().toDouble();
     }
 
     // Whether standard output tells of the login within 20 s.
@@ -83,6 +127,59 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
         QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("History.sqlite"))));
+    }
+
+    // A Prometheus server scrapes the monitor every second: its query API gives the simulator's DS
+    // rate in bytes per second, and a resync count that rises by one with the simulator's resync.
+    void prometheusScrapesTheMonitor()
+    {
+        const QString prometheus = QStandardPaths::findExecutable(QStringLiteral("prometheus"));
+        if (prometheus.isEmpty())
+            QSKIP("prometheus is not installed");
+        const int metricsPort = freePort(), prometheusPort = freePort();
+        m_sim.setMovingLine();
+        QTemporaryDir home;
+        writeSettings(home, [metricsPort] {
+            Config.MetricsListen = QStringLiteral("127.0.0.1:%1").arg(metricsPort);
+            Config.HistorySampleSeconds = 10;
+        });
+        QProcess monitor;
+        start(monitor, home.path());
+        QVERIFY(loggedIn(monitor));
+
+        QTemporaryDir data;
+        QFile config(data.filePath(QStringLiteral("prometheus.yml")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("global: {scrape_interval: 1s, evaluation_interval: 1s}\n"
+                                    "scrape_configs:\n"
+                                    "  - job_name: tarmon\n"
+                                    "    static_configs: [{targets: ['127.0.0.1:%1']}]\n")
+                         .arg(metricsPort)
+                         .toUtf8());
+        config.close();
+        QProcess server;
+        server.start(prometheus, {QStringLiteral("--config.file=") + config.fileName(),
+                                  QStringLiteral("--storage.tsdb.path=") + data.filePath(QStringLiteral("tsdb")),
+                                  QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(prometheusPort),
+                                  QStringLiteral("--log.level=warn")});
+        QVERIFY(server.waitForStarted());
+
+        const QString dsRate = QStringLiteral("tarmon_dsl_rate_bytes_per_second{direction=\"down\"}");
+        const QString resyncs = QStringLiteral("tarmon_dsl_resyncs_total");
+        QTRY_COMPARE_WITH_TIMEOUT(query(prometheusPort, dsRate), std::optional<double>(m_sim.dsRateKbps() * 125.0),
+                                  60000);
+        const std::optional<double> before = query(prometheusPort, resyncs);
+        QVERIFY(before);
+        m_sim.resyncLine();
+        QTRY_COMPARE_WITH_TIMEOUT(query(prometheusPort, resyncs), std::optional<double>(*before + 1), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(query(prometheusPort, dsRate), std::optional<double>(m_sim.dsRateKbps() * 125.0),
+                                  10000);
+
+        monitor.terminate();
+        server.terminate();
+        QVERIFY(monitor.waitForFinished(10000));
+        QVERIFY(server.waitForFinished(10000));
+        QCOMPARE(monitor.exitCode(), 0);
     }
 
     void secondMonitorOfAFolderIsRefused()

@@ -30,6 +30,10 @@ TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFun
     connect(&m_startupPause, &QTimer::timeout, this, &TarmonController::connectAtStartUp);
     connect(&m_historyTimer, &QTimer::timeout, this, &TarmonController::SampleLine);
     connect(&m_dynDNS, &TDynDNSClient::HostAnswered, this, &TarmonController::dynDnsAnswered);
+    connect(&m_snmp, &TSnmpMonitor::SnmpStarted, this, [this] { m_metrics.SnmpStarted(); });
+    connect(&m_snmp, &TSnmpMonitor::SnmpData, this,
+            [this](const TSnmpResults &results) { m_metrics.SnmpCounters(results.LastIn, results.LastOut); });
+    connect(&m_snmp, &TSnmpMonitor::SnmpStopped, this, [this] { m_metrics.SnmpStopped(); });
     m_unreachableTimer.setInterval(UnreachableCheckMs);
     connect(&m_unreachableTimer, &QTimer::timeout, this, &TarmonController::checkUnreachable);
 }
@@ -46,6 +50,7 @@ void TarmonController::StartUp()
     WriteMainLog(Msg(Msgs::ProgramStart));
     m_startupDone = true;
     applyHistory();
+    applyMetrics();
     recordEvent(EventKind::ProgramStarted, Msg(Msgs::ProgramStart));
     if (ModemSettingsComplete() && Config.AutoTelnet) {
         // After a boot the network may need a while; the window stays responsive meanwhile.
@@ -91,6 +96,17 @@ void TarmonController::settingsConfirmed(const ReceiverSettings &before)
     m_view.ApplyViewSettings();
     applyReceivers(before);
     applyHistory();
+    applyMetrics();
+}
+
+void TarmonController::applyMetrics()
+{
+    if (!Config.LastIP.isEmpty())
+        m_metrics.DynDnsUpdated(Config.LastTime);
+    if (QString error; !m_metrics.Listen(Config.MetricsListen, &error)) {
+        m_view.AddLog(error);
+        m_view.ShowError(error);
+    }
 }
 
 void TarmonController::applyReceivers(const ReceiverSettings &before)
@@ -118,6 +134,7 @@ void TarmonController::Shutdown()
     m_session.CloseWorker();
     m_historyTimer.stop();
     m_unreachableTimer.stop();
+    m_metrics.Stop();
     recordEvent(EventKind::ProgramStopped, Msg(Msgs::ProgramStop));
     m_history.reset();
     WriteMainLog(Msg(Msgs::ProgramStop));
@@ -172,6 +189,7 @@ void TarmonController::applyAlarms()
 void TarmonController::sampleStored(const SampleRow &row)
 {
     m_lastSample = row.sample;
+    m_metrics.Sample(row);
     tellAlarms(m_alarms.Sample(row));
     showHealth();
 }
@@ -179,6 +197,7 @@ void TarmonController::sampleStored(const SampleRow &row)
 void TarmonController::resyncFound(const ResyncEvent &event)
 {
     m_lastResync = event.time;
+    m_metrics.Resync();
     tellAlarms(m_alarms.Resync(event.time));
     showHealth();
 }
@@ -186,6 +205,7 @@ void TarmonController::resyncFound(const ResyncEvent &event)
 void TarmonController::SessionReported(const SessionReport &report)
 {
     tellOutcome(m_linkWatch.Report(report, m_session.State(), Clock::Now().toSecsSinceEpoch()));
+    feedLink();
     if (report.kind == SessionReport::Kind::Polled)
         m_dynDNS.RefreshIfDue(); // an unchanged address, registered again before the service forgets it
     if (m_linkWatch.Unreachable() != m_unreachableTimer.isActive()) {
@@ -202,6 +222,14 @@ void TarmonController::dynDnsAnswered(const QString &host, const QString &code)
     recordEvent(EventKind::DynDnsAnswer,
                 Msg(Msgs::EventDynDnsAnswer).arg(code.isEmpty() ? QStringLiteral("?") : code, host));
     tellAlarms(m_alarms.DynDnsAnswered(code, host, now));
+    if (!Config.LastIP.isEmpty())
+        m_metrics.DynDnsUpdated(Config.LastTime);
+}
+
+// What the modem said is served only while the session is logged in: nothing stale.
+void TarmonController::feedLink()
+{
+    m_metrics.Link(m_session.LoggedIn(), m_linkWatch.PppUp(), m_linkWatch.WanAddress());
 }
 
 void TarmonController::tellOutcome(const LinkWatch::Outcome &outcome)
@@ -239,6 +267,7 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
             break;
         }
     }
+    m_metrics.Alarms(m_alarms.Active());
     showHealth();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinkWatch.h"
+#include "MetricsFeed.h"
 #include "dyndns/DynDnsClient.h"
 #include "history/AlarmRules.h"
 #include "history/HistoryRecorder.h"
@@ -62,6 +63,7 @@ public:
     QVector<HistoryEvent> ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds = {});
     const AlarmRules &Alarms() const { return m_alarms; }
     const LinkWatch &Link() const { return m_linkWatch; }
+    const MetricsExporter &Metrics() const { return m_metrics.Exporter(); }
 
     void StartUp(); // once, after the main window first appeared (or stays in the tray)
     // Every way to the settings: the dialog, and after OK the steps that follow a change.
@@ -90,6 +92,8 @@ private:
     void showHealth();
     void checkUnreachable();
     void dynDnsAnswered(const QString &host, const QString &code);
+    void applyMetrics(); // serves the endpoint where [Metrics] Listen says, or stops it
+    void feedLink();
     void sampleStored(const SampleRow &row);
     void resyncFound(const ResyncEvent &event);
 
@@ -118,6 +122,7 @@ private:
     std::unique_ptr<HistoryRecorder> m_history;
     AlarmRules m_alarms;
     LinkWatch m_linkWatch{m_alarms};
+    MetricsFeed m_metrics;
     std::optional<LineSample> m_lastSample;
     std::optional<qint64> m_lastResync;
     DesktopNotifier m_notifier;

@@ -59,6 +59,7 @@ const std::pair<const char *, const char *> ControlOfKey[] = {
     {"LogDynDNS", "CheckBoxLogDynDNS"},
     {"ShowDynDNS", "CheckBoxShowDynDNS"},
     {"Server", "EditDNSServer"},
+    {"Listen", "EditMetricsListen"},
     {"RefreshDays", "SpinDNSRefreshDays"},
     {"SyslogDON", "CheckBoxEnableSyslog"},
     {"SyslogDShow", "CheckBoxSysLogShow"},
@@ -422,7 +423,10 @@ void TSettingsForm::buildSnmpPage()
     grid->addWidget(CheckBoxCommonAxis, 8, 0, 1, 3);
     grid->addWidget(CheckBoxShowCounters, 9, 0, 1, 3);
     grid->addWidget(CheckBoxShowSNMP, 10, 0, 1, 3);
-    grid->setRowStretch(11, 1);
+    EditMetricsListen = lineEdit(p, "EditMetricsListen", QStringLiteral("Например 127.0.0.1:9788; пусто - выключено"));
+    grid->addWidget(label(p, "LabelMetricsListen", QStringLiteral("Метрики Prometheus")), 11, 0);
+    grid->addWidget(EditMetricsListen, 11, 1);
+    grid->setRowStretch(12, 1);
 }
 
 void TSettingsForm::buildDynDNSPage()

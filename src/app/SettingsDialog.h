@@ -113,6 +113,7 @@ private:
     QComboBox *ComboDNSProvider = nullptr;
     QSpinBox *SpinDNSRefreshDays = nullptr;
     QLabel *LabelDNSPlainHttp = nullptr; // beside a server reached without TLS
+    QLineEdit *EditMetricsListen = nullptr;
 
     std::array<QLineEdit *, 5> EditCommand{}, EditCommandName{};
     QCheckBox *CheckBoxShowCommands = nullptr, *SaveCommandLogCheckBox = nullptr;

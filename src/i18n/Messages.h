@@ -228,6 +228,12 @@ inline constexpr MessageText EventsTextColumn{766, "Описание"};
 inline constexpr MessageText EventsExportCaption{767, "Экспорт событий в CSV"};
 inline constexpr MessageText HistoryAlarmAt{768, "%1 %2: %3"};
 inline constexpr MessageText HistoryMoreAlarms{769, "и ещё событий: %1"};
+// The metrics endpoint (730..739).
+inline constexpr MessageText MetricsListenBadValue{
+    730, "Метрики: неверный адрес '%1': нужен IPv4-адрес и порт, например 127.0.0.1:9788"};
+inline constexpr MessageText MetricsListenNoIpv6{
+    731, "Метрики: IPv6-адрес '%1' не поддерживается: библиотека civetweb собрана без IPv6"};
+inline constexpr MessageText MetricsListenFailed{732, "Метрики: не удаётся слушать %1: %2"};
 // The program without windows (740..749).
 inline constexpr MessageText HeadlessNoDialog{740, "Окна настроек нет; настройки правятся в файле %1"};
 } // namespace Msgs

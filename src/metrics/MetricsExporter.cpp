@@ -1,7 +1,6 @@
 #include "MetricsExporter.h"
 
 #include "BuildConfig.h"
-#include "MetricsMessages.h"
 #include "i18n/Translator.h"
 
 #include <CivetServer.h>
@@ -208,17 +207,17 @@ std::optional<ListenTarget> parseListenAddress(const QString &value, QString *er
     };
     const QRegularExpressionMatch match = form.match(value);
     if (!match.hasMatch())
-        return bad(MetricsMsgs::ListenBadValue);
+        return bad(Msgs::MetricsListenBadValue);
     const int port = match.captured(3).toInt();
     if (port > 65535)
-        return bad(MetricsMsgs::ListenBadValue);
+        return bad(Msgs::MetricsListenBadValue);
     const QString portText = QString::number(port);
     if (match.hasCaptured(1)) {
         QHostAddress address;
         if (!address.setAddress(match.captured(1)) || address.protocol() != QAbstractSocket::IPv6Protocol)
-            return bad(MetricsMsgs::ListenBadValue);
+            return bad(Msgs::MetricsListenBadValue);
         if (!mg_check_feature(8)) // civetweb's "IPv6" feature bit
-            return bad(MetricsMsgs::ListenNoIpv6);
+            return bad(Msgs::MetricsListenNoIpv6);
         return ListenTarget{QStringLiteral("[%1]:%2").arg(address.toString(), portText).toStdString(),
                             address == QHostAddress::AnyIPv6 ? QHostAddress(QHostAddress::LocalHostIPv6) : address};
     }
@@ -228,7 +227,7 @@ std::optional<ListenTarget> parseListenAddress(const QString &value, QString *er
     QHostAddress address;
     if (!ipv4.match(host).hasMatch() || !address.setAddress(host) ||
         address.protocol() != QAbstractSocket::IPv4Protocol)
-        return bad(MetricsMsgs::ListenBadValue);
+        return bad(Msgs::MetricsListenBadValue);
     return ListenTarget{QStringLiteral("%1:%2").arg(address.toString(), portText).toStdString(),
                         address == QHostAddress::AnyIPv4 ? QHostAddress(QHostAddress::LocalHost) : address};
 }
@@ -335,7 +334,7 @@ bool MetricsExporter::Listen(const QString &hostPort, QString *error)
     } catch (const std::exception &e) {
         t_civetError = nullptr;
         if (error)
-            *error = Msg(MetricsMsgs::ListenFailed)
+            *error = Msg(Msgs::MetricsListenFailed)
                          .arg(value, QString::fromStdString(civetError.empty() ? std::string(e.what()) : civetError));
         return false;
     }

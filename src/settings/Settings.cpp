@@ -171,6 +171,10 @@ std::vector<SettingKey> settingKeys()
                  rule("ModemUnreachable", &SConfig::AlarmModemUnreachable),
                  rule("WanAddressChanged", &SConfig::AlarmWanAddressChanged),
                  rule("DynDnsRefused", &SConfig::AlarmDynDnsRefused), rule("Notify", &SConfig::AlarmNotify)});
+    keys.push_back({.Section = u"Metrics"_s,
+                    .Key = u"Listen"_s,
+                    .Member = &SConfig::MetricsListen,
+                    .Trimmed = TrimOnLoad | TrimFromDialog});
     return keys;
 }
 

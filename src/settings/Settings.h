@@ -57,6 +57,8 @@ struct SConfig {
         AlarmPppDownSeconds = 0, AlarmUnreachableSeconds = 0;
     bool AlarmLowMargin = false, AlarmResyncs = false, AlarmErrors = false, AlarmPppDown = false,
          AlarmModemUnreachable = false, AlarmWanAddressChanged = false, AlarmDynDnsRefused = false, AlarmNotify = false;
+    // [Metrics] Listen: "address:port" of the Prometheus endpoint; empty: off
+    QString MetricsListen;
 };
 
 extern SConfig Config;

@@ -29,6 +29,11 @@ void LineMotion::resync(Clock::time_point now)
     ++m_resyncs;
 }
 
+int LineMotion::dsRateKbps() const
+{
+    return Profiles[m_resyncs % 2].dsRate;
+}
+
 std::string LineMotion::statistics(Clock::time_point now)
 {
     if (m_resyncEverySeconds > 0 && now - m_trainedAt >= std::chrono::seconds(m_resyncEverySeconds))

@@ -17,6 +17,7 @@ public:
     void resync(Clock::time_point now);
     void setResyncEverySeconds(int seconds) { m_resyncEverySeconds = seconds; } // 0: only on request
     int resyncCount() const { return m_resyncs; }
+    int dsRateKbps() const; // of the present training
     // The avsar_modem_stats answer at now; resyncs first when one is due.
     std::string statistics(Clock::time_point now);
 

@@ -515,6 +515,12 @@ int ModemSim::resyncCount() const
     return d->motion ? d->motion->resyncCount() : 0;
 }
 
+int ModemSim::dsRateKbps() const
+{
+    std::lock_guard g(d->lock);
+    return d->motion ? d->motion->dsRateKbps() : 0;
+}
+
 void ModemSim::setPppState(PppState state)
 {
     std::lock_guard g(d->lock);

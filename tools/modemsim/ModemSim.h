@@ -46,6 +46,7 @@ public:
     void setMovingLine(int resyncEverySeconds = 0);
     void resyncLine();
     int resyncCount() const;
+    int dsRateKbps() const;           // of the moving line's present training; 0 without one
     void setPppDelayMs(int ms);       // how long a dial or drop takes to take effect
     void setPppDelayPolls(int polls); // or: at which "ifconfig ppp0" after it (0: use the time)
     void renewAddress();              // the session gets a new WAN address

@@ -1,0 +1,115 @@
+#include "MetricsFeed.h"
+
+#include "snmp/SnmpThread.h"
+
+namespace {
+
+constexpr AlarmRule Rules[] = {AlarmRule::LowMargin,    AlarmRule::Resyncs,          AlarmRule::Errors,
+                               AlarmRule::PppDown,      AlarmRule::ModemUnreachable, AlarmRule::WanAddressChanged,
+                               AlarmRule::DynDnsRefused};
+
+// The sample's counter of kind, direction and path: the counters run CRC, FEC, HEC, NCD, LCD per
+// path, interleaved then fast, downstream then upstream.
+int counterIndex(LineMetrics::ErrorKind kind, LineMetrics::Direction direction, LineMetrics::Path path)
+{
+    constexpr int PerPath = LineSample::DsCrcFast - LineSample::DsCrcInterleaved;
+    constexpr int PerDirection = LineSample::UsCrcInterleaved - LineSample::DsCrcInterleaved;
+    return LineSample::DsCrcInterleaved + direction * PerDirection + path * PerPath + kind;
+}
+
+} // namespace
+
+MetricsFeed::MetricsFeed()
+{
+    QStringList names;
+    for (AlarmRule rule : Rules)
+        if (rule != AlarmRule::WanAddressChanged) // told once, never held
+            names << RuleName(rule);
+    m_exporter.SetAlarmRules(names);
+    m_exporter.SetDynDnsLastUpdate({});
+}
+
+QString MetricsFeed::RuleName(AlarmRule rule)
+{
+    switch (rule) {
+    case AlarmRule::LowMargin:
+        return QStringLiteral("low_margin");
+    case AlarmRule::Resyncs:
+        return QStringLiteral("resyncs");
+    case AlarmRule::Errors:
+        return QStringLiteral("errors");
+    case AlarmRule::PppDown:
+        return QStringLiteral("ppp_down");
+    case AlarmRule::ModemUnreachable:
+        return QStringLiteral("modem_unreachable");
+    case AlarmRule::WanAddressChanged:
+        return QStringLiteral("wan_address_changed");
+    case AlarmRule::DynDnsRefused:
+        return QStringLiteral("dyndns_refused");
+    }
+    return {};
+}
+
+void MetricsFeed::Sample(const SampleRow &row)
+{
+    const LineSample &s = row.sample;
+    m_line.rateKbps = {s.dsRateKbps, s.usRateKbps};
+    m_line.marginTenths = {s.dsMarginTenths, s.usMarginTenths};
+    m_line.attenuationTenths = {s.dsAttenuationTenths, s.usAttenuationTenths};
+    m_line.uptimeSeconds = s.LineUptimeSeconds();
+    for (int kind = 0; kind < LineMetrics::ErrorKindCount; ++kind)
+        for (int direction = 0; direction < LineMetrics::DirectionCount; ++direction)
+            for (int path = 0; path < LineMetrics::PathCount; ++path) {
+                const auto k = LineMetrics::ErrorKind(kind);
+                const auto d = LineMetrics::Direction(direction);
+                const auto p = LineMetrics::Path(path);
+                std::optional<quint64> &total = m_line.ErrorTotal(k, d, p);
+                if (const std::optional<qint64> delta = row.deltas[counterIndex(k, d, p)]; delta && *delta >= 0)
+                    total = total.value_or(0) + quint64(*delta);
+                else if (!total && s.counters[counterIndex(k, d, p)])
+                    total = 0; // counting starts at the first sample that has the figure
+            }
+    m_line.resyncTotal = m_resyncs;
+    m_exporter.SetLine(m_line);
+}
+
+// The recorder finds a resync at the sample it just stored: that sample is served again with it.
+void MetricsFeed::Resync()
+{
+    ++m_resyncs;
+    m_line.resyncTotal = m_resyncs;
+    m_exporter.SetLine(m_line);
+}
+
+void MetricsFeed::Link(bool reachable, bool pppUp, const QString &wanAddress)
+{
+    m_exporter.SetModemReachable(reachable);
+    if (!reachable)
+        return;
+    m_exporter.SetPppUp(pppUp);
+    m_exporter.SetWanAddress(pppUp ? wanAddress : QString());
+}
+
+void MetricsFeed::Alarms(const QVector<ActiveAlarm> &active)
+{
+    for (AlarmRule rule : Rules) {
+        if (rule == AlarmRule::WanAddressChanged)
+            continue;
+        const bool held = std::any_of(active.cbegin(), active.cend(),
+                                      [rule](const ActiveAlarm &alarm) { return alarm.rule == rule; });
+        m_exporter.SetAlarmActive(RuleName(rule), held);
+    }
+}
+
+void MetricsFeed::SnmpStarted()
+{
+    m_lastSnmp.reset();
+}
+
+void MetricsFeed::SnmpCounters(quint32 in, quint32 out)
+{
+    if (m_lastSnmp)
+        m_exporter.AddSnmpInterfaceBytes(TSnmpThread::CounterDelta(m_lastSnmp->first, in),
+                                         TSnmpThread::CounterDelta(m_lastSnmp->second, out));
+    m_lastSnmp = {in, out};
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "history/AlarmRules.h"
+#include "history/HistoryRows.h"
+#include "metrics/MetricsExporter.h"
+
+#include <optional>
+
+// What the controller knows, handed to the metrics endpoint: the line from each stored sample with
+// its error counters summed from the recorder's deltas (so they never fall at a resync), the
+// resyncs counted, the modem's reachability, PPP and WAN address, the alarms held, the SNMP byte
+// counts and the last DynDNS update.
+class MetricsFeed final {
+public:
+    MetricsFeed();
+
+    // Empty: off. False with the reason in *error when the address cannot be served.
+    bool Listen(const QString &hostPort, QString *error) { return m_exporter.Listen(hostPort, error); }
+    void Stop() { m_exporter.Stop(); }
+    const MetricsExporter &Exporter() const { return m_exporter; }
+
+    void Sample(const SampleRow &row);
+    void Resync();
+    void Link(bool reachable, bool pppUp, const QString &wanAddress);
+    void Alarms(const QVector<ActiveAlarm> &active);
+    // The SNMP counters as polled; the first poll after SnmpStarted only sets where counting starts.
+    void SnmpCounters(quint32 in, quint32 out);
+    void SnmpStarted();
+    void SnmpStopped() { m_exporter.HideSnmpInterface(); }
+    void DynDnsUpdated(const QDateTime &time) { m_exporter.SetDynDnsLastUpdate(time); }
+
+    static QString RuleName(AlarmRule rule); // the label value of tarmon_alarm_active
+
+private:
+    MetricsExporter m_exporter;
+    LineMetrics m_line;
+    quint64 m_resyncs = 0;
+    std::optional<std::pair<quint32, quint32>> m_lastSnmp;
+};

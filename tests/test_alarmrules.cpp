@@ -37,7 +37,7 @@ bool applySettings(const QString &text, AlarmSettings &settings)
 // Feeds the rules a sequence of tokens, each with an optional "@seconds":
 //   s, m<ds>[/<us>] (margins in dB, "m-" for none), c<n> (DS CRC of the interval, "c-" for none): a sample,
 //     60 s after the one before unless timed; "gap" makes the next one follow a gap, 600 s later;
-//   resync, ppp-up, ppp-down, ppp-none, modem-on, modem-off, wan:<old>><new>, dyndns:<code>:
+//   resync, ppp-up, ppp-down, ppp-none, modem-on, modem-off, wan:<old>><new>, dyndns:<code>[/<host>]:
 //     at the time of the token before unless timed.
 // The changes are logged as "+rule@t" (raised), "-rule@t" (cleared) and "!rule@t" (notice).
 class Feed {
@@ -88,7 +88,10 @@ private:
             log(m_rules.WanAddressChanged(value.section(QLatin1Char('>'), 0, 0), value.section(QLatin1Char('>'), 1),
                                           m_clock));
         else if (body.startsWith(QLatin1String("dyndns:")))
-            log(m_rules.DynDnsAnswered(value, QStringLiteral("home.example.org"), m_clock));
+            log(m_rules.DynDnsAnswered(value.section(QLatin1Char('/'), 0, 0),
+                                       value.contains(QLatin1Char('/')) ? value.section(QLatin1Char('/'), 1)
+                                                                        : QStringLiteral("home.example.org"),
+                                       m_clock));
         else
             return false;
         return true;
@@ -234,6 +237,9 @@ private slots:
         QTest::newRow("DynDNS refusal raised once, cleared by good")
             << "" << "dyndns:badauth@10 dyndns:badauth@20 dyndns:911@30 dyndns:good@40 dyndns:good@50"
             << "+dyndns@10 -dyndns@40" << "";
+        QTest::newRow("DynDNS: held while another host still refuses")
+            << "" << "dyndns:nohost/a@10 dyndns:good/b@10 dyndns:good/b@20 dyndns:good/a@30" << "+dyndns@10 -dyndns@30"
+            << "";
         QTest::newRow("DynDNS: nochg clears, other words do nothing")
             << "" << "dyndns:nohost@10 dyndns:garbage@20 dyndns:nochg@30 dyndns:Badauth@40" << "+dyndns@10 -dyndns@30"
             << "";

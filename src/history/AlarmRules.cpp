@@ -249,10 +249,15 @@ QVector<AlarmChange> AlarmRules::DynDnsAnswered(const QString &code, const QStri
     checkResyncs(time, changes);
     const QString word = code.trimmed();
     const bool raised = m_held[index(AlarmRule::DynDnsRefused)].raised;
-    if (!raised && enabled(AlarmRule::DynDnsRefused) && IsRefusal(word))
-        raise(AlarmRule::DynDnsRefused, Msg(Msgs::AlarmDynDnsRefusedRaised).arg(word, host), time, changes);
-    else if (raised && (word == QLatin1String("good") || word == QLatin1String("nochg")))
-        clear(AlarmRule::DynDnsRefused, Msg(Msgs::AlarmDynDnsRefusedCleared).arg(word, host), time, changes);
+    if (IsRefusal(word)) {
+        m_refusingHosts.insert(host);
+        if (!raised && enabled(AlarmRule::DynDnsRefused))
+            raise(AlarmRule::DynDnsRefused, Msg(Msgs::AlarmDynDnsRefusedRaised).arg(word, host), time, changes);
+    } else if (word == QLatin1String("good") || word == QLatin1String("nochg")) {
+        m_refusingHosts.remove(host);
+        if (raised && m_refusingHosts.isEmpty()) // every host of the account accepts again
+            clear(AlarmRule::DynDnsRefused, Msg(Msgs::AlarmDynDnsRefusedCleared).arg(word, host), time, changes);
+    }
     return changes;
 }
 

@@ -3,6 +3,7 @@
 #include "HistoryRows.h"
 #include "i18n/Messages.h"
 
+#include <QSet>
 #include <QString>
 #include <QVector>
 #include <array>
@@ -71,7 +72,8 @@ public:
     // An address that was there before and differs: a notice (the first address and the loss of
     // it are told by PPP up and down).
     QVector<AlarmChange> WanAddressChanged(const QString &oldAddress, const QString &newAddress, qint64 time);
-    // The first word of the service's answer (good, nochg, badauth, ...) and the host it was for.
+    // The first word of the service's answer (good, nochg, badauth, ...) and the host it was for;
+    // the alarm clears once every host that refused has accepted again.
     QVector<AlarmChange> DynDnsAnswered(const QString &code, const QString &host, qint64 time);
 
     QVector<ActiveAlarm> Active() const; // in the order of AlarmRule
@@ -110,4 +112,5 @@ private:
     std::optional<qint64> m_lastSampleTime;
     std::deque<qint64> m_resyncTimes; // the newest ResyncsPerHour at most, oldest first
     std::optional<qint64> m_pppDownSince, m_unreachableSince;
+    QSet<QString> m_refusingHosts; // the hosts of Domain whose last answer refused
 };

@@ -51,7 +51,6 @@ static void initResources()
 namespace {
 constexpr int ClientWidth = 492, ClientHeight = 226, ToolPanelHeight = 42;
 constexpr int CycleIntervalMs = 250;
-constexpr int TrayWatchIntervalMs = 2000;
 
 QIcon icon(const char *name)
 {
@@ -293,28 +292,16 @@ void TTarmonForm::buildTray()
         m_cycleIndex = 1 - m_cycleIndex;
         setTrayImage(m_cycleImages[m_cycleIndex]);
     });
-    // At desktop login the panel often starts after the program: the icon appears with it.
-    m_trayWatch = new QTimer(this);
-    m_trayWatch->setInterval(TrayWatchIntervalMs);
-    connect(m_trayWatch, &QTimer::timeout, this, &TTarmonForm::showTrayIconWhenAvailable);
-    showTrayIconWhenAvailable();
-    if (!TrayIcon->isVisible())
-        m_trayWatch->start();
-}
-
-void TTarmonForm::showTrayIconWhenAvailable()
-{
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    m_trayWatch->stop();
+    // At desktop login the panel often starts after the program: Qt watches for the tray
+    // manager's arrival and embeds the icon then, so nothing polls for it here.
     TrayIcon->show();
     updateCycling();
 }
 
-// The blinking runs only while an icon is shown.
+// The blinking runs only where a tray shows the icon.
 void TTarmonForm::updateCycling()
 {
-    const bool run = m_cycling && TrayIcon->isVisible();
+    const bool run = m_cycling && QSystemTrayIcon::isSystemTrayAvailable();
     if (run == m_cycleTimer->isActive())
         return;
     if (run) {
@@ -460,7 +447,7 @@ bool TTarmonForm::ExecSettingsDialog()
 
 void TTarmonForm::ShowNotice(const QString &summary, const QString &text, bool critical)
 {
-    if (TrayIcon->isVisible() && QSystemTrayIcon::supportsMessages())
+    if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages())
         TrayIcon->showMessage(summary, text, critical ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information);
 }
 

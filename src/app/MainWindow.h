@@ -94,7 +94,6 @@ private:
     void queueStartUp();
     void fitWidthToTabs();
     QString dynDNSHint() const;
-    void showTrayIconWhenAvailable();
     void updateCycling();
 
     TarmonController m_controller{*this};
@@ -126,7 +125,6 @@ private:
     QMenu *PopupMenu = nullptr;
     QAction *PPPoEMenuStart = nullptr, *PPPoEMenuEnd = nullptr;
     QTimer *m_cycleTimer = nullptr;
-    QTimer *m_trayWatch = nullptr;
     bool m_cycling = false;
     QIcon m_trayImages[4];  // ImageListIcons: grey, red, yellow, green light
     QIcon m_cycleImages[2]; // ImageListPPPoe: blue, green light

@@ -190,7 +190,7 @@ class TestDynDNS : public QObject {
         m_clock.setBoot(m_bootMs);
     }
     void advanceMinutes(int minutes) { advanceSeconds(qint64(minutes) * 60); }
-    // What the status poll does after a successful poll (Part 2.3 step 6), then the keep-alive.
+    // What the status poll does after a successful poll, then the keep-alive.
     void poll(TDynDNSClient &client)
     {
         if (m_session.CurrentIP != QLatin1String("0.0.0.0") && Config.UseDynDNS && DynDNSSettingsComplete() &&

@@ -229,6 +229,28 @@ class TestHistoryPage final : public QObject {
     FakeClock m_clock;
     QList<MessageBoxes::Request> m_boxes;
 
+    // What "Export CSV..." of a page did with a file of the test's folder as the user's choice.
+    struct Export {
+        QString suggested; // the path the page offered
+        bool written = false;
+        QString text;
+    };
+    template <typename ExportingPage>
+    Export exportThrough(ExportingPage &page, QAbstractButton *button, const QString &fileName)
+    {
+        const QString path = m_dir.filePath(fileName);
+        Export done;
+        page.ChooseExportPath = [&](const QString &suggested) {
+            done.suggested = suggested;
+            return path;
+        };
+        button->click();
+        QFile file(path);
+        done.written = file.open(QIODevice::ReadOnly);
+        done.text = QString::fromUtf8(file.readAll());
+        return done;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -692,22 +714,15 @@ private slots:
         const KnownRange known;
         Page p([&known](qint64 f, qint64 t) { return known.read(f, t); });
         p.page->ShowLast(PlotRange::Span::Hours6);
-        const QString path = m_dir.filePath(QStringLiteral("история.csv"));
-        QString suggested;
-        p.page->ChooseExportPath = [&](const QString &s) {
-            suggested = s;
-            return path;
-        };
-        p.page->HistoryExport->click();
-        QVERIFY(suggested.endsWith(QStringLiteral(".csv")));
+        const Export done = exportThrough(*p.page, p.page->HistoryExport, QStringLiteral("история.csv"));
+        QVERIFY(done.suggested.endsWith(QStringLiteral(".csv")));
         QVERIFY(m_boxes.isEmpty());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(done.written);
         QString expected;
         QTextStream out(&expected);
         WriteHistoryCsv(known.read(T0, T0 + 6 * Hour), out);
         out.flush();
-        QCOMPARE(QString::fromUtf8(file.readAll()), expected);
+        QCOMPARE(done.text, expected);
 
         // A folder that is not there: the box names the file and the reason.
         const QString bad = m_dir.filePath(QStringLiteral("missing/history.csv"));
@@ -884,22 +899,15 @@ private slots:
         QVERIFY(!rows[0].contains(u'\n') && !rows[0].contains(u'\r') && !rows[0].contains(QChar(0x202E)));
 
         e.page->EventsKind->setCurrentIndex(0);
-        const QString path = m_dir.filePath(QStringLiteral("события.csv"));
-        QString suggested;
-        e.page->ChooseExportPath = [&](const QString &s) {
-            suggested = s;
-            return path;
-        };
-        e.page->EventsExport->click();
-        QVERIFY(suggested.endsWith(QStringLiteral(".csv")));
+        const Export done = exportThrough(*e.page, e.page->EventsExport, QStringLiteral("события.csv"));
+        QVERIFY(done.suggested.endsWith(QStringLiteral(".csv")));
         QVERIFY(m_boxes.isEmpty());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(done.written);
         QString expected;
         QTextStream out(&expected);
         WriteEventsCsv(e.timeline.events, out); // all of them are of the last 7 days
         out.flush();
-        QCOMPARE(QString::fromUtf8(file.readAll()), expected);
+        QCOMPARE(done.text, expected);
     }
 
     // The row fits the sheet in both languages; the names follow the language.

@@ -5,7 +5,8 @@
 
 namespace {
 
-const char *const ruleNames[AlarmRuleCount] = {"margin", "resyncs", "errors", "ppp", "modem", "wan", "dyndns"};
+const char *const ruleNames[AlarmRuleCount] = {"margin", "resyncs", "errors",  "ppp",     "modem",
+                                               "wan",    "dyndns",  "quota80", "quota100"};
 
 // Settings from "name=value ..." over the defaults; false when a name is unknown.
 bool applySettings(const QString &text, AlarmSettings &settings)
@@ -20,7 +21,9 @@ bool applySettings(const QString &text, AlarmSettings &settings)
                                           {"pppDown", &settings.pppDown},
                                           {"modemUnreachable", &settings.modemUnreachable},
                                           {"wanAddressChanged", &settings.wanAddressChanged},
-                                          {"dynDnsRefused", &settings.dynDnsRefused}};
+                                          {"dynDnsRefused", &settings.dynDnsRefused},
+                                          {"quotaWarning", &settings.quotaWarning},
+                                          {"quotaExceeded", &settings.quotaExceeded}};
     for (const QString &pair : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString name = pair.section(QLatin1Char('='), 0, 0);
         const int value = pair.section(QLatin1Char('='), 1).toInt();
@@ -38,6 +41,8 @@ bool applySettings(const QString &text, AlarmSettings &settings)
 //   s, m<ds>[/<us>] (margins in dB, "m-" for none), c<n> (DS CRC of the interval, "c-" for none): a sample,
 //     60 s after the one before unless timed; "gap" makes the next one follow a gap, 600 s later;
 //   resync, ppp-up, ppp-down, ppp-none, modem-on, modem-off, wan:<old>><new>, dyndns:<code>[/<host>]:
+//   quota:<per cent used>/<period> ("-" for no quota), raised80:<period> and raised100:<period> (an
+//     earlier run raised the rule in that period):
 //     at the time of the token before unless timed.
 // The changes are logged as "+rule@t" (raised), "-rule@t" (cleared) and "!rule@t" (notice).
 class Feed {
@@ -87,6 +92,12 @@ private:
         else if (body.startsWith(QLatin1String("wan:")))
             log(m_rules.WanAddressChanged(value.section(QLatin1Char('>'), 0, 0), value.section(QLatin1Char('>'), 1),
                                           m_clock));
+        else if (body.startsWith(QLatin1String("quota:")))
+            log(m_rules.UsageObserved(quotaUse(value), m_clock));
+        else if (body.startsWith(QLatin1String("raised80:")))
+            m_rules.QuotaRaisedBefore(AlarmRule::QuotaWarning, value);
+        else if (body.startsWith(QLatin1String("raised100:")))
+            m_rules.QuotaRaisedBefore(AlarmRule::QuotaExceeded, value);
         else if (body.startsWith(QLatin1String("dyndns:")))
             log(m_rules.DynDnsAnswered(value.section(QLatin1Char('/'), 0, 0),
                                        value.contains(QLatin1Char('/')) ? value.section(QLatin1Char('/'), 1)
@@ -95,6 +106,18 @@ private:
         else
             return false;
         return true;
+    }
+
+    // A quota of 1000 bytes; "-": none.
+    static QuotaUse quotaUse(const QString &value)
+    {
+        const QString percent = value.section(QLatin1Char('/'), 0, 0);
+        const quint64 quota = percent == QLatin1String("-") ? 0 : 1000;
+        return {.used = percent.toULongLong() * 10,
+                .quotaBytes = quota,
+                .period = value.section(QLatin1Char('/'), 1),
+                .usedText = percent,
+                .periodText = value.section(QLatin1Char('/'), 1)};
     }
 
     bool sampleToken(const QString &body, qint64 time)
@@ -244,12 +267,32 @@ private slots:
             << "" << "dyndns:nohost@10 dyndns:garbage@20 dyndns:nochg@30 dyndns:Badauth@40" << "+dyndns@10 -dyndns@30"
             << "";
 
+        QTest::newRow("quota: 80 % and 100 % raised once each in a period")
+            << "" << "quota:50/p1@10 quota:79/p1@20 quota:80/p1@30 quota:95/p1@40 quota:100/p1@50 quota:130/p1@60"
+            << "+quota80@30 +quota100@50" << "quota80 quota100";
+        QTest::newRow("quota: a new period clears both and raises again")
+            << "" << "quota:100/p1@10 quota:3/p2@20 quota:85/p2@30 quota:90/p2@40"
+            << "+quota80@10 +quota100@10 -quota80@20 -quota100@20 +quota80@30" << "quota80";
+        QTest::newRow("quota: raised by an earlier run in this period: held, not told again")
+            << "" << "raised80:p1 quota:90/p1@10 quota:95/p1@20 quota:100/p1@30"
+            << "+quota100@30" << "quota80 quota100";
+        QTest::newRow("quota: raised in an earlier period is no reason to keep quiet")
+            << "" << "raised80:p0 quota:90/p1@10" << "+quota80@10" << "quota80";
+        QTest::newRow("quota: a larger quota clears, reaching it again raises")
+            << "" << "quota:90/p1@10 quota:40/p1@20 quota:85/p1@30" << "+quota80@10 -quota80@20 +quota80@30"
+            << "quota80";
+        QTest::newRow("quota: none set never raises, and clears")
+            << "" << "quota:-/p1@5 quota:85/p1@10 quota:-/p1@20" << "+quota80@10 -quota80@20" << "";
+        QTest::newRow("quota rules switched off")
+            << "quotaWarning=0 quotaExceeded=0" << "quota:150/p1@10" << "" << "";
+
         QTest::newRow("a rule switched off never raises, the others still do")
             << "errors=0" << "c20 c20 c20 m5 m5" << "+margin@300" << "margin";
         QTest::newRow("every rule switched off")
-            << "lowMargin=0 resyncs=0 errors=0 pppDown=0 modemUnreachable=0 wanAddressChanged=0 dynDnsRefused=0"
+            << "lowMargin=0 resyncs=0 errors=0 pppDown=0 modemUnreachable=0 wanAddressChanged=0 dynDnsRefused=0 "
+               "quotaWarning=0 quotaExceeded=0"
             << "m5 m5 c20 c20 resync resync resync ppp-down@0 ppp-down@500 modem-off@500 modem-off@900 "
-               "wan:10.0.0.1>10.0.0.2 dyndns:abuse"
+               "wan:10.0.0.1>10.0.0.2 dyndns:abuse quota:100/p1"
             << "" << "";
     }
     // clang-format on

@@ -193,7 +193,7 @@ private slots:
             if (pages->isTabVisible(i))
                 shown << pages->tabText(i);
         QCOMPARE(shown, QStringList({"Телнет", "Log"}));
-        QCOMPARE(pages->count(), 10);
+        QCOMPARE(pages->count(), 11);
         QVERIFY(child<QToolButton>(f.get(), "DynDNSButton")->isHidden());
         Config.ShowLQ = Config.HistoryShow = true;
         Config.MainOnTop = true;

@@ -194,7 +194,7 @@ private slots:
             if (line.startsWith('['))
                 sections << QString::fromLatin1(line.trimmed());
         QCOMPARE(sections, QStringList({"[Settings]", "[EXTRA]", "[DynDNS]", "[SyslogD]", "[SNMP]", "[Commands]",
-                                        "[History]", "[Alarms]", "[Metrics]"}));
+                                        "[History]", "[Alarms]", "[Usage]", "[Metrics]"}));
         QVERIFY(saved.indexOf("UCommand5=ps") < saved.indexOf("ShowCommands="));
         QVERIFY(saved.indexOf("SNMPShow=") < saved.indexOf("SNMPCommunity="));
         QVERIFY(saved.indexOf("SNMPOutColor=") < saved.indexOf("SNMPPort="));
@@ -232,7 +232,8 @@ private slots:
                            "[History] Enabled SampleSeconds KeepDays Show "
                            "[Alarms] MarginDb HoldSamples ResyncsPerHour CrcPerMinute PppDownSeconds "
                            "UnreachableSeconds LowMargin Resyncs Errors PppDown ModemUnreachable WanAddressChanged "
-                           "DynDnsRefused Notify "
+                           "DynDnsRefused Notify Quota80 Quota100 "
+                           "[Usage] QuotaGiB BillingDay Direction WarnedPeriod ExceededPeriod "
                            "[Metrics] Listen")
                 .split(u' ');
         QCOMPARE(written, expected);
@@ -247,7 +248,7 @@ private slots:
             case QMetaType::Bool:
                 return !key.Default.toBool();
             case QMetaType::Int:
-                return key.Default.toInt() + index + 1;
+                return std::min(key.Default.toInt() + index + 1, key.Maximum);
             case QMetaType::QDateTime:
                 return m_now.addDays(-3).addSecs(index);
             default:

@@ -376,6 +376,58 @@ private slots:
         QVERIFY(m_view.notices.isEmpty()); // notifications are off
     }
 
+    // The SNMP polls count toward the billing period: 80 % and 100 % of the quota are told once
+    // each, also across a restart of the program in the same period; an agent restart counts
+    // nothing and is one entry of the timeline; the tray shows the period's use.
+    void trafficCountsTowardsTheQuotaOncePerPeriod()
+    {
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("tarmon.INI")));
+        Config.AlarmNotify = false;
+        Config.UsageQuotaGiB = 1;
+        const QDateTime start(QDate(2026, 5, 6), QTime(9, 0), Qt::UTC);
+        const auto poll = [&](int minute, quint32 inMiB, quint32 uptime) {
+            m_clock.setNow(start.addSecs(60 * minute));
+            TSnmpResults results;
+            results.CountersRead = true;
+            results.LastIn = inMiB << 20;
+            results.UptimeText = QString::number(uptime);
+            emit m_controller->Snmp().SnmpData(results);
+        };
+        const auto raised = [this] { return m_view.logs.filter(Msg(Msgs::AlarmRaisedTitle) + QStringLiteral(": ")); };
+        m_controller->StartUp();
+        poll(0, 0, 0);
+        poll(1, 700, 6000);  // 68 %
+        poll(2, 830, 12000); // 81 %
+        poll(3, 1000, 18000);
+        poll(4, 1030, 24000); // 100.6 %
+        poll(5, 10, 30);      // the agent restarted
+        QCOMPARE(raised(), QStringList({Msg(Msgs::AlarmRaisedTitle) + QStringLiteral(": ") +
+                                            Msg(Msgs::QuotaWarningRaised).arg(ByteText(830 << 20), "01.05.2026"),
+                                        Msg(Msgs::AlarmRaisedTitle) + QStringLiteral(": ") +
+                                            Msg(Msgs::QuotaExceededRaised).arg(ByteText(1030 << 20), "01.05.2026")}));
+        QCOMPARE(m_view.worst, AlarmSeverity::Fault);
+        QVERIFY2(m_view.health.endsWith(
+                     Msg(Msgs::HealthUsage)
+                         .arg(UsageText(1030 << 20,
+                                        {.quotaBytes = 1 << 30, .billingDay = 1, .direction = UsageDirection::Both}))),
+                 qPrintable(m_view.health));
+        m_controller->Shutdown();
+        m_controller = std::make_unique<TarmonController>(m_view, [](int) {});
+        m_view.logs.clear();
+        m_controller->StartUp();
+        poll(6, 10, 6030);
+        poll(7, 20, 12030);
+        QVERIFY(raised().isEmpty());
+        QCOMPARE(m_controller->Alarms().Active().size(), 2); // held, not told again
+        const QVector<HistoryEvent> restarts = m_controller->History()->ReadEvents(
+            0, start.addSecs(3600).toSecsSinceEpoch(), {EventKind::CountersRestarted});
+        QCOMPARE(restarts.size(), 1);
+        const QVector<TrafficHour> hours = m_controller->ReadTraffic(0, start.addSecs(3600).toSecsSinceEpoch());
+        QCOMPARE(hours.size(), 1);
+        QCOMPARE(hours[0].in, quint64(1040) << 20);
+    }
+
     // PPP dropped and dialled again with a new address, a resync and the modem gone are each one
     // entry of the timeline, in order; a PPP drop shorter than the hold raises nothing, and the
     // tray's summary follows the samples.

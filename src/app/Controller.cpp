@@ -3,6 +3,8 @@
 #include "LineSampleOf.h"
 #include "Product.h"
 #include "base/Clock.h"
+#include "base/FileError.h"
+#include "base/IniFile.h"
 #include "history/LineHealth.h"
 #include "i18n/Translator.h"
 #include "line/LineDiagnostics.h"
@@ -30,10 +32,18 @@ TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFun
     connect(&m_startupPause, &QTimer::timeout, this, &TarmonController::connectAtStartUp);
     connect(&m_historyTimer, &QTimer::timeout, this, &TarmonController::SampleLine);
     connect(&m_dynDNS, &TDynDNSClient::HostAnswered, this, &TarmonController::dynDnsAnswered);
-    connect(&m_snmp, &TSnmpMonitor::SnmpStarted, this, [this] { m_metrics.SnmpStarted(); });
-    connect(&m_snmp, &TSnmpMonitor::SnmpData, this,
-            [this](const TSnmpResults &results) { m_metrics.SnmpCounters(results.LastIn, results.LastOut); });
-    connect(&m_snmp, &TSnmpMonitor::SnmpStopped, this, [this] { m_metrics.SnmpStopped(); });
+    connect(&m_snmp, &TSnmpMonitor::SnmpStarted, this, [this] {
+        m_usageMeter.Reset();
+        m_metrics.SnmpStarted();
+    });
+    connect(&m_snmp, &TSnmpMonitor::SnmpData, this, [this](const TSnmpResults &results) {
+        m_metrics.SnmpCounters(results.LastIn, results.LastOut);
+        countTraffic(results);
+    });
+    connect(&m_snmp, &TSnmpMonitor::SnmpStopped, this, [this] {
+        m_usageMeter.Reset();
+        m_metrics.SnmpStopped();
+    });
     m_unreachableTimer.setInterval(UnreachableCheckMs);
     connect(&m_unreachableTimer, &QTimer::timeout, this, &TarmonController::checkUnreachable);
 }
@@ -155,6 +165,7 @@ void TarmonController::applyHistory()
         connect(m_history.get(), &HistoryRecorder::EventStored, this, &TarmonController::HistoryEventStored);
         connect(m_history.get(), &HistoryRecorder::SampleStored, this, &TarmonController::sampleStored);
         connect(m_history.get(), &HistoryRecorder::ResyncFound, this, &TarmonController::resyncFound);
+        connect(m_history.get(), &HistoryRecorder::TrafficStored, this, &TarmonController::TrafficStored);
         const QVector<HistoryEvent> resyncs =
             m_history->ReadEvents(0, Clock::Now().toSecsSinceEpoch(), {EventKind::Resync}, 1);
         if (!resyncs.isEmpty())
@@ -165,6 +176,68 @@ void TarmonController::applyHistory()
     if (const int interval = Config.HistorySampleSeconds * 1000;
         !m_historyTimer.isActive() || m_historyTimer.interval() != interval)
         m_historyTimer.start(interval);
+    applyUsage();
+}
+
+void TarmonController::applyUsage()
+{
+    m_usage.SetSettings({.quotaBytes = quint64(Config.UsageQuotaGiB) << 30,
+                         .billingDay = Config.UsageBillingDay,
+                         .direction = UsageDirectionOf(Config.UsageDirection)});
+    m_alarms.QuotaRaisedBefore(AlarmRule::QuotaWarning, Config.UsageWarnedPeriod);
+    m_alarms.QuotaRaisedBefore(AlarmRule::QuotaExceeded, Config.UsageExceededPeriod);
+    observeUsage();
+}
+
+void TarmonController::countTraffic(const TSnmpResults &results)
+{
+    const QDateTime now = Clock::Now();
+    const std::optional<CounterReading> reading = CounterReadingOf(results, now.toMSecsSinceEpoch());
+    if (!reading)
+        return;
+    const UsageStep step = m_usageMeter.Take(*reading);
+    switch (step.kind) {
+    case UsageStep::Kind::Counted:
+        if (m_history) {
+            m_history->RecordTraffic(now.toSecsSinceEpoch(), step.in, step.out);
+            m_usage.Add(step.in, step.out);
+            observeUsage();
+        }
+        break;
+    case UsageStep::Kind::Restarted:
+        recordEvent(EventKind::CountersRestarted, Msg(Msgs::CountersRestarted));
+        break;
+    case UsageStep::Kind::Gap:
+        recordEvent(EventKind::CountersRestarted, Msg(Msgs::CountersGap).arg(step.elapsedMs / 1000));
+        break;
+    case UsageStep::Kind::First:
+        break;
+    }
+}
+
+void TarmonController::observeUsage()
+{
+    if (!m_history)
+        return;
+    const QDateTime now = Clock::Now();
+    m_usage.Follow(now, [this](qint64 from, qint64 to) { return m_history->ReadTraffic(from, to); });
+    tellAlarms(m_alarms.UsageObserved(m_usage.Quota(), now.toSecsSinceEpoch()));
+    showHealth();
+}
+
+// The billing period of a raise outlives the program: a restart in the same period raises nothing.
+void TarmonController::rememberQuotaRaise(AlarmRule rule)
+{
+    const bool warning = rule == AlarmRule::QuotaWarning;
+    QString &stored = warning ? Config.UsageWarnedPeriod : Config.UsageExceededPeriod;
+    stored = m_usage.PeriodName();
+    try {
+        IniFile ini(ConfigPath());
+        ini.WriteString(QStringLiteral("Usage"),
+                        warning ? QStringLiteral("WarnedPeriod") : QStringLiteral("ExceededPeriod"), stored);
+    } catch (const FileError &error) {
+        m_view.AddLog(Msg(Msgs::UsageRaiseNotStored).arg(QString::fromUtf8(error.what())));
+    }
 }
 
 void TarmonController::applyAlarms()
@@ -181,7 +254,9 @@ void TarmonController::applyAlarms()
                                  .pppDown = Config.AlarmPppDown,
                                  .modemUnreachable = Config.AlarmModemUnreachable,
                                  .wanAddressChanged = Config.AlarmWanAddressChanged,
-                                 .dynDnsRefused = Config.AlarmDynDnsRefused};
+                                 .dynDnsRefused = Config.AlarmDynDnsRefused,
+                                 .quotaWarning = Config.AlarmQuota80,
+                                 .quotaExceeded = Config.AlarmQuota100};
     m_notifier.SetEnabled(Config.AlarmNotify);
     tellAlarms(m_alarms.SetSettings(settings, Clock::Now().toSecsSinceEpoch()));
 }
@@ -241,7 +316,13 @@ void TarmonController::tellOutcome(const LinkWatch::Outcome &outcome)
 
 void TarmonController::showHealth()
 {
-    m_view.ShowHealth(m_alarms.WorstActive(), LineHealthText(m_lastSample, m_lastResync));
+    QStringList lines{LineHealthText(m_lastSample, m_lastResync), m_usage.HealthLine()};
+    lines.removeAll(QString());
+    std::pair health{m_alarms.WorstActive(), lines.join(QLatin1Char('\n'))};
+    if (health == m_shownHealth)
+        return;
+    m_shownHealth = health;
+    m_view.ShowHealth(health.first, health.second);
 }
 
 void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
@@ -252,6 +333,8 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
         const QString key = QString::number(int(change.rule));
         switch (change.type) {
         case AlarmChange::Type::Raised:
+            if (change.rule == AlarmRule::QuotaWarning || change.rule == AlarmRule::QuotaExceeded)
+                rememberQuotaRaise(change.rule);
             m_view.AddLog(Msg(Msgs::AlarmRaisedTitle) + QStringLiteral(": ") + change.text);
             recordEvent(EventKind::AlarmRaised, change.text);
             m_notifier.Raise(key, Msg(Msgs::AlarmRaisedTitle), change.text);
@@ -285,6 +368,7 @@ void TarmonController::checkUnreachable()
 void TarmonController::SampleLine()
 {
     checkUnreachable();
+    observeUsage(); // a new billing period begins without traffic too
     if (!m_history)
         return;
     // Never while the terminal has the modem: the session is logged out then.
@@ -302,6 +386,11 @@ void TarmonController::SampleLine()
 QVector<HistoryEvent> TarmonController::ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds)
 {
     return m_history ? m_history->ReadEvents(from, to, kinds) : QVector<HistoryEvent>();
+}
+
+QVector<TrafficHour> TarmonController::ReadTraffic(qint64 from, qint64 to)
+{
+    return m_history ? m_history->ReadTraffic(from, to) : QVector<TrafficHour>();
 }
 
 HistoryRange TarmonController::ReadHistory(qint64 from, qint64 to)

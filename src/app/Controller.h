@@ -2,6 +2,7 @@
 
 #include "LinkWatch.h"
 #include "MetricsFeed.h"
+#include "UsageWatch.h"
 #include "dyndns/DynDnsClient.h"
 #include "history/AlarmRules.h"
 #include "history/HistoryRecorder.h"
@@ -10,6 +11,7 @@
 #include "modem/ModemSession.h"
 #include "notify/DesktopNotifier.h"
 #include "snmp/SnmpMonitor.h"
+#include "snmp/UsageMeter.h"
 #include "syslog/SyslogReceiver.h"
 
 #include <QObject>
@@ -61,6 +63,9 @@ public:
     void SampleLine();
     // The events from..to, newest first; none while recording is off.
     QVector<HistoryEvent> ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds = {});
+    // The traffic hours from..to; none while recording is off.
+    QVector<TrafficHour> ReadTraffic(qint64 from, qint64 to);
+    const UsageWatch &Usage() const { return m_usage; }
     const AlarmRules &Alarms() const { return m_alarms; }
     const LinkWatch &Link() const { return m_linkWatch; }
     const MetricsExporter &Metrics() const { return m_metrics.Exporter(); }
@@ -73,6 +78,7 @@ public:
 signals:
     void HistorySampleStored();
     void HistoryEventStored();
+    void TrafficStored();
 
 private:
     static constexpr int UnreachableCheckMs = 15000;
@@ -86,6 +92,10 @@ private:
     void showLogWrite(const LogWriteReport &report);
     void applyHistory(); // starts, changes or stops the recorder as the settings say
     void applyAlarms();
+    void applyUsage();
+    void countTraffic(const TSnmpResults &results);
+    void observeUsage(); // the quota rules and the tray's line
+    void rememberQuotaRaise(AlarmRule rule);
     void tellAlarms(const QVector<AlarmChange> &changes); // event log, timeline, notification
     void recordEvent(EventKind kind, const QString &text);
     void tellOutcome(const LinkWatch::Outcome &outcome);
@@ -125,6 +135,9 @@ private:
     MetricsFeed m_metrics;
     std::optional<LineSample> m_lastSample;
     std::optional<qint64> m_lastResync;
+    UsageMeter m_usageMeter;
+    UsageWatch m_usage;
+    std::optional<std::pair<AlarmSeverity, QString>> m_shownHealth;
     DesktopNotifier m_notifier;
     bool m_startupDone = false;
     bool m_editingSettings = false;

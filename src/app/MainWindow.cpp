@@ -7,6 +7,7 @@
 #include "dyndns/DynDnsPage.h"
 #include "history/EventsPage.h"
 #include "history/HistoryPage.h"
+#include "history/UsagePage.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
 #include "ipacc/IpAccountPage.h"
@@ -204,6 +205,11 @@ void TTarmonForm::buildPages()
     EventsTab = page("EventsTab", QStringLiteral("События"), "tab_events");
     m_eventsPage = new EventsPage(EventsTab, this, readEvents);
     connect(&m_controller, &TarmonController::HistoryEventStored, m_eventsPage, &EventsPage::Refresh);
+    UsageTab = page("UsageTab", QStringLiteral("Трафик"), "tab_usage");
+    m_usagePage = new UsagePage(
+        UsageTab, this, [this](qint64 from, qint64 to) { return m_controller.ReadTraffic(from, to); },
+        [this] { return m_controller.Usage().Settings(); });
+    connect(&m_controller, &TarmonController::TrafficStored, m_usagePage, &UsagePage::Refresh);
     Commands = page("Commands", QStringLiteral("Commands"), "tab_commands");
     m_commandsPage = new TCommandsPage(Commands, this, Session());
     IpAcc = page("IpAcc", QStringLiteral("IP Account"), "tab_ipacc");
@@ -339,10 +345,15 @@ void TTarmonForm::showTrayHint()
 void TTarmonForm::ApplyViewSettings()
 {
     Session().PromptMarker = QStringLiteral("#");
-    const std::pair<QWidget *, bool> pages[] = {{SyslogDPage, Config.SyslogDShow}, {SNMPSheet, Config.SNMPShow},
-                                                {DynDNSTab, Config.ShowDynDNS},    {LineQ, Config.ShowLQ},
-                                                {Commands, Config.ShowCommands},   {IpAcc, Config.ShowIpAcc},
-                                                {HistoryTab, Config.HistoryShow},  {EventsTab, Config.HistoryShow}};
+    const std::pair<QWidget *, bool> pages[] = {{SyslogDPage, Config.SyslogDShow},
+                                                {SNMPSheet, Config.SNMPShow},
+                                                {DynDNSTab, Config.ShowDynDNS},
+                                                {LineQ, Config.ShowLQ},
+                                                {Commands, Config.ShowCommands},
+                                                {IpAcc, Config.ShowIpAcc},
+                                                {HistoryTab, Config.HistoryShow},
+                                                {EventsTab, Config.HistoryShow},
+                                                {UsageTab, Config.HistoryShow && Config.SNMPEnabled}};
     for (const auto &[sheet, visible] : pages)
         PageControl->setTabVisible(PageControl->indexOf(sheet), visible);
     DynDNSButton->setVisible(Config.ShowDynDNS);

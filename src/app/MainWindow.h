@@ -19,6 +19,7 @@ class TMemoLog;
 class TCommandsPage;
 class TDynDNSPage;
 class EventsPage;
+class UsagePage;
 class HistoryPage;
 class TIpAccountPage;
 class TLinePage;
@@ -110,13 +111,15 @@ private:
     TIpAccountPage *m_ipAccountPage = nullptr;
     HistoryPage *m_historyPage = nullptr;
     EventsPage *m_eventsPage = nullptr;
+    UsagePage *m_usagePage = nullptr;
     QPointer<QDialog> m_bitsBinForm;
 
     QToolButton *TelnetButOn = nullptr, *TelnetButOff = nullptr, *PPPoEButOn = nullptr, *PPPoeButOff = nullptr,
                 *DynDNSButton = nullptr;
     QTabWidget *PageControl = nullptr;
     QWidget *TelnetTab = nullptr, *LogTab = nullptr, *SyslogDPage = nullptr, *SNMPSheet = nullptr, *DynDNSTab = nullptr,
-            *LineQ = nullptr, *HistoryTab = nullptr, *EventsTab = nullptr, *Commands = nullptr, *IpAcc = nullptr;
+            *LineQ = nullptr, *HistoryTab = nullptr, *EventsTab = nullptr, *UsageTab = nullptr, *Commands = nullptr,
+            *IpAcc = nullptr;
     TShape *ShapeTelnet = nullptr, *ShapePPPoe = nullptr;
     QLineEdit *CurrentIPEdit = nullptr, *EditGate = nullptr;
     QLabel *LabelErrorCount = nullptr, *LabelLastError = nullptr;

@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr AlarmRule Rules[] = {AlarmRule::LowMargin,    AlarmRule::Resyncs,          AlarmRule::Errors,
-                               AlarmRule::PppDown,      AlarmRule::ModemUnreachable, AlarmRule::WanAddressChanged,
-                               AlarmRule::DynDnsRefused};
+constexpr AlarmRule Rules[] = {AlarmRule::LowMargin,     AlarmRule::Resyncs,          AlarmRule::Errors,
+                               AlarmRule::PppDown,       AlarmRule::ModemUnreachable, AlarmRule::WanAddressChanged,
+                               AlarmRule::DynDnsRefused, AlarmRule::QuotaWarning,     AlarmRule::QuotaExceeded};
 
 // The sample's counter of kind, direction and path: the counters run CRC, FEC, HEC, NCD, LCD per
 // path, interleaved then fast, downstream then upstream.
@@ -46,6 +46,10 @@ QString MetricsFeed::RuleName(AlarmRule rule)
         return QStringLiteral("wan_address_changed");
     case AlarmRule::DynDnsRefused:
         return QStringLiteral("dyndns_refused");
+    case AlarmRule::QuotaWarning:
+        return QStringLiteral("quota_warning");
+    case AlarmRule::QuotaExceeded:
+        return QStringLiteral("quota_exceeded");
     }
     return {};
 }

@@ -96,7 +96,11 @@ const std::pair<const char *, const char *> ControlOfKey[] = {
     {"UnreachableSeconds", "SpinAlarmUnreachableSeconds"},
     {"WanAddressChanged", "CheckBoxAlarmWanAddress"},
     {"DynDnsRefused", "CheckBoxAlarmDynDns"},
+    {"Quota80", "CheckBoxAlarmQuota80"},
+    {"Quota100", "CheckBoxAlarmQuota100"},
     {"HoldSamples", "SpinAlarmHoldSamples"},
+    {"QuotaGiB", "SpinUsageQuotaGiB"},
+    {"BillingDay", "SpinUsageBillingDay"},
     {"Notify", "CheckBoxAlarmNotify"},
     {"LogCommands", "SaveCommandLogCheckBox"},
     {"UCommand1", "EditCommand1"},
@@ -124,6 +128,8 @@ const AlarmRow AlarmRows[] = {
     {"CheckBoxAlarmUnreachable", "Модем недоступен", "SpinAlarmUnreachableSeconds", "дольше, с"},
     {"CheckBoxAlarmWanAddress", "Смена WAN-адреса"},
     {"CheckBoxAlarmDynDns", "Отказ DynDNS"},
+    {"CheckBoxAlarmQuota80", "Трафик: 80 % квоты"},
+    {"CheckBoxAlarmQuota100", "Трафик: квота исчерпана"},
 };
 
 // The INI key a control shows.
@@ -511,6 +517,14 @@ void TSettingsForm::buildAlarmsPage()
     }
     figure("SpinAlarmHoldSamples", "Замеров подряд для тревоги и отбоя");
     ++line;
+    figure("SpinUsageQuotaGiB", "Квота трафика за период, ГиБ (0 — нет)");
+    ++line;
+    figure("SpinUsageBillingDay", "День начала расчётного периода");
+    ++line;
+    grid->addWidget(label(p, "LabelComboUsageDirection", QStringLiteral("Квота считает трафик")), line, 1);
+    ComboUsageDirection = own(new QComboBox(p), "ComboUsageDirection");
+    ComboUsageDirection->setSizeAdjustPolicy(QComboBox::AdjustToContents); // measured before it is first shown
+    grid->addWidget(ComboUsageDirection, line++, 2, Qt::AlignLeft);
     grid->addWidget(checkBox(p, "CheckBoxAlarmNotify", QStringLiteral("Уведомления на рабочем столе")), line++, 0, 1,
                     3);
     grid->setRowStretch(line, 1);
@@ -586,6 +600,7 @@ void TSettingsForm::FormShow()
     ColorButtonIn->SetColor(ColorFromSetting(c.SNMPInColor));
     ColorButtonOut->SetColor(ColorFromSetting(c.SNMPOutColor));
     (c.SNMPBits ? m_bitsChoice : m_bytesChoice)->setChecked(true);
+    fillUsageDirection(UsageDirectionOf(c.UsageDirection));
 
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         edit->setCursorPosition(0); // long commands show their beginning
@@ -636,6 +651,17 @@ void TSettingsForm::fillLanguages()
     for (int i = 0; i < LanguageComboBox->count(); ++i)
         if (LanguageComboBox->itemText(i).compare(Config.Language, Qt::CaseInsensitive) == 0)
             LanguageComboBox->setCurrentIndex(i);
+}
+
+// The items' texts follow the language; their data is the direction.
+void TSettingsForm::fillUsageDirection(UsageDirection direction)
+{
+    ComboUsageDirection->clear();
+    for (const auto &[choice, text] : {std::pair{UsageDirection::In, Msgs::UsageDirectionIn},
+                                       std::pair{UsageDirection::Out, Msgs::UsageDirectionOut},
+                                       std::pair{UsageDirection::Both, Msgs::UsageDirectionBoth}})
+        ComboUsageDirection->addItem(Msg(text), int(choice));
+    ComboUsageDirection->setCurrentIndex(ComboUsageDirection->findData(int(direction)));
 }
 
 void TSettingsForm::fillFontSize(int size)
@@ -712,6 +738,7 @@ void TSettingsForm::OkBtnClick()
     c.SNMPInColor = ColorToSetting(ColorButtonIn->Color());
     c.SNMPOutColor = ColorToSetting(ColorButtonOut->Color());
     c.SNMPBits = m_bitsChoice->isChecked();
+    c.UsageDirection = UsageDirectionSetting(UsageDirection(ComboUsageDirection->currentData().toInt()));
 
     try {
         SaveConfig();

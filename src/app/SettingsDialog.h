@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/TrafficUsage.h"
+
 #include <QDialog>
 #include <array>
 #include <functional>
@@ -69,6 +71,7 @@ private:
     void MainTabSheetShow();
     void fillLanguages();
     void fillFontSize(int size);
+    void fillUsageDirection(UsageDirection direction);
     // When `master` becomes checked, `follower` is checked and disabled; unchecked: enabled again.
     void linkCheckBoxes(QCheckBox *master, QCheckBox *follower);
     void keepOneSize();
@@ -111,6 +114,7 @@ private:
     QSpinBox *DynDNSTimeout = nullptr;
     QLineEdit *EditDNSName = nullptr, *EditDNSPass = nullptr, *EditDNSDomen = nullptr, *EditDNSServer = nullptr;
     QComboBox *ComboDNSProvider = nullptr;
+    QComboBox *ComboUsageDirection = nullptr; // [Usage] Direction
     QSpinBox *SpinDNSRefreshDays = nullptr;
     QLabel *LabelDNSPlainHttp = nullptr; // beside a server reached without TLS
     QLineEdit *EditMetricsListen = nullptr;

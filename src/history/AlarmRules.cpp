@@ -21,6 +21,7 @@ AlarmSeverity SeverityOf(AlarmRule rule)
     switch (rule) {
     case AlarmRule::PppDown:
     case AlarmRule::ModemUnreachable:
+    case AlarmRule::QuotaExceeded:
         return AlarmSeverity::Fault;
     case AlarmRule::WanAddressChanged:
         return AlarmSeverity::None;
@@ -28,6 +29,7 @@ AlarmSeverity SeverityOf(AlarmRule rule)
     case AlarmRule::Resyncs:
     case AlarmRule::Errors:
     case AlarmRule::DynDnsRefused:
+    case AlarmRule::QuotaWarning:
         break;
     }
     return AlarmSeverity::Warning;
@@ -52,6 +54,10 @@ bool AlarmRules::enabled(AlarmRule rule) const
         return m_settings.wanAddressChanged;
     case AlarmRule::DynDnsRefused:
         return m_settings.dynDnsRefused;
+    case AlarmRule::QuotaWarning:
+        return m_settings.quotaWarning;
+    case AlarmRule::QuotaExceeded:
+        return m_settings.quotaExceeded;
     }
     return false;
 }
@@ -259,6 +265,41 @@ QVector<AlarmChange> AlarmRules::DynDnsAnswered(const QString &code, const QStri
             clear(AlarmRule::DynDnsRefused, Msg(Msgs::AlarmDynDnsRefusedCleared).arg(word, host), time, changes);
     }
     return changes;
+}
+
+QVector<AlarmChange> AlarmRules::UsageObserved(const QuotaUse &use, qint64 time)
+{
+    QVector<AlarmChange> changes;
+    checkQuota(AlarmRule::QuotaWarning, 80, Msgs::QuotaWarningRaised, use, time, changes);
+    checkQuota(AlarmRule::QuotaExceeded, 100, Msgs::QuotaExceededRaised, use, time, changes);
+    return changes;
+}
+
+void AlarmRules::QuotaRaisedBefore(AlarmRule rule, const QString &period)
+{
+    m_raisedInPeriod[index(rule)] = period;
+}
+
+void AlarmRules::checkQuota(AlarmRule rule, int percent, const MessageText &raiseText, const QuotaUse &use, qint64 time,
+                            QVector<AlarmChange> &changes)
+{
+    Held &held = m_held[index(rule)];
+    QString &raisedIn = m_raisedInPeriod[index(rule)];
+    const bool reached = use.quotaBytes > 0 && use.used / double(use.quotaBytes) * 100 >= percent;
+    const QString clearText = Msg(Msgs::QuotaCleared).arg(use.usedText, use.periodText);
+    if (held.raised && (!reached || raisedIn != use.period)) {
+        clear(rule, clearText, time, changes);
+        if (raisedIn == use.period)
+            raisedIn.clear(); // the quota grew: reaching it again is news
+    }
+    if (held.raised || !reached || !enabled(rule))
+        return;
+    if (raisedIn == use.period) {
+        held = {true, time, Msg(raiseText).arg(use.usedText, use.periodText)}; // told in this period already
+        return;
+    }
+    raisedIn = use.period;
+    raise(rule, Msg(raiseText).arg(use.usedText, use.periodText), time, changes);
 }
 
 QVector<ActiveAlarm> AlarmRules::Active() const

@@ -9,8 +9,18 @@
 #include <array>
 #include <deque>
 
-enum class AlarmRule { LowMargin, Resyncs, Errors, PppDown, ModemUnreachable, WanAddressChanged, DynDnsRefused };
-inline constexpr int AlarmRuleCount = 7;
+enum class AlarmRule {
+    LowMargin,
+    Resyncs,
+    Errors,
+    PppDown,
+    ModemUnreachable,
+    WanAddressChanged,
+    DynDnsRefused,
+    QuotaWarning,  // 80 % of the traffic quota used
+    QuotaExceeded, // all of it
+};
+inline constexpr int AlarmRuleCount = 9;
 
 // How bad a held alarm is: a fault cuts the connection, a warning only threatens it. A WAN address
 // change is told once and never held.
@@ -26,7 +36,14 @@ struct AlarmSettings {
     int pppDownSeconds = 60;     // PPP down (or no interface) that long raises
     int unreachableSeconds = 60; // no connection with the modem that long raises
     bool lowMargin = true, resyncs = true, errors = true, pppDown = true, modemUnreachable = true,
-         wanAddressChanged = true, dynDnsRefused = true;
+         wanAddressChanged = true, dynDnsRefused = true, quotaWarning = true, quotaExceeded = true;
+};
+
+// The traffic of the current billing period against the quota.
+struct QuotaUse {
+    quint64 used = 0, quotaBytes = 0; // no quota: 0
+    QString period;                   // names the billing period: one raise per rule and period
+    QString usedText, periodText;     // the figures as the messages show them
 };
 
 // One thing to tell: an alarm raised or cleared, or a notice that is not held (WAN address).
@@ -75,6 +92,11 @@ public:
     // The first word of the service's answer (good, nochg, badauth, ...) and the host it was for;
     // the alarm clears once every host that refused has accepted again.
     QVector<AlarmChange> DynDnsAnswered(const QString &code, const QString &host, qint64 time);
+    // The quota rules raise once per billing period each; a new period, a quota that the use no
+    // longer reaches or no quota clears them.
+    QVector<AlarmChange> UsageObserved(const QuotaUse &use, qint64 time);
+    // A quota rule raised in period by an earlier run: held again without telling when reached.
+    void QuotaRaisedBefore(AlarmRule rule, const QString &period);
 
     QVector<ActiveAlarm> Active() const; // in the order of AlarmRule
     AlarmSeverity WorstActive() const;
@@ -103,6 +125,8 @@ private:
     void checkMargin(const SampleRow &row, QVector<AlarmChange> &changes);
     void checkErrors(const SampleRow &row, QVector<AlarmChange> &changes);
     void checkResyncs(qint64 time, QVector<AlarmChange> &changes);
+    void checkQuota(AlarmRule rule, int percent, const MessageText &raiseText, const QuotaUse &use, qint64 time,
+                    QVector<AlarmChange> &changes);
     void checkDownFor(AlarmRule rule, const std::optional<qint64> &downSince, int limitSeconds,
                       const MessageText &raiseText, qint64 time, QVector<AlarmChange> &changes);
 
@@ -112,5 +136,6 @@ private:
     std::optional<qint64> m_lastSampleTime;
     std::deque<qint64> m_resyncTimes; // the newest ResyncsPerHour at most, oldest first
     std::optional<qint64> m_pppDownSince, m_unreachableSince;
-    QSet<QString> m_refusingHosts; // the hosts of Domain whose last answer refused
+    QSet<QString> m_refusingHosts;                        // the hosts of Domain whose last answer refused
+    std::array<QString, AlarmRuleCount> m_raisedInPeriod; // of the quota rules
 };

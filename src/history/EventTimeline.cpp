@@ -15,7 +15,7 @@ struct KindText {
 };
 
 // Every kind, in the filter's order.
-const std::array<KindText, 13> kindTexts{{
+const std::array<KindText, 14> kindTexts{{
     {EventKind::ProgramStarted, Msgs::EventKindProgramStarted},
     {EventKind::ProgramStopped, Msgs::EventKindProgramStopped},
     {EventKind::ModemReachable, Msgs::EventKindModemReachable},
@@ -29,6 +29,7 @@ const std::array<KindText, 13> kindTexts{{
     {EventKind::DynDnsAnswer, Msgs::EventKindDynDnsAnswer},
     {EventKind::AlarmRaised, Msgs::EventKindAlarmRaised},
     {EventKind::AlarmCleared, Msgs::EventKindAlarmCleared},
+    {EventKind::CountersRestarted, Msgs::EventKindCountersRestarted},
 }};
 
 } // namespace

@@ -162,6 +162,14 @@ void WriteEventsCsv(const QVector<HistoryEvent> &events, QTextStream &out)
         out << timeText(event.time) << ',' << EventKindName(event.kind) << ',' << csvField(event.text) << '\n';
 }
 
+void WriteTrafficCsv(const QVector<TrafficHour> &hours, QTextStream &out)
+{
+    out.setEncoding(QStringConverter::Utf8);
+    out << "hour,in_bytes,out_bytes\n";
+    for (const TrafficHour &hour : hours)
+        out << timeText(hour.hour) << ',' << hour.in << ',' << hour.out << '\n';
+}
+
 int HistoryCsvCommand(const QString &databasePath, const QString &since, const QString &until, QTextStream &out,
                       QTextStream &err)
 {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <atomic>
+#include <limits>
 
 namespace {
 
@@ -40,6 +41,9 @@ QStringList migration(int fromVersion)
         return {QStringLiteral("CREATE TABLE events (id INTEGER PRIMARY KEY, time INTEGER NOT NULL, "
                                "kind TEXT NOT NULL, text TEXT NOT NULL)"),
                 QStringLiteral("CREATE INDEX events_by_time ON events (time)")};
+    if (fromVersion == 2)
+        return {QStringLiteral("CREATE TABLE traffic (hour INTEGER PRIMARY KEY, in_bytes INTEGER NOT NULL, "
+                               "out_bytes INTEGER NOT NULL)")};
     return {};
 }
 
@@ -110,8 +114,9 @@ void HistoryDatabase::addConnection(const QString &path, const QString &options)
 
 void HistoryDatabase::Close()
 {
-    for (auto *query : {&m_insertSample, &m_insertResync, &m_insertEvent, &m_deleteSamples, &m_deleteResyncs,
-                        &m_deleteEvents, &m_countSamples, &m_readSamples, &m_readBefore, &m_readResyncs})
+    for (auto *query :
+         {&m_insertSample, &m_insertResync, &m_insertEvent, &m_deleteSamples, &m_deleteResyncs, &m_deleteEvents,
+          &m_countSamples, &m_readSamples, &m_readBefore, &m_readResyncs, &m_addTraffic, &m_deleteTraffic})
         query->reset();
     m_version = 0;
     if (!m_db.isValid())
@@ -181,7 +186,12 @@ bool HistoryDatabase::prepareAll()
            make(m_insertEvent, QStringLiteral("INSERT INTO events (time, kind, text) VALUES (?, ?, ?)")) &&
            make(m_deleteSamples, QStringLiteral("DELETE FROM samples WHERE time < ?")) &&
            make(m_deleteResyncs, QStringLiteral("DELETE FROM resyncs WHERE time < ?")) &&
-           make(m_deleteEvents, QStringLiteral("DELETE FROM events WHERE time < ?"));
+           make(m_deleteEvents, QStringLiteral("DELETE FROM events WHERE time < ?")) &&
+           make(m_addTraffic,
+                QStringLiteral("INSERT INTO traffic (hour, in_bytes, out_bytes) VALUES (?, ?, ?) "
+                               "ON CONFLICT (hour) DO UPDATE SET in_bytes = in_bytes + excluded.in_bytes, "
+                               "out_bytes = out_bytes + excluded.out_bytes")) &&
+           make(m_deleteTraffic, QStringLiteral("DELETE FROM traffic WHERE hour < ?"));
 }
 
 HistoryDatabase::Opened HistoryDatabase::OpenForWriting(const QString &path, bool check)
@@ -355,6 +365,44 @@ bool HistoryDatabase::DeleteBefore(qint64 time)
             return false;
     }
     return true;
+}
+
+bool HistoryDatabase::AddTraffic(const TrafficHour &hour)
+{
+    // SQLite's integers are signed 64-bit: a total beyond that is not a count any poll made.
+    constexpr quint64 largest = std::numeric_limits<qint64>::max();
+    QSqlQuery &query = *m_addTraffic;
+    query.bindValue(0, hour.hour);
+    query.bindValue(1, qint64(std::min(hour.in, largest)));
+    query.bindValue(2, qint64(std::min(hour.out, largest)));
+    return exec(query);
+}
+
+bool HistoryDatabase::DeleteTrafficBefore(qint64 time)
+{
+    m_deleteTraffic->bindValue(0, time);
+    return exec(*m_deleteTraffic);
+}
+
+QVector<TrafficHour> HistoryDatabase::ReadTraffic(qint64 from, qint64 to)
+{
+    QVector<TrafficHour> hours;
+    // Files of schemas 1 and 2 hold no traffic yet.
+    if (!m_db.isOpen() || m_version < 3 || from > to)
+        return hours;
+    QSqlQuery query(m_db);
+    if (!prepare(query, QStringLiteral("SELECT hour, in_bytes, out_bytes FROM traffic WHERE hour >= ? AND hour <= ? "
+                                       "ORDER BY hour")))
+        return hours;
+    query.bindValue(0, from);
+    query.bindValue(1, to);
+    if (!exec(query))
+        return hours;
+    // A negative count (a damaged or foreign file) is none.
+    const auto bytes = [](const QVariant &value) { return quint64(std::max<qint64>(value.toLongLong(), 0)); };
+    while (query.next())
+        hours.append({query.value(0).toLongLong(), bytes(query.value(1)), bytes(query.value(2))});
+    return hours;
 }
 
 HistoryRange HistoryDatabase::Read(qint64 from, qint64 to)

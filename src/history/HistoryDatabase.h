@@ -2,6 +2,7 @@
 
 #include "HistoryEvent.h"
 #include "HistoryRows.h"
+#include "TrafficUsage.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -15,7 +16,7 @@ class HistoryDatabase final {
     Q_DISABLE_COPY_MOVE(HistoryDatabase)
 public:
     // The schema this program writes, kept in PRAGMA user_version; migrations only go forward.
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
     // How long a statement waits for a lock another process holds: the window may wait that long.
     static constexpr int BusyTimeoutMs = 100;
     // The longest event text stored and read back: a file's text longer than that is cut.
@@ -52,6 +53,8 @@ public:
     bool InsertResync(const ResyncEvent &event);
     bool InsertEvent(const HistoryEvent &event); // the text cut to MaxEventTextChars
     bool DeleteBefore(qint64 time);              // samples, resyncs and events older than time
+    bool AddTraffic(const TrafficHour &hour);    // added to what the hour holds
+    bool DeleteTrafficBefore(qint64 time);
     bool Commit();
     void Rollback();
 
@@ -65,6 +68,8 @@ public:
     // those of kinds unless it is empty. Entries of a kind this program does not know are left out.
     QVector<HistoryEvent> ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds = {},
                                      int limit = DefaultEventLimit);
+    // The stored hours from..to (UTC seconds, both included), in time order.
+    QVector<TrafficHour> ReadTraffic(qint64 from, qint64 to);
 
 private:
     bool exec(QSqlQuery &query);
@@ -81,5 +86,5 @@ private:
     int m_errorCode = 0; // SQLite's primary result code of the last failure
     int m_version = 0;   // the open file's schema
     std::unique_ptr<QSqlQuery> m_insertSample, m_insertResync, m_insertEvent, m_deleteSamples, m_deleteResyncs,
-        m_deleteEvents, m_countSamples, m_readSamples, m_readBefore, m_readResyncs;
+        m_deleteEvents, m_countSamples, m_readSamples, m_readBefore, m_readResyncs, m_addTraffic, m_deleteTraffic;
 };

@@ -9,7 +9,7 @@ struct KindName {
     const char *name;
 };
 
-constexpr std::array<KindName, 13> kindNames{{
+constexpr std::array<KindName, 14> kindNames{{
     {EventKind::ProgramStarted, "program_started"},
     {EventKind::ProgramStopped, "program_stopped"},
     {EventKind::ModemReachable, "modem_reachable"},
@@ -23,6 +23,7 @@ constexpr std::array<KindName, 13> kindNames{{
     {EventKind::DynDnsAnswer, "dyndns_answer"},
     {EventKind::AlarmRaised, "alarm_raised"},
     {EventKind::AlarmCleared, "alarm_cleared"},
+    {EventKind::CountersRestarted, "counters_restarted"},
 }};
 
 } // namespace

@@ -19,6 +19,7 @@ enum class EventKind {
     DynDnsAnswer,
     AlarmRaised,
     AlarmCleared,
+    CountersRestarted,
 };
 
 QString EventKindName(EventKind kind);

@@ -42,10 +42,16 @@ QString resyncText(const ResyncEvent &resync)
 HistoryRecorder::HistoryRecorder(const QString &path, Report report, QObject *parent)
     : QObject(parent), m_path(path), m_report(std::move(report))
 {
+    m_trafficTimer.setSingleShot(true);
+    m_trafficTimer.setInterval(TrafficWriteMs);
+    connect(&m_trafficTimer, &QTimer::timeout, this, &HistoryRecorder::flush);
     open(true);
 }
 
-HistoryRecorder::~HistoryRecorder() = default;
+HistoryRecorder::~HistoryRecorder()
+{
+    flush(); // the traffic counted since the last write
+}
 
 void HistoryRecorder::SetSampleSeconds(int seconds)
 {
@@ -146,6 +152,40 @@ void HistoryRecorder::RecordEvent(EventKind kind, const QString &text, qint64 ti
     flush();
 }
 
+void HistoryRecorder::RecordTraffic(qint64 time, quint64 in, quint64 out)
+{
+    if (m_disabled || (in == 0 && out == 0))
+        return;
+    const qint64 hour = HourOf(time);
+    TrafficHour &total = m_traffic.try_emplace(hour, TrafficHour{hour, 0, 0}).first->second;
+    total.in += in;
+    total.out += out;
+    while (int(m_traffic.size()) > m_queueLimit) {
+        m_traffic.erase(m_traffic.begin());
+        ++m_lostTrafficHours;
+    }
+    if (!m_trafficTimer.isActive())
+        m_trafficTimer.start();
+}
+
+QVector<TrafficHour> HistoryRecorder::ReadTraffic(qint64 from, qint64 to)
+{
+    QVector<TrafficHour> hours = open(false) ? m_db.ReadTraffic(from, to) : QVector<TrafficHour>();
+    for (const auto &[hour, pending] : m_traffic) {
+        if (hour < from || hour > to)
+            continue;
+        const auto stored = std::lower_bound(hours.begin(), hours.end(), hour,
+                                             [](const TrafficHour &row, qint64 time) { return row.hour < time; });
+        if (stored != hours.end() && stored->hour == hour) {
+            stored->in += pending.in;
+            stored->out += pending.out;
+        } else {
+            hours.insert(stored, pending);
+        }
+    }
+    return hours;
+}
+
 void HistoryRecorder::queueEvent(const HistoryEvent &event)
 {
     m_events.push_back(event);
@@ -166,12 +206,19 @@ bool HistoryRecorder::write(std::optional<qint64> pruneBefore)
     for (const HistoryEvent &event : m_events)
         if (!m_db.InsertEvent(event))
             return false;
-    return (!pruneBefore || m_db.DeleteBefore(*pruneBefore)) && m_db.Commit();
+    for (const auto &entry : m_traffic)
+        if (!m_db.AddTraffic(entry.second))
+            return false;
+    const auto prune = [this](qint64 before) {
+        const qint64 trafficBefore = before - std::max(0, TrafficKeepDays - m_keepDays) * SecondsPerDay;
+        return m_db.DeleteBefore(before) && m_db.DeleteTrafficBefore(trafficBefore);
+    };
+    return (!pruneBefore || prune(*pruneBefore)) && m_db.Commit();
 }
 
 void HistoryRecorder::flush()
 {
-    if ((m_queue.empty() && m_events.empty()) || !open(true))
+    if ((m_queue.empty() && m_events.empty() && m_traffic.empty()) || !open(true))
         return;
     const std::optional<qint64> newest =
         m_queue.empty() ? std::nullopt : std::optional<qint64>(m_queue.back().row.sample.time);
@@ -181,12 +228,16 @@ void HistoryRecorder::flush()
         m_db.Rollback();
         m_reopen = true; // a connection after an I/O error is not trusted further
         pause(Msg(Msgs::HistoryPaused).arg(m_path, reason));
+        if (!m_traffic.empty())
+            m_trafficTimer.start(); // tried again then, or with the next sample
         return;
     }
     if (pruneDue)
         m_lastPrune = *newest;
     const std::deque<Pending> stored = std::exchange(m_queue, {});
     const std::deque<HistoryEvent> storedEvents = std::exchange(m_events, {});
+    const bool trafficStored = !std::exchange(m_traffic, {}).empty();
+    m_trafficTimer.stop();
     if (m_paused) {
         m_paused = false;
         reportResumed(int(stored.size()));
@@ -195,6 +246,8 @@ void HistoryRecorder::flush()
         emit SampleStored(pending.row);
     for (const HistoryEvent &event : storedEvents)
         emit EventStored(event);
+    if (trafficStored)
+        emit TrafficStored();
 }
 
 void HistoryRecorder::reportResumed(int written)
@@ -204,9 +257,12 @@ void HistoryRecorder::reportResumed(int written)
                         : Msg(Msgs::HistoryResumed).arg(written));
         if (m_lostEvents)
             m_report(Msg(Msgs::HistoryEventsLost).arg(m_lostEvents));
+        if (m_lostTrafficHours)
+            m_report(Msg(Msgs::HistoryTrafficLost).arg(m_lostTrafficHours));
     }
     m_lost = 0;
     m_lostEvents = 0;
+    m_lostTrafficHours = 0;
 }
 
 void HistoryRecorder::Prune(qint64 now)

@@ -3,8 +3,10 @@
 #include "HistoryDatabase.h"
 
 #include <QObject>
+#include <QTimer>
 #include <deque>
 #include <functional>
+#include <map>
 
 // Stores the line samples and the timeline's events the controller hands over in History.sqlite
 // and finds the resyncs between the samples (each also an event). A file that cannot be written
@@ -22,6 +24,10 @@ public:
     // Samples kept while the file cannot be written: a day at the default period. As many events
     // are kept beside them.
     static constexpr int DefaultQueueLimit = 24 * 60;
+    // Traffic is written at most this often, or with the next sample or event.
+    static constexpr int TrafficWriteMs = 60 * 1000;
+    // Traffic hours are kept at least this long, whatever KeepDays says: a year of months to sum up.
+    static constexpr int TrafficKeepDays = 400;
 
     // Opens (or creates) the file at once; a file that is not a database or fails PRAGMA
     // quick_check is renamed to <path>.broken-YYYYMMDD-HHMMSS and a fresh one started.
@@ -44,6 +50,9 @@ public:
     void Record(const LineSample &sample);
     // Stores an event of the timeline (UTC seconds, in any order); emits EventStored once written.
     void RecordEvent(EventKind kind, const QString &text, qint64 time);
+    // Adds bytes to the hour of time (UTC seconds); written within TrafficWriteMs, and when the
+    // recorder goes.
+    void RecordTraffic(qint64 time, quint64 in, quint64 out);
     // Samples older than KeepDays before now (UTC seconds) go; Record does it once a day.
     void Prune(qint64 now);
 
@@ -54,15 +63,19 @@ public:
     // The events from..to, newest first (HistoryDatabase::ReadEvents).
     QVector<HistoryEvent> ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds = {},
                                      int limit = HistoryDatabase::DefaultEventLimit);
+    // The traffic hours from..to, those not yet written included, in time order.
+    QVector<TrafficHour> ReadTraffic(qint64 from, qint64 to);
 
     bool IsPaused() const { return m_paused; }
     int QueuedSamples() const { return int(m_queue.size()); }
     int QueuedEvents() const { return int(m_events.size()); }
+    int QueuedTrafficHours() const { return int(m_traffic.size()); }
 
 signals:
     void SampleStored(const SampleRow &row);
     void ResyncFound(const ResyncEvent &event);
     void EventStored(const HistoryEvent &event);
+    void TrafficStored();
 
 private:
     struct Pending {
@@ -88,7 +101,10 @@ private:
     int m_keepDays = DefaultKeepDays;
     int m_queueLimit = DefaultQueueLimit;
     std::deque<Pending> m_queue;
-    std::deque<HistoryEvent> m_events;    // waiting to be written, in the order told
+    std::deque<HistoryEvent> m_events;       // waiting to be written, in the order told
+    std::map<qint64, TrafficHour> m_traffic; // by hour, waiting to be written
+    QTimer m_trafficTimer;
+    int m_lostTrafficHours = 0;
     int m_lost = 0;                       // samples dropped from the full queue during this pause
     int m_lostEvents = 0;                 // the same of events
     std::optional<LineSample> m_previous; // the sample before the next, stored or queued

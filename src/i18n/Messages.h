@@ -228,6 +228,39 @@ inline constexpr MessageText EventsTextColumn{766, "Описание"};
 inline constexpr MessageText EventsExportCaption{767, "Экспорт событий в CSV"};
 inline constexpr MessageText HistoryAlarmAt{768, "%1 %2: %3"};
 inline constexpr MessageText HistoryMoreAlarms{769, "и ещё событий: %1"};
+inline constexpr MessageText EventKindCountersRestarted{770, "Счётчики трафика начаты заново"};
+// Traffic usage and the quota (780..809).
+inline constexpr MessageText UnitBytes{780, "Б"};
+inline constexpr MessageText UnitKiB{781, "КиБ"};
+inline constexpr MessageText UnitMiB{782, "МиБ"};
+inline constexpr MessageText UnitGiB{783, "ГиБ"};
+inline constexpr MessageText UnitTiB{784, "ТиБ"};
+inline constexpr MessageText UsageOfQuota{785, "%1 из %2 (%3 %)"};
+inline constexpr MessageText HealthUsage{786, "Трафик за период: %1"};
+inline constexpr MessageText QuotaWarningRaised{787,
+                                                "Трафик: использовано %1 за период с %2, это не меньше 80 % квоты"};
+inline constexpr MessageText QuotaExceededRaised{788, "Трафик: квота исчерпана, использовано %1 за период с %2"};
+inline constexpr MessageText QuotaCleared{789, "Трафик: использовано %1 за период с %2"};
+inline constexpr MessageText CountersRestarted{
+    790, "Счётчики трафика начаты заново (агент SNMP перезапущен или счётчик сброшен): интервал не учтён"};
+inline constexpr MessageText CountersGap{791, "Перерыв в опросе SNMP %1 с: трафик за перерыв не учтён"};
+inline constexpr MessageText UsagePeriod{792, "Период: %1"};
+inline constexpr MessageText UsageTotals{793, "Принято: %1, отправлено: %2, всего: %3"};
+inline constexpr MessageText UsageQuota{794, "Квота: %1"};
+inline constexpr MessageText UsageNoQuota{795, "Квота не задана"};
+inline constexpr MessageText UsageForecast{796, "Прогноз на конец периода: %1"};
+inline constexpr MessageText UsagePeriodColumn{797, "Период"};
+inline constexpr MessageText UsageInColumn{798, "Принято"};
+inline constexpr MessageText UsageOutColumn{799, "Отправлено"};
+inline constexpr MessageText UsageTotalColumn{800, "Всего"};
+inline constexpr MessageText UsageExportCaption{801, "Экспорт трафика в CSV"};
+inline constexpr MessageText UsageDirectionIn{802, "принятый"};
+inline constexpr MessageText UsageDirectionOut{803, "отправленный"};
+inline constexpr MessageText UsageDirectionBoth{804, "принятый и отправленный"};
+inline constexpr MessageText UsageDayBar{805, "%1: принято %2, отправлено %3"};
+inline constexpr MessageText HistoryTrafficLost{806, "История линии: потеряно часов трафика (очередь полна): %1"};
+inline constexpr MessageText UsageDays{808, "%1 – %2"};
+inline constexpr MessageText UsageRaiseNotStored{807, "Трафик: период тревоги не записан в файл настроек: %1"};
 // The metrics endpoint (730..739).
 inline constexpr MessageText MetricsListenBadValue{
     730, "Метрики: неверный адрес '%1': нужен IPv4-адрес и порт, например 127.0.0.1:9788"};

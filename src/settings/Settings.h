@@ -56,7 +56,13 @@ struct SConfig {
     int AlarmMarginDb = 0, AlarmHoldSamples = 0, AlarmResyncsPerHour = 0, AlarmCrcPerMinute = 0,
         AlarmPppDownSeconds = 0, AlarmUnreachableSeconds = 0;
     bool AlarmLowMargin = false, AlarmResyncs = false, AlarmErrors = false, AlarmPppDown = false,
-         AlarmModemUnreachable = false, AlarmWanAddressChanged = false, AlarmDynDnsRefused = false, AlarmNotify = false;
+         AlarmModemUnreachable = false, AlarmWanAddressChanged = false, AlarmDynDnsRefused = false, AlarmNotify = false,
+         AlarmQuota80 = false, AlarmQuota100 = false;
+    // [Usage]: QuotaGiB (0: none), BillingDay (1..28), Direction (in, out, both); the billing periods
+    // in which the quota alarms were raised (the period's first day, yyyy-MM-dd), so a restart
+    // does not raise them again
+    int UsageQuotaGiB = 0, UsageBillingDay = 0;
+    QString UsageDirection, UsageWarnedPeriod, UsageExceededPeriod;
     // [Metrics] Listen: "address:port" of the Prometheus endpoint; empty: off
     QString MetricsListen;
 };

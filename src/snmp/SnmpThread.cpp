@@ -99,6 +99,9 @@ void TSnmpThread::takeReply(const SnmpReply &reply, quint32 tick)
     }
     if (!UptimeOid.isEmpty())
         m_results.UptimeText = value(UptimeOid);
+    const auto numeric = [](const QString &oid, const QString &text) { return oid.isEmpty() || IsDigits(text); };
+    m_results.CountersRead =
+        reply.ErrorStatus == 0 && numeric(InOid, m_results.InText) && numeric(OutOid, m_results.OutText);
     if (FirstPoll) {
         FirstPoll = false;
     } else {

@@ -14,6 +14,8 @@ struct TSnmpResults {
     QString InText, OutText, UptimeText;
     double InRate = 0, OutRate = 0; // KiB/s
     quint32 LastIn = 0, LastOut = 0;
+    // The agent answered both counters polled with numbers: LastIn and LastOut are read.
+    bool CountersRead = false;
     // The first error reply of this thread (0: none to report now) and the OID at its index.
     long AgentErrorStatus = 0;
     QString AgentErrorOid;

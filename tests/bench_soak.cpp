@@ -261,7 +261,7 @@ bool windowTour(int rounds, int snmpPort)
         {1, QStringLiteral("lo"), true, QStringLiteral("1"), QStringLiteral("2")},
         {2, QStringLiteral("eth0"), true, QStringLiteral("3"), QStringLiteral("4")},
         {3, QStringLiteral("ppp0"), false, {}, {}}};
-    TTelnetForm &terminal = forms.telnetForm;
+    TTelnetForm &terminal = forms.TelnetForm();
     const auto prompt = [&terminal] { return terminal.TnEmulVT->Screen().ScreenText().endsWith(QLatin1Char('#')); };
     long firstKiB = 0, largestKiB = 0;
     int noPrompt = 0;
@@ -271,13 +271,13 @@ bool windowTour(int rounds, int snmpPort)
     for (int round = 1; round <= rounds; ++round) {
         noPrompt += !openAndClose(
             terminal, [&] { mainForm.TelnetClientButtonClick(); }, prompt);
-        openAndClose(forms.bitsBinForm, [&] { forms.bitsBinForm.exec(); });
-        openAndClose(forms.selectIfaceForm, [&] {
-            forms.selectIfaceForm.SetInterfaces(interfaces);
-            forms.selectIfaceForm.exec();
+        openAndClose(forms.BitsBinForm(), [&] { forms.BitsBinForm().exec(); });
+        openAndClose(forms.SelectIfaceForm(), [&] {
+            forms.SelectIfaceForm().SetInterfaces(interfaces);
+            forms.SelectIfaceForm().exec();
         });
-        openAndClose(forms.settingsForm, [&] { mainForm.SettingsButtonClick(); });
-        openAndClose(forms.aboutForm, [&] { mainForm.AboutButtonClick(); });
+        openAndClose(forms.SettingsForm(), [&] { mainForm.SettingsButtonClick(); });
+        openAndClose(forms.AboutForm(), [&] { mainForm.AboutButtonClick(); });
         if (round % BurstEvery == 1)
             burst(mainForm.Controller().Syslog().LocalPort(), view, BurstDatagrams);
         const long kiB = residentKiB();

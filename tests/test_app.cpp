@@ -331,7 +331,7 @@ private slots:
             Config.SyslogDON = false;
             Config.SNMPEnabled = false;
         });
-        f->SetDialogs(&settings, nullptr, nullptr, nullptr);
+        f->SetDialogs({.settings = [&settings] { return &settings; }, .about = {}, .bitsPerTone = {}, .terminal = {}});
         f->SettingsButtonClick();
         QVERIFY(!controller.Syslog().Listening());
         QVERIFY(!controller.Snmp().SnmpThread());
@@ -344,7 +344,8 @@ private slots:
         QVERIFY(!controller.Syslog().Listening());
     }
 
-    // Every page's tab is in view at the window's fixed size, in Russian and in English.
+    // Every page's tab is in view at the window's fixed size, in Russian and in English; the window
+    // is mapped at that size, not laid out again after its first frame.
     void everyTabFits_data()
     {
         QTest::addColumn<QString>("language");
@@ -356,14 +357,17 @@ private slots:
         QFETCH(QString, language);
         Config.AutoTelnet = false;
         Config.SyslogDShow = Config.SNMPShow = Config.ShowDynDNS = Config.ShowLQ = Config.ShowCommands =
-            Config.ShowIpAcc = true;
+            Config.ShowIpAcc = Config.HistoryShow = Config.SNMPEnabled = true;
+        Config.SNMPPort = 9; // discard: nothing answers, nothing waits
         BuiltLanguages languages;
         TLexTranslator &translator = languages.translator;
         auto f = form();
         translator.SetForms({f.get()});
         translator.ChangeLanguage(language);
         f->show();
+        const int shownWidth = f->width();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        QCOMPARE(f->width(), shownWidth);
         const QTabBar *tabs = child<QTabWidget>(f.get(), "PageControl")->tabBar();
         f->grab().save(artifact(QStringLiteral("tabs-%1.png").arg(QTest::currentDataTag())));
         for (int i = 0; i < tabs->count(); ++i)
@@ -483,11 +487,31 @@ private slots:
     {
         TarmonForms forms;
         for (QWidget *dialog :
-             std::initializer_list<QWidget *>{&forms.settingsForm, &forms.aboutForm, &forms.bitsBinForm}) {
+             std::initializer_list<QWidget *>{&forms.SettingsForm(), &forms.AboutForm(), &forms.BitsBinForm()}) {
             const Qt::WindowFlags flags = dialog->windowFlags();
             QVERIFY2(flags.testFlag(Qt::CustomizeWindowHint) && !flags.testFlag(Qt::WindowMaximizeButtonHint),
                      qPrintable(dialog->objectName()));
         }
+    }
+
+    // Only the main window is made at start; a dialog made on its first use speaks the language in
+    // use and follows a later change.
+    void dialogsAreMadeOnFirstUseInTheLanguageInUse()
+    {
+        BuiltLanguages languages;
+        TLexTranslator &translator = languages.translator;
+        TarmonForms forms;
+        translator.SetForms(forms.Translated());
+        QCOMPARE(forms.Translated(), QList<QObject *>{&forms.mainForm});
+        QVERIFY(forms.mainForm.findChildren<QDialog *>().isEmpty());
+        translator.ChangeLanguage(QStringLiteral("English.lng"));
+        TAboutForm &about = forms.AboutForm();
+        QCOMPARE(forms.Translated().size(), 2);
+        QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+        QCOMPARE(&forms.AboutForm(), &about); // kept: opens again at once
+        const QString english = about.windowTitle();
+        translator.ChangeLanguage(QStringLiteral("Russian.lng"));
+        QVERIFY(about.windowTitle() != english);
     }
 
     // A user who picked English gets every built-in text back with Russian.lng.
@@ -497,6 +521,7 @@ private slots:
         BuiltLanguages languages;
         TLexTranslator &translator = languages.translator;
         TarmonForms forms;
+        forms.All();
         translator.SetForms(forms.Translated());
         const auto texts = [&](const QString &name) {
             const QString path = m_dir.filePath(name);

@@ -500,7 +500,7 @@ private slots:
         Config.TarselLog = true;
         TTarmonForm main;
         SetLogFolder(m_dir.path() + QLatin1Char('/'));
-        main.SetDialogs(m_form.get(), nullptr, nullptr, nullptr);
+        main.SetDialogs({.settings = [this] { return m_form.get(); }, .about = {}, .bitsPerTone = {}, .terminal = {}});
         auto *pages = main.findChild<QTabWidget *>(QStringLiteral("PageControl"));
         auto *line = main.findChild<QWidget *>(QStringLiteral("LineQ"));
         QVERIFY(pages->isTabVisible(pages->indexOf(line)));
@@ -533,7 +533,7 @@ private slots:
         QVERIFY(sim.start());
         LoadConfig(); // no INI file: every default
         TTarmonForm main;
-        main.SetDialogs(m_form.get(), nullptr, nullptr, nullptr);
+        main.SetDialogs({.settings = [this] { return m_form.get(); }, .about = {}, .bitsPerTone = {}, .terminal = {}});
         QTimer::singleShot(0, this, [this, &sim] {
             child<CEditIPAddr>("IPEdit")->setText(QStringLiteral("127.0.0.1"));
             child<QSpinBox>("EditPort")->setValue(sim.port());

@@ -97,14 +97,6 @@ TTarmonForm::~TTarmonForm()
         TrayIcon->hide();
 }
 
-void TTarmonForm::SetDialogs(QDialog *settingsForm, QDialog *aboutForm, TTelnetForm *telnetForm, QDialog *bitsBinForm)
-{
-    m_settingsForm = settingsForm;
-    m_aboutForm = aboutForm;
-    m_telnetForm = telnetForm;
-    m_bitsBinForm = bitsBinForm;
-}
-
 void TTarmonForm::DynDNSButtonClick()
 {
     m_dynDNSPage->DynDNSButtonClick();
@@ -190,8 +182,8 @@ void TTarmonForm::buildPages()
     m_linePage = new TLinePage(
         LineQ, this, Session(), m_controller.BitTable(), [this] { return Session().State().PppoeOn; },
         [this] {
-            if (m_bitsBinForm)
-                m_bitsBinForm->exec();
+            if (m_dialogs.bitsPerTone)
+                m_dialogs.bitsPerTone()->exec();
         });
     HistoryTab = page("HistoryTab", QStringLiteral("История"), "tab_history");
     const auto readEvents = [this](qint64 from, qint64 to, const QList<EventKind> &kinds) {
@@ -430,6 +422,13 @@ void TTarmonForm::fitWidthToTabs()
     PageControl->resize(wanted, ClientHeight - ToolPanelHeight);
 }
 
+// Sized before it is first mapped: the first frame is laid out at the final width.
+void TTarmonForm::showEvent(QShowEvent *event)
+{
+    fitWidthToTabs();
+    QWidget::showEvent(event);
+}
+
 void TTarmonForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
@@ -453,7 +452,7 @@ void TTarmonForm::ShowFromTray()
 
 bool TTarmonForm::ExecSettingsDialog()
 {
-    return m_settingsForm && m_settingsForm->exec() == QDialog::Accepted;
+    return m_dialogs.settings && m_dialogs.settings()->exec() == QDialog::Accepted;
 }
 
 void TTarmonForm::ShowNotice(const QString &summary, const QString &text, bool critical)
@@ -472,14 +471,14 @@ void TTarmonForm::TelnetClientButtonClick()
 {
     if (!ModemSettingsComplete())
         m_controller.EditSettings();
-    else if (m_telnetForm)
-        m_telnetForm->Open(Session());
+    else if (m_dialogs.terminal)
+        m_dialogs.terminal()->Open(Session());
 }
 
 void TTarmonForm::AboutButtonClick()
 {
-    if (m_aboutForm)
-        m_aboutForm->exec();
+    if (m_dialogs.about)
+        m_dialogs.about()->exec();
 }
 
 void TTarmonForm::ExitButtonClick()

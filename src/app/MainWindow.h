@@ -36,7 +36,12 @@ public:
     explicit TTarmonForm(QWidget *parent = nullptr);
     ~TTarmonForm() override;
 
-    void SetDialogs(QDialog *settingsForm, QDialog *aboutForm, TTelnetForm *telnetForm, QDialog *bitsBinForm);
+    // The dialogs, each made on its first use.
+    struct Dialogs {
+        std::function<QDialog *()> settings, about, bitsPerTone;
+        std::function<TTelnetForm *()> terminal;
+    };
+    void SetDialogs(Dialogs dialogs) { m_dialogs = std::move(dialogs); }
     TarmonController &Controller() { return m_controller; }
     TModemSession &Session() { return m_controller.Session(); }
     bool StartupDone() const { return m_controller.StartupDone(); }
@@ -78,6 +83,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -100,8 +106,7 @@ private:
     TarmonController m_controller{*this};
     bool m_closing = false;
     bool m_startupQueued = false;
-    QPointer<QDialog> m_settingsForm, m_aboutForm;
-    QPointer<TTelnetForm> m_telnetForm;
+    Dialogs m_dialogs;
 
     TSyslogPage *m_syslogPage = nullptr;
     TSnmpPage *m_snmpPage = nullptr;
@@ -112,7 +117,6 @@ private:
     HistoryPage *m_historyPage = nullptr;
     EventsPage *m_eventsPage = nullptr;
     UsagePage *m_usagePage = nullptr;
-    QPointer<QDialog> m_bitsBinForm;
 
     QToolButton *TelnetButOn = nullptr, *TelnetButOff = nullptr, *PPPoEButOn = nullptr, *PPPoeButOff = nullptr,
                 *DynDNSButton = nullptr;

@@ -710,7 +710,7 @@ void TSettingsForm::TestButtonClick()
 void TSettingsForm::IfaceButtonClick()
 {
     if (m_interfacePicker)
-        SnmpIfaceButtonClick(this, m_interfacePicker, IPEdit->text(), Config.SNMPPort, EditCommunity->text(),
+        SnmpIfaceButtonClick(this, m_interfacePicker(), IPEdit->text(), Config.SNMPPort, EditCommunity->text(),
                              EditIncoming, EditOutgoing);
 }
 

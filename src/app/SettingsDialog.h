@@ -33,7 +33,8 @@ public:
     // How a validation error is shown (caption, text); a message box unless replaced.
     std::function<void(const QString &caption, const QString &text)> ShowError;
     // The list the SNMP page's Interfaces button shows the agent's interfaces in.
-    void SetInterfacePicker(TSelectIfaceForm *picker) { m_interfacePicker = picker; }
+    // The picker is made when the interface button first asks for it.
+    void SetInterfacePicker(std::function<TSelectIfaceForm *()> picker) { m_interfacePicker = std::move(picker); }
     void TestButtonClick();
     void IfaceButtonClick();
 
@@ -121,5 +122,5 @@ private:
 
     std::array<QLineEdit *, 5> EditCommand{}, EditCommandName{};
     QCheckBox *CheckBoxShowCommands = nullptr, *SaveCommandLogCheckBox = nullptr;
-    TSelectIfaceForm *m_interfacePicker = nullptr;
+    std::function<TSelectIfaceForm *()> m_interfacePicker;
 };

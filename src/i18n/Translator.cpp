@@ -90,14 +90,24 @@ void TLexTranslator::SetForms(const QList<QObject *> &forms)
 {
     m_forms.clear();
     m_shown.clear();
-    for (QObject *form : forms) {
-        m_forms.append(form);
-        walk(form, [&](QObject *component, const QString &path) {
-            for (const QString &property : TranslatedProperties)
-                if (const std::optional<QString> text = m_properties->Get(component, property))
-                    m_shown.insert(path + QLatin1Char('.') + property, *text);
-        });
-    }
+    for (QObject *form : forms)
+        remember(form);
+}
+
+void TLexTranslator::AddForm(QObject *form)
+{
+    remember(form);
+    TranslateForm(form);
+}
+
+void TLexTranslator::remember(QObject *form)
+{
+    m_forms.append(form);
+    walk(form, [&](QObject *component, const QString &path) {
+        for (const QString &property : TranslatedProperties)
+            if (const std::optional<QString> text = m_properties->Get(component, property))
+                m_shown.insert(path + QLatin1Char('.') + property, *text);
+    });
 }
 
 bool TLexTranslator::showsLanguageText(const QObject *component, const QString &property, const QString &key) const

@@ -33,6 +33,8 @@ public:
     void SetProperties(std::unique_ptr<ComponentProperties> properties);
     // The windows TranslateAllForms visits, in its order, as they are now: their built-in texts.
     void SetForms(const QList<QObject *> &forms);
+    // A window made later, as it is now: visited from now on, and translated at once.
+    void AddForm(QObject *form);
 
     // A text the program has replaced since SetForms or the last language is a value: it stays.
     void TranslateForm(QObject *form);
@@ -45,6 +47,7 @@ public:
 private:
     QString languageFilePath(const QString &name) const;
     void useStandardTextsOf(const QString &name);
+    void remember(QObject *form); // a window to visit, with its built-in texts
     bool showsLanguageText(const QObject *component, const QString &property, const QString &key) const;
     using Visitor = std::function<void(QObject *component, const QString &keyPrefix)>;
     void walk(QObject *form, const Visitor &visit) const;

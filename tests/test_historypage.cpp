@@ -10,6 +10,8 @@
 #include "history/HistoryPage.h"
 #include "history/PlotRange.h"
 #include "history/RangeSummary.h"
+#include "history/UsageChart.h"
+#include "history/UsagePage.h"
 #include "i18n/Translator.h"
 #include "i18n/WidgetProperties.h"
 #include "support/FakeClock.h"
@@ -908,6 +910,61 @@ private slots:
         WriteEventsCsv(e.timeline.events, out); // all of them are of the last 7 days
         out.flush();
         QCOMPARE(done.text, expected);
+    }
+
+    // The Usage page reads once it is in view: the billing period's totals against the quota, its
+    // days or the 12 periods as bars, a refresh while in view, and the export of the hours read.
+    void usagePage()
+    {
+        const auto at = [](int month, int day) { return QDateTime(QDate(2026, month, day), QTime(10, 0)); };
+        m_clock.setNow(at(12, 20));
+        QVector<TrafficHour> stored{{at(11, 20).toSecsSinceEpoch(), 1ull << 30, 0},
+                                    {at(12, 16).toSecsSinceEpoch(), 3ull << 30, 1ull << 29}};
+        int reads = 0;
+        QWidget owner, sheet;
+        owner.setObjectName(QStringLiteral("TarmonForm"));
+        sheet.resize(488, 152);
+        UsagePage page(
+            &sheet, &owner,
+            [&](qint64 from, qint64 to) {
+                ++reads;
+                QVector<TrafficHour> hours;
+                for (const TrafficHour &hour : stored)
+                    if (hour.hour >= from && hour.hour <= to)
+                        hours << hour;
+                return hours;
+            },
+            [] { return UsageSettings{.quotaBytes = 4ull << 30, .billingDay = 15, .direction = UsageDirection::In}; });
+        page.Refresh();
+        QCOMPARE(reads, 0); // not in view
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCOMPARE(reads, 1);
+        QCOMPARE(page.UsagePeriodLabel->text(),
+                 Msg(Msgs::UsagePeriod).arg(Msg(Msgs::UsageRange).arg("15.12.2026", "14.01.2027")));
+        QCOMPARE(
+            page.UsageQuotaLabel->text(),
+            Msg(Msgs::UsageQuota).arg(Msg(Msgs::UsageOfQuota).arg(ByteText(3ull << 30), ByteText(4ull << 30)).arg(75)));
+        QCOMPARE(page.UsageBars->Bars().size(), 31);
+        QCOMPARE(page.UsageBars->Bars()[1].in, 3ull << 30);
+        page.UsageMonths->click();
+        QCOMPARE(page.UsageBars->Bars().size(), 12);
+        QCOMPARE(page.UsageBars->Bars()[10].in, 1ull << 30);
+        QCOMPARE(page.UsageBars->Bars()[11].out, 1ull << 29);
+
+        stored.append({at(12, 19).toSecsSinceEpoch(), 5, 6});
+        page.Refresh();
+        QCOMPARE(reads, 2);
+        const Export done = exportThrough(page, page.UsageExport, QStringLiteral("трафик.csv"));
+        QVERIFY(done.written);
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(page.Hours().size(), 3);
+        QString expected;
+        QTextStream out(&expected);
+        WriteTrafficCsv(page.Hours(), out);
+        out.flush();
+        QCOMPARE(done.text, expected);
+        QVERIFY(done.text.startsWith(QStringLiteral("hour,in_bytes,out_bytes\n")));
     }
 
     // The row fits the sheet in both languages; the names follow the language.

@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <cmath>
 
 const QColor UsageChart::InColor{0x00, 0x80, 0x00};
 const QColor UsageChart::OutColor{0xD0, 0x30, 0x30};
@@ -12,13 +13,13 @@ const QColor UsageChart::GridColor{0xD8, 0xD8, 0xD8};
 
 UsageChart::UsageChart(QWidget *parent) : QWidget(parent)
 {
-    setMinimumHeight(120);
+    setMinimumSize(160, 80);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void UsageChart::SetDays(QVector<DayUsage> days)
+void UsageChart::SetBars(QVector<UsageBar> bars)
 {
-    m_days = std::move(days);
+    m_bars = std::move(bars);
     update();
 }
 
@@ -29,30 +30,29 @@ QRect UsageChart::PlotRect() const
     return QRect(left, textHeight / 2, std::max(width() - left - 6, 1), std::max(height() - 2 * textHeight, 1));
 }
 
-quint64 UsageChart::largestDay() const
+quint64 UsageChart::largestBar() const
 {
     quint64 largest = 0;
-    for (const DayUsage &day : m_days)
-        largest = std::max({largest, day.in, day.out});
+    for (const UsageBar &bar : m_bars)
+        largest = std::max({largest, bar.in, bar.out});
     return largest;
 }
 
-int UsageChart::DayAt(const QPoint &position) const
+int UsageChart::BarAt(const QPoint &position) const
 {
     const QRect plot = PlotRect();
-    if (m_days.isEmpty() || !plot.contains(position))
+    if (m_bars.isEmpty() || !plot.contains(position))
         return -1;
-    return std::min(int(qint64(position.x() - plot.left()) * m_days.size() / plot.width()), int(m_days.size()) - 1);
+    return std::min(int(qint64(position.x() - plot.left()) * m_bars.size() / plot.width()), int(m_bars.size()) - 1);
 }
 
 QString UsageChart::TextAt(const QPoint &position) const
 {
-    const int index = DayAt(position);
+    const int index = BarAt(position);
     if (index < 0)
         return {};
-    const DayUsage &day = m_days[index];
-    return Msg(Msgs::UsageDayBar)
-        .arg(day.day.toString(QStringLiteral("dd.MM.yyyy")), ByteText(day.in), ByteText(day.out));
+    const UsageBar &bar = m_bars[index];
+    return Msg(Msgs::UsageDayBar).arg(bar.title, ByteText(bar.in), ByteText(bar.out));
 }
 
 void UsageChart::paintEvent(QPaintEvent *)
@@ -60,7 +60,7 @@ void UsageChart::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), palette().base());
     const QRect plot = PlotRect();
-    const quint64 largest = std::max<quint64>(largestDay(), 1);
+    const quint64 largest = std::max<quint64>(largestBar(), 1);
     painter.setPen(GridColor);
     for (int line = 0; line <= 4; ++line) {
         const int y = plot.bottom() - plot.height() * line / 4;
@@ -68,22 +68,24 @@ void UsageChart::paintEvent(QPaintEvent *)
     }
     painter.setPen(palette().text().color());
     painter.drawText(QRect(0, plot.top() - fontMetrics().height() / 2, plot.left() - 4, fontMetrics().height()),
-                     Qt::AlignRight | Qt::AlignVCenter, ByteText(largestDay()));
-    if (m_days.isEmpty())
+                     Qt::AlignRight | Qt::AlignVCenter, ByteText(largestBar()));
+    if (m_bars.isEmpty())
         return;
-    const double slot = double(plot.width()) / m_days.size();
-    const int bar = std::max(int(slot * 0.4), 1);
-    const int labelWidth = fontMetrics().horizontalAdvance(QStringLiteral("00")) + 4;
+    const double slot = double(plot.width()) / m_bars.size();
+    const int barWidth = std::max(int(slot * 0.4), 1);
+    int labelWidth = 0;
+    for (const UsageBar &bar : m_bars)
+        labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(bar.label) + 4);
     const int labelEvery = std::max(1, int(std::ceil(labelWidth / slot)));
-    for (int n = 0; n < m_days.size(); ++n) {
+    const auto height = [&](quint64 bytes) { return int(double(bytes) / double(largest) * plot.height()); };
+    for (int n = 0; n < m_bars.size(); ++n) {
         const int x = plot.left() + int(n * slot);
-        const auto height = [&](quint64 bytes) { return int(double(bytes) / double(largest) * plot.height()); };
-        const int inHeight = height(m_days[n].in), outHeight = height(m_days[n].out);
-        painter.fillRect(x + 1, plot.bottom() - inHeight, bar, inHeight, InColor);
-        painter.fillRect(x + 1 + bar, plot.bottom() - outHeight, bar, outHeight, OutColor);
+        const int inHeight = height(m_bars[n].in), outHeight = height(m_bars[n].out);
+        painter.fillRect(x + 1, plot.bottom() - inHeight, barWidth, inHeight, InColor);
+        painter.fillRect(x + 1 + barWidth, plot.bottom() - outHeight, barWidth, outHeight, OutColor);
         if (n % labelEvery == 0)
             painter.drawText(QRect(x, plot.bottom() + 2, int(slot * labelEvery), fontMetrics().height()),
-                             Qt::AlignLeft | Qt::AlignTop, QString::number(m_days[n].day.day()));
+                             Qt::AlignLeft | Qt::AlignTop, m_bars[n].label);
     }
 }
 

@@ -5,21 +5,28 @@
 #include <QColor>
 #include <QWidget>
 
-// The billing period's days as bar pairs, received beside sent, on one scale from 0 to the
-// largest day; the day of the month under every bar pair that has room for it.
+// One bar pair of the chart: a day or a billing period.
+struct UsageBar {
+    QString label; // under the bars: the day of the month, or the period's month
+    QString title; // the tooltip's: the date or the period
+    quint64 in = 0, out = 0;
+};
+
+// Days or billing periods as bar pairs, received beside sent, on one scale from 0 to the largest
+// bar; the label under every bar pair that has room for it.
 class UsageChart final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(UsageChart)
 public:
     explicit UsageChart(QWidget *parent = nullptr);
 
-    void SetDays(QVector<DayUsage> days);
-    const QVector<DayUsage> &Days() const { return m_days; }
+    void SetBars(QVector<UsageBar> bars);
+    const QVector<UsageBar> &Bars() const { return m_bars; }
 
     QRect PlotRect() const;
-    // The day under position; -1 outside the bars.
-    int DayAt(const QPoint &position) const;
-    // The tooltip there: the day's received and sent bytes; empty outside the bars.
+    // The bar pair under position; -1 outside the bars.
+    int BarAt(const QPoint &position) const;
+    // The tooltip there: the bar pair's received and sent bytes; empty outside the bars.
     QString TextAt(const QPoint &position) const;
 
     static const QColor InColor, OutColor, GridColor;
@@ -29,7 +36,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    quint64 largestDay() const;
+    quint64 largestBar() const;
 
-    QVector<DayUsage> m_days;
+    QVector<UsageBar> m_bars;
 };

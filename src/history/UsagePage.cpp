@@ -6,23 +6,40 @@
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
 
+#include <QButtonGroup>
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QHeaderView>
+#include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
-enum MonthColumn { PeriodColumn, InColumn, OutColumn, TotalColumn, MonthColumnCount };
+QString dayText(QDate day)
+{
+    return day.toString(QStringLiteral("dd.MM.yyyy"));
+}
 
 // "01.12.2026 – 31.12.2026"
 QString periodText(const BillingPeriod &period)
 {
-    const auto day = [](QDate date) { return date.toString(QStringLiteral("dd.MM.yyyy")); };
-    return Msg(Msgs::UsageDays).arg(day(period.first), day(period.next.addDays(-1)));
+    return Msg(Msgs::UsageRange).arg(dayText(period.first), dayText(period.next.addDays(-1)));
+}
+
+QVector<UsageBar> dayBars(const UsageReport &report)
+{
+    QVector<UsageBar> bars;
+    for (const DayUsage &day : report.days)
+        bars.append({QString::number(day.day.day()), dayText(day.day), day.in, day.out});
+    return bars;
+}
+
+QVector<UsageBar> periodBars(const UsageReport &report)
+{
+    QVector<UsageBar> bars;
+    for (const PeriodUsage &month : report.months)
+        bars.append(
+            {month.period.first.toString(QStringLiteral("MM.yy")), periodText(month.period), month.in, month.out});
+    return bars;
 }
 
 } // namespace
@@ -30,38 +47,51 @@ QString periodText(const BillingPeriod &period)
 UsagePage::UsagePage(QWidget *sheet, QObject *owner, TrafficReader read, SettingsReader settings)
     : QObject(sheet), m_sheet(sheet), m_read(std::move(read)), m_settings(std::move(settings))
 {
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(3, 2, 3, 2);
-    layout->setSpacing(2);
+    auto *grid = new QGridLayout(sheet);
+    grid->setContentsMargins(3, 2, 3, 2);
+    grid->setSpacing(2);
     const auto label = [&](const char *name) {
         return OwnComponent(owner, new QLabel(sheet), QString::fromLatin1(name));
     };
-    auto *top = new QHBoxLayout;
     UsagePeriodLabel = label("UsagePeriodLabel");
-    top->addWidget(UsagePeriodLabel, 1);
-    UsageExport = OwnComponent(owner, new QToolButton(sheet), QStringLiteral("UsageExport"));
-    UsageExport->setText(QStringLiteral("Экспорт CSV..."));
-    UsageExport->setToolTip(QStringLiteral("Записать трафик по часам за показанные периоды в файл CSV"));
-    connect(UsageExport, &QToolButton::clicked, this, &UsagePage::ExportCsv);
-    top->addWidget(UsageExport);
-    layout->addLayout(top);
     UsageTotalsLabel = label("UsageTotalsLabel");
     UsageQuotaLabel = label("UsageQuotaLabel");
     UsageForecastLabel = label("UsageForecastLabel");
-    for (QLabel *line : {UsageTotalsLabel, UsageQuotaLabel, UsageForecastLabel})
-        layout->addWidget(line);
-    UsageDays = new UsageChart(sheet);
-    UsageDays->setObjectName(QStringLiteral("UsageDays"));
-    layout->addWidget(UsageDays, 2);
-    UsageMonths = new QTreeWidget(sheet);
-    UsageMonths->setObjectName(QStringLiteral("UsageMonths"));
-    UsageMonths->setRootIsDecorated(false);
-    UsageMonths->setUniformRowHeights(true);
-    UsageMonths->setAlternatingRowColors(true);
-    UsageMonths->setColumnCount(MonthColumnCount);
-    UsageMonths->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    layout->addWidget(UsageMonths, 1);
+    int row = 0;
+    for (QLabel *line : {UsagePeriodLabel, UsageTotalsLabel, UsageQuotaLabel, UsageForecastLabel})
+        grid->addWidget(line, row++, 0);
+    auto *buttons = new QHBoxLayout;
+    UsageDays = button(owner, "UsageDays", QStringLiteral("Дни"), QStringLiteral("Трафик по дням периода"));
+    UsageMonths = button(owner, "UsageMonths", QStringLiteral("12 периодов"),
+                         QStringLiteral("Трафик за последние 12 расчётных периодов"));
+    UsageExport = button(owner, "UsageExport", QStringLiteral("Экспорт CSV..."),
+                         QStringLiteral("Записать трафик по часам за 12 периодов в файл CSV"));
+    auto *choice = new QButtonGroup(this);
+    for (QToolButton *view : {UsageDays, UsageMonths}) {
+        view->setCheckable(true);
+        choice->addButton(view);
+    }
+    UsageDays->setChecked(true);
+    connect(UsageMonths, &QToolButton::toggled, this, &UsagePage::showReport);
+    connect(UsageExport, &QToolButton::clicked, this, &UsagePage::ExportCsv);
+    for (QToolButton *each : {UsageDays, UsageMonths, UsageExport})
+        buttons->addWidget(each);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, row, 0);
+    grid->setRowStretch(row + 1, 1);
+    UsageBars = new UsageChart(sheet);
+    UsageBars->setObjectName(QStringLiteral("UsageBars"));
+    grid->addWidget(UsageBars, 0, 1, row + 2, 1);
+    grid->setColumnStretch(1, 1);
     sheet->installEventFilter(this);
+}
+
+QToolButton *UsagePage::button(QObject *owner, const char *name, const QString &text, const QString &hint)
+{
+    auto *made = OwnComponent(owner, new QToolButton(m_sheet), QString::fromLatin1(name));
+    made->setText(text);
+    made->setToolTip(hint);
+    return made;
 }
 
 void UsagePage::Refresh()
@@ -101,17 +131,7 @@ void UsagePage::showReport()
     UsageQuotaLabel->setText(settings.quotaBytes ? Msg(Msgs::UsageQuota).arg(UsageText(r.used, settings))
                                                  : Msg(Msgs::UsageNoQuota));
     UsageForecastLabel->setText(Msg(Msgs::UsageForecast).arg(ByteText(r.forecast)));
-    UsageDays->SetDays(r.days);
-    UsageMonths->setHeaderLabels({Msg(Msgs::UsagePeriodColumn), Msg(Msgs::UsageInColumn), Msg(Msgs::UsageOutColumn),
-                                  Msg(Msgs::UsageTotalColumn)});
-    UsageMonths->clear();
-    for (auto month = r.months.crbegin(); month != r.months.crend(); ++month) {
-        const QStringList cells{periodText(month->period), ByteText(month->in), ByteText(month->out),
-                                ByteText(month->in + month->out)};
-        auto *row = new QTreeWidgetItem(UsageMonths, cells);
-        for (int column : {InColumn, OutColumn, TotalColumn})
-            row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    }
+    UsageBars->SetBars(UsageMonths->isChecked() ? periodBars(r) : dayBars(r));
 }
 
 void UsagePage::ExportCsv()

@@ -7,13 +7,12 @@
 
 class QLabel;
 class QToolButton;
-class QTreeWidget;
 class QWidget;
 class UsageChart;
 
-// The Usage page: the current billing period's days as bars, its totals against the quota and
-// the forecast of its end, the last 12 periods' totals, and "Export CSV..." of their hours. Builds
-// its controls into the sheet it is given; reads through the reader it is given.
+// The Usage page: the current billing period's totals against the quota and the forecast of its
+// end; as bars either its days or the last 12 periods; "Export CSV..." of the 12 periods' hours.
+// Builds its controls into the sheet it is given; reads through the reader it is given.
 class UsagePage final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(UsagePage)
@@ -34,9 +33,8 @@ public:
 
     QLabel *UsagePeriodLabel = nullptr, *UsageTotalsLabel = nullptr, *UsageQuotaLabel = nullptr,
            *UsageForecastLabel = nullptr;
-    UsageChart *UsageDays = nullptr;
-    QTreeWidget *UsageMonths = nullptr;
-    QToolButton *UsageExport = nullptr;
+    UsageChart *UsageBars = nullptr;
+    QToolButton *UsageDays = nullptr, *UsageMonths = nullptr, *UsageExport = nullptr; // the bars: days or periods
 
 public slots:
     // Traffic was stored: reads again if the page is in view, otherwise when it comes into view.
@@ -48,6 +46,7 @@ protected:
 private:
     void read();
     void showReport(); // the composed texts in the present language
+    QToolButton *button(QObject *owner, const char *name, const QString &text, const QString &hint);
 
     QWidget *m_sheet;
     TrafficReader m_read;

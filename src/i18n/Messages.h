@@ -249,17 +249,13 @@ inline constexpr MessageText UsageTotals{793, "Принято: %1, отправ�
 inline constexpr MessageText UsageQuota{794, "Квота: %1"};
 inline constexpr MessageText UsageNoQuota{795, "Квота не задана"};
 inline constexpr MessageText UsageForecast{796, "Прогноз на конец периода: %1"};
-inline constexpr MessageText UsagePeriodColumn{797, "Период"};
-inline constexpr MessageText UsageInColumn{798, "Принято"};
-inline constexpr MessageText UsageOutColumn{799, "Отправлено"};
-inline constexpr MessageText UsageTotalColumn{800, "Всего"};
 inline constexpr MessageText UsageExportCaption{801, "Экспорт трафика в CSV"};
 inline constexpr MessageText UsageDirectionIn{802, "принятый"};
 inline constexpr MessageText UsageDirectionOut{803, "отправленный"};
 inline constexpr MessageText UsageDirectionBoth{804, "принятый и отправленный"};
 inline constexpr MessageText UsageDayBar{805, "%1: принято %2, отправлено %3"};
 inline constexpr MessageText HistoryTrafficLost{806, "История линии: потеряно часов трафика (очередь полна): %1"};
-inline constexpr MessageText UsageDays{808, "%1 – %2"};
+inline constexpr MessageText UsageRange{808, "%1 – %2"};
 inline constexpr MessageText UsageRaiseNotStored{807, "Трафик: период тревоги не записан в файл настроек: %1"};
 // The metrics endpoint (730..739).
 inline constexpr MessageText MetricsListenBadValue{

@@ -6,6 +6,7 @@
 //
 // bench_headless [--minutes M]
 #include "settings/Settings.h"
+#include "support/FreePort.h"
 #include "support/ProcessProbe.h"
 #include "support/SimProcess.h"
 
@@ -118,7 +119,7 @@ int main(int argc, char *argv[])
         std::puts("the modem simulator or Xvfb did not start");
         return 1;
     }
-    const int headlessPort = freeTcpPort();
+    const int headlessPort = freePort(SOCK_STREAM);
     const QTemporaryDir headlessHome, desktopHome;
     writeSettings(headlessHome, sim.port(), headlessPort);
     writeSettings(desktopHome, sim.port(), 0); // any free port: only the headless one is scraped

@@ -3,11 +3,10 @@
 #include "EventTimeline.h"
 #include "RangeSummary.h"
 #include "i18n/Translator.h"
+#include "widgets/PointTip.h"
 
 #include <QDateTime>
-#include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <cmath>
 
 const QColor HistoryChart::DsColor(0, 90, 210), HistoryChart::UsColor(225, 110, 0),
@@ -442,14 +441,6 @@ QStringList HistoryChart::alarmLines(int column) const
 
 bool HistoryChart::event(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        const auto *help = static_cast<QHelpEvent *>(event);
-        const QString text = TextAt(help->pos());
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), text, this);
-        return true;
-    }
-    return QWidget::event(event);
+    return ShowPointTip(this, event, [this](const QPoint &position) { return TextAt(position); }) ||
+           QWidget::event(event);
 }

@@ -2,9 +2,9 @@
 
 #include "i18n/Translator.h"
 
-#include <QHelpEvent>
+#include "widgets/PointTip.h"
+
 #include <QPainter>
-#include <QToolTip>
 #include <cmath>
 
 const QColor UsageChart::InColor{0x00, 0x80, 0x00};
@@ -91,13 +91,6 @@ void UsageChart::paintEvent(QPaintEvent *)
 
 bool UsageChart::event(QEvent *event)
 {
-    if (event->type() != QEvent::ToolTip)
-        return QWidget::event(event);
-    const auto *help = static_cast<QHelpEvent *>(event);
-    const QString text = TextAt(help->pos());
-    if (text.isEmpty())
-        QToolTip::hideText();
-    else
-        QToolTip::showText(help->globalPos(), text, this);
-    return true;
+    return ShowPointTip(this, event, [this](const QPoint &position) { return TextAt(position); }) ||
+           QWidget::event(event);
 }

@@ -134,19 +134,6 @@ std::vector<double> ratesOver(std::chrono::milliseconds window, const std::vecto
     return rates;
 }
 
-int freeTcpPort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
 void writeMonitorSettings(const QString &home, int port, const std::function<void()> &adjust)
 {
     SetConfigPath(QDir(home).filePath(QStringLiteral("tarmon.INI")));

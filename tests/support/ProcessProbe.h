@@ -55,8 +55,6 @@ double millisecondsBetween(SteadyTime from, SteadyTime to);
 // Each counter's growth per second over the next window, read side by side.
 std::vector<double> ratesOver(std::chrono::milliseconds window, const std::vector<std::function<double()>> &counters);
 
-int freeTcpPort(); // on 127.0.0.1, free at this moment
-
 // <home>/tarmon.INI as a fresh install writes it, aimed at the modem simulator's account on
 // 127.0.0.1:<port>; adjust changes Config before it is saved.
 void writeMonitorSettings(const QString &home, int port, const std::function<void()> &adjust);

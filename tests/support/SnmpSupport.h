@@ -26,20 +26,13 @@
 #include <thread>
 #include <unistd.h>
 
+#include "FreePort.h"
 #include "snmp/SnmpClient.h"
 
 // A UDP port on 127.0.0.1 that nobody uses at this moment.
 inline int freeUdpPort()
 {
-    const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
+    return freePort(SOCK_DGRAM);
 }
 
 // snmpd on 127.0.0.1 and a free UDP port with a throw-away configuration, community "public".

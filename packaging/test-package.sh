@@ -91,7 +91,7 @@ timeout 300 apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=12
 [ "$(dpkg-query -W -f='${db:Status-Status}' tarmon)" = installed ] || fail "the package is not installed"
 dpkg -L tarmon | sort >"$work/files"
 cat "$work/files"
-for file in /usr/bin/tarmon /usr/share/applications/tarmon.desktop /usr/share/icons/hicolor/scalable/apps/tarmon.svg \
+for file in /usr/bin/tarmon /usr/libexec/tarmon/tarmon-headless /usr/share/applications/tarmon.desktop /usr/share/icons/hicolor/scalable/apps/tarmon.svg \
     /usr/share/tarmon/English.lng /usr/share/tarmon/Russian.lng /usr/share/man/man1/tarmon.1.gz \
     /usr/share/metainfo/io.github.tarmon.metainfo.xml "/usr/lib/systemd/user/tarmon@.service" \
     /usr/share/doc/tarmon/copyright /usr/share/doc/tarmon/changelog.gz; do

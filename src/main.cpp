@@ -1,9 +1,6 @@
 #include "app/AllWindows.h"
 #include "app/Application.h"
-#include "app/CommandLine.h"
-#include "app/HeadlessMonitor.h"
-#include "dyndns/HttpClient.h"
-#include "history/HistoryCsv.h"
+#include "app/CoreModes.h"
 #include "i18n/Translator.h"
 #include "i18n/WidgetProperties.h"
 #include "platform/FreedMemory.h"
@@ -11,13 +8,13 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "settings/Settings.h"
-#include "snmp/SnmpClient.h"
 
 #include <QDir>
-#include <QTextStream>
-#include <QTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <cstdlib>
 #include <exception>
+#include <unistd.h>
 
 namespace {
 
@@ -36,9 +33,6 @@ int run(TarmonApplication &app)
 
     LoadConfig();
     createTranslator(app, Config.Language);
-    // The network libraries, once, before any thread starts.
-    InitHttpClient();
-    InitSnmpLibrary();
 
     TarmonForms forms;
     Translator->SetForms(forms.Translated());
@@ -69,76 +63,16 @@ int writeTexts(TarmonApplication &app, const CommandLine &line)
     return 0;
 }
 
-void loadLanguage(QCoreApplication &app)
+// The headless monitor runs as tarmon-headless, which links no GUI library: beside this program
+// (the build tree), else in the installed private folder. Returns only when neither can be run.
+void execWithoutGuiLibraries(char *argv[])
 {
-    LoadConfig();
-    Translator = new TLexTranslator(&app);
-    Translator->SetFileName(Config.Language);
-}
-
-// The line history as CSV on standard output; no window, no second monitor.
-int historyCsv(const CommandLine &line)
-{
-    loadLanguage(*QCoreApplication::instance()); // the language of the messages
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    return HistoryCsvCommand(HistoryDatabasePath(), line.since, line.until, out, err);
-}
-
-// The monitor without windows, until SIGTERM or SIGINT.
-int headless(QCoreApplication &app)
-{
-    QTextStream err(stderr);
-    if (const QString problem = HeadlessMonitor::SettingsProblem(); !problem.isEmpty()) {
-        err << problem << Qt::endl;
-        return 2;
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    for (const QString &folder : {QFileInfo(self).absolutePath(), QStringLiteral(TARMON_PRIVATE_DIR)}) {
+        const QByteArray program = QFile::encodeName(folder + QStringLiteral("/tarmon-headless"));
+        if (::access(program.constData(), X_OK) == 0)
+            ::execv(program.constData(), argv); // returns only when it failed
     }
-    SingleInstance instance(Paths::HomeFolder());
-    if (!instance.BecomePrimary()) {
-        err << "tarmon: a monitor already runs in " << Paths::HomeFolder() << Qt::endl;
-        return 1;
-    }
-    loadLanguage(app);
-    InitHttpClient();
-    InitSnmpLibrary();
-    QTextStream out(stdout);
-    HeadlessMonitor monitor(out, err);
-    TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::TerminationRequested, &app, [&monitor, &app] {
-        monitor.Stop();
-        app.quit();
-    });
-    QTimer::singleShot(0, &app, [&monitor] { monitor.Start(); });
-    app.exec();
-    monitor.Stop();
-    return 0;
-}
-
-// Modes that need no window run on a core application, so they need no display.
-int runWithoutWindows(int argc, char *argv[], const CommandLine &line)
-{
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    switch (line.mode) {
-    case CommandLine::Mode::Help:
-        out << CommandLineHelp();
-        return 0;
-    case CommandLine::Mode::Version:
-        out << VersionLine() << Qt::endl;
-        return 0;
-    case CommandLine::Mode::HistoryCsv:
-        return historyCsv(line);
-    default:
-        return headless(app);
-    }
-}
-
-QStringList argumentsOf(int argc, char *argv[])
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
 }
 
 } // namespace
@@ -147,25 +81,17 @@ QStringList argumentsOf(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     ReturnFreedMemoryPromptly();
-    const CommandLine line = ParseCommandLine(argumentsOf(argc, argv));
-    if (!line.error.isEmpty()) {
-        QTextStream(stderr) << "tarmon: " << line.error << Qt::endl;
+    const std::optional<CommandLine> line = ReadCommandLine(argc, argv);
+    if (!line)
         return 2;
-    }
-    Paths::SetHomeFolder(line.home);
-    switch (line.mode) {
-    case CommandLine::Mode::Help:
-    case CommandLine::Mode::Version:
-    case CommandLine::Mode::HistoryCsv:
-    case CommandLine::Mode::Headless:
-        return runWithoutWindows(argc, argv, line);
-    default:
-        break;
-    }
+    if (line->mode == CommandLine::Mode::Headless)
+        execWithoutGuiLibraries(argv);
+    if (NeedsNoWindow(line->mode))
+        return RunWithoutWindows(argc, argv, *line);
     TarmonApplication app(argc, argv);
     try {
-        if (line.mode == CommandLine::Mode::SaveTranslation || line.mode == CommandLine::Mode::WriteLanguageFile)
-            return writeTexts(app, line);
+        if (line->mode == CommandLine::Mode::SaveTranslation || line->mode == CommandLine::Mode::WriteLanguageFile)
+            return writeTexts(app, *line);
         return run(app);
     } catch (const std::exception &e) {
         TarmonApplication::ShowException(QString::fromUtf8(e.what()));

@@ -221,7 +221,6 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        QVERIFY(InitHttpClient());
         m_clock.setNow(m_now);
     }
     void init()

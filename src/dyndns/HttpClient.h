@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// One blocking HTTP GET through libcurl's easy interface.
+// One blocking HTTP GET through Qt Network (QNetworkAccessManager). Nothing is set up at start-up:
+// the first request loads what it needs (Qt's TLS back end only for https://).
 struct HttpRequest {
     QString url;            // without credentials
     QString user, password; // sent as Basic authorization
@@ -19,8 +20,8 @@ struct HttpResult {
 
 inline constexpr qsizetype MaxBodyBytes = 64 * 1024;
 
-// libcurl's one-time set-up; call once at start-up before any other thread exists.
-bool InitHttpClient();
-
-// Blocks until the answer is complete, the time-out passes or the transport fails.
+// Blocks until the answer is complete, the time-out passes or the transport fails; the request
+// runs on a thread of its own meanwhile, so no event of the caller's thread runs in between.
+// Only http and https; no redirect is followed (a 3xx answer's body is the answer); TLS
+// certificates are verified; an HTTP error status is an answer, not a transport error.
 HttpResult HttpGet(const HttpRequest &request);

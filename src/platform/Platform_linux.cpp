@@ -6,9 +6,18 @@
 
 namespace SystemInfo {
 
+namespace {
+QString spokenFor;
+}
+
 QString ExecutablePath()
 {
-    return QCoreApplication::applicationFilePath();
+    return spokenFor.isEmpty() ? QCoreApplication::applicationFilePath() : spokenFor;
+}
+
+void SpeakFor(const QString &path)
+{
+    spokenFor = path;
 }
 
 QString UserConfigFolder()

@@ -66,20 +66,28 @@ bool parseOid(const QString &text, oid *name, size_t *length)
     return read_objid(normal.toLatin1().constData(), name, length) != 0;
 }
 
+// No MIB file is read. The library takes these from the environment when it starts; they are
+// set during static initialisation, while the process has one thread, because setenv must not
+// race another thread's getenv (the library itself starts later, on first use). Child processes
+// see them as they always did.
+[[maybe_unused]] const bool mibEnvironmentSet = [] {
+    setenv("MIBS", "", 1);
+    setenv("MIBDIRS", "", 1);
+    return true;
+}();
+
 } // namespace
 
 void InitSnmpLibrary()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    setenv("MIBS", "", 1);
-    setenv("MIBDIRS", "", 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
-    init_snmp("tarmon");
+    // Once per process; a second caller waits until the first one's set-up is done.
+    [[maybe_unused]] static const bool started = [] {
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
+        init_snmp("tarmon");
+        return true;
+    }();
 }
 
 QString NormalizedOid(const QString &oidText)
@@ -116,6 +124,9 @@ QString SnmpReply::Value(const QString &oidText) const
 
 TSnmpClient::TSnmpClient(const SnmpAgent &agent)
 {
+    // The library starts with its first client, on the thread that makes it (the user-interface
+    // thread, before a poll thread exists), not with the program.
+    InitSnmpLibrary();
     netsnmp_session settings;
     snmp_sess_init(&settings);
     QByteArray peer = peerName(agent);

@@ -7,7 +7,10 @@
 
 struct snmp_pdu;
 
-// Once at start-up on the main thread, before any SNMP thread exists. Reads no MIB or config file.
+// net-snmp's set-up, once per process; reads no MIB or config file. The first TSnmpClient calls it
+// on the thread that makes it, so the program pays for it on first use, not at start-up. init_snmp
+// is not thread-safe: call it (or make the first client) before any other thread uses the library.
+// Tests that use the library without a client call it themselves.
 void InitSnmpLibrary();
 
 // Where the SNMP requests go.
@@ -34,7 +37,7 @@ struct SnmpReply {
 };
 
 // An SNMPv1 client of one agent over net-snmp's single-session API: one try, 5 seconds.
-// Used by one thread at a time.
+// Used by one thread at a time. Its constructor starts the library (InitSnmpLibrary) on first use.
 class TSnmpClient final {
 public:
     static constexpr int TimeoutMs = 5000;

@@ -137,7 +137,7 @@ Launch measure(FirstFrameWatch &watch, const XvfbServer &x, const Program &progr
     launch.firstFrameMs = millisecondsBetween(child.startTime(), *frame);
     std::this_thread::sleep_for(settle / 2);
     const qint64 pid = child.pid();
-    launch.wakeupsPerSecond = ratesOver(settle - settle / 2, {[pid] { return double(contextSwitches(pid)); }}).front();
+    launch.wakeupsPerSecond = wakeupsPerSecond(pid, settle - settle / 2);
     launch.residentKiB = residentKiB(pid);
     if (!child.isRunning())
         std::printf("%s ended before the settle time was over\n", program.name);

@@ -5,9 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <map>
 #include <thread>
 #include <unistd.h>
 
@@ -100,19 +98,30 @@ double cpuSeconds(qint64 pid)
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
 }
 
-long long contextSwitches(qint64 pid)
+std::map<QString, long long> threadSwitches(qint64 pid)
 {
-    const QStringList threads =
-        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    if (threads.isEmpty())
-        return -1;
-    long long switches = 0;
-    for (const QString &thread : threads) {
+    std::map<QString, long long> switches;
+    for (const QString &thread :
+         QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QByteArray status = procFile(pid, QStringLiteral("task/%1/status").arg(thread));
-        switches += std::max(0LL, statusField(status, "voluntary_ctxt_switches")) +
-                    std::max(0LL, statusField(status, "nonvoluntary_ctxt_switches"));
+        switches[thread] = std::max(0LL, statusField(status, "voluntary_ctxt_switches")) +
+                           std::max(0LL, statusField(status, "nonvoluntary_ctxt_switches"));
     }
     return switches;
+}
+
+double wakeupsPerSecond(qint64 pid, std::chrono::milliseconds window)
+{
+    const std::map<QString, long long> before = threadSwitches(pid);
+    const SteadyTime start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(window);
+    const std::map<QString, long long> after = threadSwitches(pid);
+    long long switches = 0;
+    for (const auto &[thread, count] : after) {
+        const auto earlier = before.find(thread);
+        switches += count - (earlier == before.end() ? 0 : earlier->second);
+    }
+    return double(switches) * 1000 / millisecondsBetween(start, std::chrono::steady_clock::now());
 }
 
 double millisecondsBetween(SteadyTime from, SteadyTime to)

@@ -47,9 +47,11 @@ private:
 };
 
 // Figures of /proc/<pid>; -1 when the process is gone.
-long residentKiB(qint64 pid);          // VmRSS
-double cpuSeconds(qint64 pid);         // user and system time of all its threads
-long long contextSwitches(qint64 pid); // voluntary and involuntary, summed over its live threads
+long residentKiB(qint64 pid);  // VmRSS
+double cpuSeconds(qint64 pid); // user and system time of all its threads
+// Context switches (voluntary and involuntary) per second over the next window, of the threads
+// alive at its end: a thread that ends meanwhile takes its count with it, so none is subtracted.
+double wakeupsPerSecond(qint64 pid, std::chrono::milliseconds window);
 double millisecondsBetween(SteadyTime from, SteadyTime to);
 
 // Each counter's growth per second over the next window, read side by side.

@@ -209,6 +209,16 @@ struct Events {
     }
 };
 
+// The text write makes: what an export must have written to its file.
+QString csvText(const std::function<void(QTextStream &out)> &write)
+{
+    QString text;
+    QTextStream out(&text);
+    write(out);
+    out.flush();
+    return text;
+}
+
 QString shownRow(const HistoryEvent &event)
 {
     return DatedMomentText(event.time) + QStringLiteral(" | ") + EventKindText(event.kind) + QStringLiteral(" | ") +
@@ -720,11 +730,7 @@ private slots:
         QVERIFY(done.suggested.endsWith(QStringLiteral(".csv")));
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(done.written);
-        QString expected;
-        QTextStream out(&expected);
-        WriteHistoryCsv(known.read(T0, T0 + 6 * Hour), out);
-        out.flush();
-        QCOMPARE(done.text, expected);
+        QCOMPARE(done.text, csvText([&](QTextStream &out) { WriteHistoryCsv(known.read(T0, T0 + 6 * Hour), out); }));
 
         // A folder that is not there: the box names the file and the reason.
         const QString bad = m_dir.filePath(QStringLiteral("missing/history.csv"));
@@ -905,11 +911,8 @@ private slots:
         QVERIFY(done.suggested.endsWith(QStringLiteral(".csv")));
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(done.written);
-        QString expected;
-        QTextStream out(&expected);
-        WriteEventsCsv(e.timeline.events, out); // all of them are of the last 7 days
-        out.flush();
-        QCOMPARE(done.text, expected);
+        // All of them are of the last 7 days.
+        QCOMPARE(done.text, csvText([&](QTextStream &out) { WriteEventsCsv(e.timeline.events, out); }));
     }
 
     // The Usage page reads once it is in view: the billing period's totals against the quota, its
@@ -959,11 +962,7 @@ private slots:
         QVERIFY(done.written);
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(page.Hours().size(), 3);
-        QString expected;
-        QTextStream out(&expected);
-        WriteTrafficCsv(page.Hours(), out);
-        out.flush();
-        QCOMPARE(done.text, expected);
+        QCOMPARE(done.text, csvText([&](QTextStream &out) { WriteTrafficCsv(page.Hours(), out); }));
         QVERIFY(done.text.startsWith(QStringLiteral("hour,in_bytes,out_bytes\n")));
     }
 

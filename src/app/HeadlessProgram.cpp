@@ -1,7 +1,7 @@
 // tarmon-headless: the modes of tarmon that need no window, in a program that links no GUI
 // library, so that a monitor on a server keeps only what it uses in memory. tarmon --headless
 // runs it in its own place.
-#include "app/CoreModes.h"
+#include "CoreModes.h"
 #include "platform/FreedMemory.h"
 #include "platform/SystemInfo.h"
 

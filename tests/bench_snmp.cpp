@@ -17,7 +17,7 @@ static double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    InitSnmpLibrary();
+    OpenNetSnmp();
     LocalSnmpd snmpd;
     if (!snmpd.Start()) {
         std::puts("snmpd is not available");

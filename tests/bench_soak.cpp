@@ -322,7 +322,7 @@ int main(int argc, char *argv[])
 
     const bool sessionOk = exchangesSoak(exchanges);
     const bool syslogOk = syslogSoak(exchanges);
-    InitSnmpLibrary();
+    OpenNetSnmp();
     LocalSnmpd snmpd;
     const bool haveSnmpd = snmpd.Start();
     if (!haveSnmpd)

@@ -125,7 +125,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         m_clock.setNow(QDateTime(QDate(2026, 5, 4), QTime(10, 20, 30)));
-        InitSnmpLibrary();
+        QVERIFY(OpenNetSnmp());
     }
     void init()
     {

@@ -433,7 +433,7 @@ private slots:
             return QMessageBox::Ok;
         });
         const auto restore = qScopeGuard([] { MessageBoxes::SetHandler({}); });
-        InitSnmpLibrary();
+        QVERIFY(OpenNetSnmp());
         Config.SNMPPort = agent.Port;
         showForm();
         child<QLineEdit>("EditIncoming")->setText(QStringLiteral("1.3.6.1.2.1.2.2.1.10.7"));

@@ -28,7 +28,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        InitSnmpLibrary();
+        QVERIFY(OpenNetSnmp());
         if (LocalSnmpd::Program().isEmpty())
             return;
         m_haveSnmpd = m_snmpd.Start();

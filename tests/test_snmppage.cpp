@@ -79,7 +79,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        InitSnmpLibrary();
+        QVERIFY(OpenNetSnmp());
         m_clock.setBoot(1000000, 1000);
         MessageBoxes::SetHandler([this](QWidget *, const MessageBoxes::Request &r) {
             m_boxes << r;

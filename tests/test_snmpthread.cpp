@@ -59,7 +59,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        InitSnmpLibrary();
+        QVERIFY(OpenNetSnmp());
         // Every reading of the boot clock is one second after the last.
         m_clock.setBoot(1000000, 1000);
         if (LocalSnmpd::Program().isEmpty())

@@ -1,3 +1,4 @@
+#include "base/Cp1251.h"
 #include "base/TextUtils.h"
 #include "modem/ModemAnswers.h"
 #include "modem/StatusLook.h"
@@ -143,6 +144,39 @@ private slots:
         const QString enabled = QString::number(b.telnetOn) + QString::number(b.telnetOff) +
                                 QString::number(b.pppoeOn) + QString::number(b.pppoeOff) + QString::number(b.dynDNS);
         QTEST(enabled, "enabled");
+    }
+
+    void codePage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("ascii") << QStringLiteral("ls -l\r\n") << QByteArray("ls -l\r\n");
+        QTest::newRow("russian") << QStringLiteral("Связь Ёё №5")
+                                 << QByteArray("\xd1\xe2\xff\xe7\xfc \xa8\xb8 \xb9"
+                                               "5");
+        QTest::newRow("euro and quotes") << QStringLiteral("€ «»") << QByteArray("\x88 \xab\xbb");
+        QTest::newRow("undefined byte") << QString(QChar(0x98)) << QByteArray("\x98");
+    }
+    void codePage()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(ToAnsi(text), bytes);
+        QCOMPARE(FromAnsi(bytes), text);
+    }
+
+    // Every byte comes back as it was; what the code page lacks is one SUB per character.
+    void codePageEdges()
+    {
+        QByteArray all;
+        for (int byte = 0; byte < 256; ++byte)
+            all.append(char(byte));
+        QCOMPARE(ToAnsi(FromAnsi(all)), all);
+        const QString lacking = QStringLiteral("a\u4e00b") + QChar(0xd800) + QStringLiteral("c😀d");
+        QCOMPARE(ToAnsi(lacking), QByteArray("a\x1a"
+                                             "b\x1a"
+                                             "c\x1a"
+                                             "d"));
     }
 };
 

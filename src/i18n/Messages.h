@@ -109,6 +109,7 @@ inline constexpr MessageText LogNotWrittenAdvice{
     610, "Не удаётся записать журнал %1: %2. Освободите место в %3 или отключите журнал в настройках."};
 inline constexpr MessageText LogWrittenAgain{611, "Журнал %1 снова записывается"};
 inline constexpr MessageText SyslogDatagramsLost{612, "Потеряно датаграмм: %1, буфер приёма переполнен"};
+inline constexpr MessageText SnmpLibraryMissing{613, "SNMP выключен: не удаётся загрузить библиотеку net-snmp: %1"};
 // The line history recorder (620..639).
 inline constexpr MessageText HistoryFileBroken{
     620, "История линии: файл %1 повреждён (%2), он переименован в %3, начат новый"};

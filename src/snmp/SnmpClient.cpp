@@ -1,9 +1,7 @@
 #include "SnmpClient.h"
 
+#include "NetSnmp.h"
 #include "base/Cp1251.h"
-
-#include <net-snmp/net-snmp-config.h>
-#include <net-snmp/net-snmp-includes.h>
 
 #include <cstdlib>
 
@@ -57,38 +55,16 @@ QByteArray peerName(const SnmpAgent &agent)
     return peer.toLatin1();
 }
 
-bool parseOid(const QString &text, oid *name, size_t *length)
+bool parseOid(const NetSnmp &snmp, const QString &text, oid *name, size_t *length)
 {
     const QString normal = NormalizedOid(text);
     if (normal.isEmpty())
         return false;
     *length = MAX_OID_LEN;
-    return read_objid(normal.toLatin1().constData(), name, length) != 0;
+    return snmp.read_objid(normal.toLatin1().constData(), name, length) != 0;
 }
-
-// No MIB file is read. The library takes these from the environment when it starts; they are
-// set during static initialisation, while the process has one thread, because setenv must not
-// race another thread's getenv (the library itself starts later, on first use). Child processes
-// see them as they always did.
-[[maybe_unused]] const bool mibEnvironmentSet = [] {
-    setenv("MIBS", "", 1);
-    setenv("MIBDIRS", "", 1);
-    return true;
-}();
 
 } // namespace
-
-void InitSnmpLibrary()
-{
-    // Once per process; a second caller waits until the first one's set-up is done.
-    [[maybe_unused]] static const bool started = [] {
-        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
-        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
-        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
-        init_snmp("tarmon");
-        return true;
-    }();
-}
 
 QString NormalizedOid(const QString &oidText)
 {
@@ -123,12 +99,14 @@ QString SnmpReply::Value(const QString &oidText) const
 }
 
 TSnmpClient::TSnmpClient(const SnmpAgent &agent)
-{
     // The library starts with its first client, on the thread that makes it (the user-interface
     // thread, before a poll thread exists), not with the program.
-    InitSnmpLibrary();
+    : m_snmp(OpenNetSnmp())
+{
+    if (!m_snmp)
+        return;
     netsnmp_session settings;
-    snmp_sess_init(&settings);
+    m_snmp->snmp_sess_init(&settings);
     QByteArray peer = peerName(agent);
     QByteArray community = agent.Community.toLatin1();
     settings.version = SNMP_VERSION_1;
@@ -138,29 +116,31 @@ TSnmpClient::TSnmpClient(const SnmpAgent &agent)
     settings.timeout = TimeoutMs * 1000L;
     settings.retries = 0;
     if (!agent.Host.trimmed().isEmpty())
-        m_session = snmp_sess_open(&settings); // copies what it keeps
+        m_session = m_snmp->snmp_sess_open(&settings); // copies what it keeps
 }
 
 TSnmpClient::~TSnmpClient()
 {
     if (m_prepared)
-        snmp_free_pdu(m_prepared);
+        m_snmp->snmp_free_pdu(m_prepared);
     if (m_session)
-        snmp_sess_close(m_session);
+        m_snmp->snmp_sess_close(m_session);
 }
 
 void TSnmpClient::PrepareGet(const QStringList &oids)
 {
+    if (!m_snmp)
+        return;
     if (m_prepared)
-        snmp_free_pdu(m_prepared);
-    m_prepared = snmp_pdu_create(SNMP_MSG_GET);
+        m_snmp->snmp_free_pdu(m_prepared);
+    m_prepared = m_snmp->snmp_pdu_create(SNMP_MSG_GET);
     m_preparedOids.clear();
     for (const QString &text : oids) {
         oid name[MAX_OID_LEN];
         size_t length = 0;
-        if (!parseOid(text, name, &length))
+        if (!parseOid(*m_snmp, text, name, &length))
             continue;
-        snmp_add_null_var(m_prepared, name, length);
+        m_snmp->snmp_add_null_var(m_prepared, name, length);
         m_preparedOids << text;
     }
 }
@@ -169,11 +149,11 @@ SnmpReply TSnmpClient::SendPrepared()
 {
     if (!m_prepared || !m_session)
         return {};
-    netsnmp_pdu *request = snmp_clone_pdu(m_prepared);
+    netsnmp_pdu *request = m_snmp->snmp_clone_pdu(m_prepared);
     if (!request)
         return {};
-    request->reqid = snmp_get_next_reqid(); // a late answer to an earlier poll is not taken for this one
-    request->msgid = snmp_get_next_msgid();
+    request->reqid = m_snmp->snmp_get_next_reqid(); // a late answer to an earlier poll is not taken for this one
+    request->msgid = m_snmp->snmp_get_next_msgid();
     return exchange(request);
 }
 
@@ -181,10 +161,10 @@ snmp_pdu *TSnmpClient::singleRequest(int command, const QString &oidText)
 {
     oid name[MAX_OID_LEN];
     size_t length = 0;
-    if (!m_session || !parseOid(oidText, name, &length))
+    if (!m_session || !parseOid(*m_snmp, oidText, name, &length))
         return nullptr;
-    netsnmp_pdu *request = snmp_pdu_create(command);
-    snmp_add_null_var(request, name, length);
+    netsnmp_pdu *request = m_snmp->snmp_pdu_create(command);
+    m_snmp->snmp_add_null_var(request, name, length);
     return request;
 }
 
@@ -205,7 +185,7 @@ SnmpReply TSnmpClient::exchange(snmp_pdu *request)
     SnmpReply reply;
     netsnmp_pdu *response = nullptr;
     // The library frees the request in every case.
-    const int status = snmp_sess_synch_response(m_session, request, &response);
+    const int status = m_snmp->snmp_sess_synch_response(m_session, request, &response);
     if (status == STAT_SUCCESS && response) {
         reply.Received = true;
         reply.ErrorStatus = response->errstat;
@@ -214,7 +194,7 @@ SnmpReply TSnmpClient::exchange(snmp_pdu *request)
             reply.Bindings.append({oidText(v->name, v->name_length), valueText(v)});
     }
     if (response)
-        snmp_free_pdu(response);
+        m_snmp->snmp_free_pdu(response);
     return reply;
 }
 
@@ -222,23 +202,23 @@ QByteArray TSnmpClient::EncodedRequest()
 {
     if (!m_prepared || !m_session)
         return {};
-    netsnmp_pdu *request = snmp_clone_pdu(m_prepared);
+    netsnmp_pdu *request = m_snmp->snmp_clone_pdu(m_prepared);
     // What the send path fills in from the session.
-    const netsnmp_session *session = snmp_sess_session(m_session);
+    netsnmp_session *session = m_snmp->snmp_sess_session(m_session);
     request->version = session->version;
-    request->reqid = snmp_get_next_reqid();
-    request->community = static_cast<u_char *>(netsnmp_memdup(session->community, session->community_len));
+    request->reqid = m_snmp->snmp_get_next_reqid();
+    request->community = static_cast<u_char *>(m_snmp->netsnmp_memdup(session->community, session->community_len));
     request->community_len = session->community_len;
     size_t size = 2048, offset = 0;
     auto *buffer = static_cast<u_char *>(malloc(size));
     QByteArray bytes;
-    if (buffer && snmp_build(&buffer, &size, &offset, snmp_sess_session(m_session), request) == SNMPERR_SUCCESS) {
+    if (buffer && m_snmp->snmp_build(&buffer, &size, &offset, session, request) == SNMPERR_SUCCESS) {
         // Reverse encoding builds the message at the end of the buffer.
         const bool reverse = !(request->flags & UCD_MSG_FLAG_FORWARD_ENCODE);
         bytes =
             QByteArray(reinterpret_cast<const char *>(reverse ? buffer + size - offset : buffer), qsizetype(offset));
     }
     free(buffer);
-    snmp_free_pdu(request);
+    m_snmp->snmp_free_pdu(request);
     return bytes;
 }

@@ -6,12 +6,7 @@
 #include <QStringList>
 
 struct snmp_pdu;
-
-// net-snmp's set-up, once per process; reads no MIB or config file. The first TSnmpClient calls it
-// on the thread that makes it, so the program pays for it on first use, not at start-up. init_snmp
-// is not thread-safe: call it (or make the first client) before any other thread uses the library.
-// Tests that use the library without a client call it themselves.
-void InitSnmpLibrary();
+struct NetSnmp;
 
 // Where the SNMP requests go.
 struct SnmpAgent {
@@ -37,7 +32,8 @@ struct SnmpReply {
 };
 
 // An SNMPv1 client of one agent over net-snmp's single-session API: one try, 5 seconds.
-// Used by one thread at a time. Its constructor starts the library (InitSnmpLibrary) on first use.
+// Used by one thread at a time. The first client opens and starts the library (OpenNetSnmp) on
+// the thread that makes it; without the library a client gets no reply.
 class TSnmpClient final {
 public:
     static constexpr int TimeoutMs = 5000;
@@ -64,6 +60,7 @@ private:
     SnmpReply exchange(snmp_pdu *request);
     snmp_pdu *singleRequest(int command, const QString &oid);
 
+    const NetSnmp *m_snmp;     // none when the library could not be opened
     void *m_session = nullptr; // none when the agent's address could not be used
     snmp_pdu *m_prepared = nullptr;
     QStringList m_preparedOids;

@@ -1,6 +1,8 @@
 #include "SnmpMonitor.h"
 
+#include "NetSnmp.h"
 #include "SnmpQueries.h"
+#include "i18n/Translator.h"
 #include "settings/Settings.h"
 
 TSnmpMonitor::TSnmpMonitor(LogFunction addLog) : m_addLog(std::move(addLog)) {}
@@ -21,6 +23,11 @@ void TSnmpMonitor::StartSnmp()
     }
     if (Config.IP.isEmpty())
         return;
+    if (!OpenNetSnmp()) {
+        if (m_addLog)
+            m_addLog(Msg(Msgs::SnmpLibraryMissing).arg(NetSnmpError()));
+        return;
+    }
     m_thread = std::make_unique<TSnmpThread>(Config.SNMPIncoming, Config.SNMPOutgoing, Config.SNMPCommunity,
                                              Config.SNMPUptime, Config.IP, interval, Config.SNMPPort);
     connect(m_thread.get(), &TSnmpThread::Results, this, &TSnmpMonitor::takeResults);

@@ -1,11 +1,10 @@
 #include "SnmpQueries.h"
 
+#include "NetSnmp.h"
 #include "i18n/Translator.h"
 
 #include <QLocale>
 #include <QSet>
-#include <net-snmp/net-snmp-config.h>
-#include <net-snmp/net-snmp-includes.h>
 
 #include <optional>
 
@@ -196,6 +195,7 @@ QString OutgoingOidOf(int ifIndex)
 
 QString AgentErrorText(long errorStatus, const QString &oid)
 {
-    return Msg(Msgs::SnmpAgentError) + QString::fromLatin1(snmp_errstring(int(errorStatus))) +
-           QStringLiteral(", OID = ") + oid;
+    const NetSnmp *snmp = OpenNetSnmp(); // open: the error came through it
+    const QString reason = snmp ? QString::fromLatin1(snmp->snmp_errstring(int(errorStatus))) : QString();
+    return Msg(Msgs::SnmpAgentError) + reason + QStringLiteral(", OID = ") + oid;
 }

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "FreePort.h"
+#include "snmp/NetSnmp.h"
 #include "snmp/SnmpClient.h"
 
 // A UDP port on 127.0.0.1 that nobody uses at this moment.

@@ -70,10 +70,17 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TARMON_HOMEPAGE})
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The shared libraries the program links come from dpkg-shlibdeps. Qt loads the SQLite driver of the
-# line history and the SVG icon engine (libqt6svg6) as plugins at run time, which dpkg-shlibdeps cannot
-# see.
+# line history and the SVG icon engine (libqt6svg6) as plugins at run time, and the program opens
+# net-snmp when SNMP is first used, which dpkg-shlibdeps cannot see.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+get_filename_component(netsnmp_folder ${NETSNMP_LIBRARY} DIRECTORY)
+execute_process(COMMAND dpkg-query -S ${netsnmp_folder}/${NETSNMP_SONAME} OUTPUT_VARIABLE netsnmp_owner
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+string(REGEX REPLACE ":.*" "" netsnmp_package "${netsnmp_owner}") # libsnmp40:amd64: /usr/lib/...
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6svg6")
+if(netsnmp_package)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${netsnmp_package}")
+endif()
 # Qt's own buttons (Yes, No, Cancel) in Russian with the built-in texts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 

@@ -42,13 +42,27 @@ public:
         return settingsDialog();
     }
     void ShowError(const QString &text) override { errors << text; }
-    void ShowNotice(const QString &summary, const QString &text, bool) override { notices << summary + text; }
+    AlarmNotifier *Notifier() override { return &notifier; }
     void ShowHealth(AlarmSeverity severity, const QString &summary) override
     {
         worst = severity;
         health = summary;
     }
-    QStringList notices;
+    // What the controller tells the desktop, each call as a line.
+    struct Notices final : AlarmNotifier {
+        bool enabled = true;
+        QStringList told;
+        void SetEnabled(bool on) override { enabled = on; }
+        void Raise(const QString &key, const QString &summary, const QString &body) override
+        {
+            told << QStringLiteral("raise %1: %2: %3").arg(key, summary, body);
+        }
+        void Clear(const QString &key, const QString &summary, const QString &body) override
+        {
+            told << QStringLiteral("clear %1: %2: %3").arg(key, summary, body);
+        }
+        void Tell(const QString &summary, const QString &body) override { told << summary + QStringLiteral(": ") + body; }
+    } notifier;
     AlarmSeverity worst = AlarmSeverity::None;
     QString health;
 };
@@ -373,7 +387,8 @@ private slots:
         m_view.settingsDialog = [] { return true; };
         m_controller->EditSettings();
         QCOMPARE(m_view.logs.filter(QStringLiteral("Тревога снята: ")).size(), 1);
-        QVERIFY(m_view.notices.isEmpty()); // notifications are off
+        QVERIFY(!m_view.notifier.enabled);
+        QCOMPARE(m_view.notifier.told.filter(QStringLiteral("Тревога")).size(), 2); // the raise and its clear
     }
 
     // The SNMP polls count toward the billing period: 80 % and 100 % of the quota are told once

@@ -129,6 +129,35 @@ private slots:
         QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("History.sqlite"))));
     }
 
+    // No GUI or D-Bus library is mapped, and net-snmp (with the OpenSSL it brings) only while SNMP
+    // is on: the monitor's memory is what it uses.
+    void mapsOnlyTheLibrariesItUses_data()
+    {
+        QTest::addColumn<bool>("snmp");
+        QTest::newRow("SNMP off") << false;
+        QTest::newRow("SNMP on") << true;
+    }
+    void mapsOnlyTheLibrariesItUses()
+    {
+        QFETCH(bool, snmp);
+        QTemporaryDir home;
+        writeSettings(home, [snmp] { Config.SNMPEnabled = snmp; });
+        QProcess process;
+        start(process, home.path());
+        QVERIFY(loggedIn(process));
+        const auto mapped = [&process](const char *library) {
+            QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(mapped("/libnetsnmp.so"), snmp, 10000);
+        QCOMPARE(mapped("/libcrypto.so"), snmp);
+        for (const char *library : {"/libQt6Gui.so", "/libQt6Widgets.so", "/libQt6DBus.so"})
+            QVERIFY2(!mapped(library), library);
+        process.terminate();
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 0);
+    }
+
     // A Prometheus server scrapes the monitor every second: its query API gives the simulator's DS
     // rate in bytes per second, and a resync count that rises by one with the simulator's resync.
     void prometheusScrapesTheMonitor()

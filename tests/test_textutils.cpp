@@ -1,4 +1,5 @@
 #include "base/Cp1251.h"
+#include "base/DateText.h"
 #include "base/TextUtils.h"
 #include "modem/ModemAnswers.h"
 #include "modem/StatusLook.h"
@@ -144,6 +145,26 @@ private slots:
         const QString enabled = QString::number(b.telnetOn) + QString::number(b.telnetOff) +
                                 QString::number(b.pppoeOn) + QString::number(b.pppoeOff) + QString::number(b.dynDNS);
         QTEST(enabled, "enabled");
+    }
+
+    // Times are written without the zone name the locale's long format ends or starts with.
+    void timeTextWithoutZone_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ru_RU, zone last") << QStringLiteral("ru_RU") << QStringLiteral("13:02:03");
+        QTest::newRow("en_US, after AM/PM") << QStringLiteral("en_US") << QStringLiteral("1:02:03 PM");
+        QTest::newRow("zh_CN, zone first") << QStringLiteral("zh_CN") << QStringLiteral("13:02:03");
+        QTest::newRow("ko_KR, words around") << QStringLiteral("ko_KR") << QStringLiteral("오후 1시 2분 3초");
+    }
+    void timeTextWithoutZone()
+    {
+        QFETCH(QString, locale);
+        const QLocale saved;
+        QLocale::setDefault(QLocale(locale));
+        const QString text = TimeText(QTime(13, 2, 3));
+        QLocale::setDefault(saved);
+        QTEST(text, "text");
     }
 
     void codePage_data()

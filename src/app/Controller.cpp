@@ -1,7 +1,6 @@
 #include "Controller.h"
 
 #include "LineSampleOf.h"
-#include "Product.h"
 #include "base/Clock.h"
 #include "base/FileError.h"
 #include "base/IniFile.h"
@@ -19,11 +18,7 @@
 TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFunction sleep)
     : m_view(view), m_session(view, *this, std::move(sleep)),
       m_snmp([&view](const QString &text) { view.AddLog(text); }),
-      m_dynDNS(*this, [this] { return DynDNSSessionFor(m_session.LoggedIn(), m_session.State().CurrentIP); }),
-      m_notifier(QString::fromLatin1(Product::Name), QString::fromLatin1(Product::Abbreviation),
-                 [this](const QString &summary, const QString &text, DesktopNotifier::Urgency urgency) {
-                     m_view.ShowNotice(summary, text, urgency == DesktopNotifier::Urgency::Critical);
-                 })
+      m_dynDNS(*this, [this] { return DynDNSSessionFor(m_session.LoggedIn(), m_session.State().CurrentIP); })
 {
     SetLogFolder(Paths::LogFolder());
     SetLogWriteReceiver([this](const LogWriteReport &report) { showLogWrite(report); });
@@ -257,7 +252,8 @@ void TarmonController::applyAlarms()
                                  .dynDnsRefused = Config.AlarmDynDnsRefused,
                                  .quotaWarning = Config.AlarmQuota80,
                                  .quotaExceeded = Config.AlarmQuota100};
-    m_notifier.SetEnabled(Config.AlarmNotify);
+    if (AlarmNotifier *notifier = m_view.Notifier())
+        notifier->SetEnabled(Config.AlarmNotify);
     tellAlarms(m_alarms.SetSettings(settings, Clock::Now().toSecsSinceEpoch()));
 }
 
@@ -329,6 +325,7 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
 {
     if (changes.isEmpty())
         return;
+    AlarmNotifier *notifier = m_view.Notifier();
     for (const AlarmChange &change : changes) {
         const QString key = QString::number(int(change.rule));
         switch (change.type) {
@@ -337,16 +334,19 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
                 rememberQuotaRaise(change.rule);
             m_view.AddLog(Msg(Msgs::AlarmRaisedTitle) + QStringLiteral(": ") + change.text);
             recordEvent(EventKind::AlarmRaised, change.text);
-            m_notifier.Raise(key, Msg(Msgs::AlarmRaisedTitle), change.text);
+            if (notifier)
+                notifier->Raise(key, Msg(Msgs::AlarmRaisedTitle), change.text);
             break;
         case AlarmChange::Type::Cleared:
             m_view.AddLog(Msg(Msgs::AlarmClearedTitle) + QStringLiteral(": ") + change.text);
             recordEvent(EventKind::AlarmCleared, change.text);
-            m_notifier.Clear(key, Msg(Msgs::AlarmClearedTitle), change.text);
+            if (notifier)
+                notifier->Clear(key, Msg(Msgs::AlarmClearedTitle), change.text);
             break;
         case AlarmChange::Type::Notice:
             m_view.AddLog(change.text);
-            m_notifier.Tell(Msg(Msgs::AlarmNoticeTitle), change.text);
+            if (notifier)
+                notifier->Tell(Msg(Msgs::AlarmNoticeTitle), change.text);
             break;
         }
     }

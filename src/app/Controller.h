@@ -9,7 +9,7 @@
 #include "ipacc/IpAccounts.h"
 #include "line/BitTable.h"
 #include "modem/ModemSession.h"
-#include "notify/DesktopNotifier.h"
+#include "notify/AlarmNotifier.h"
 #include "snmp/SnmpMonitor.h"
 #include "snmp/UsageMeter.h"
 #include "syslog/SyslogReceiver.h"
@@ -29,9 +29,8 @@ public:
     virtual bool ExecSettingsDialog() = 0;
     // An error the user should act on while the program goes on; shown after the current step.
     virtual void ShowError(const QString &text) = 0;
-    // An alarm raised or cleared, where no desktop notification service answered: the tray's
-    // message, if there is a tray. The event log has the line already.
-    virtual void ShowNotice(const QString &summary, const QString &text, bool critical) = 0;
+    // Where alarms are told beyond the event log; none in a program without windows.
+    virtual AlarmNotifier *Notifier() = 0;
     // The worst alarm held and the line's figures, for the tray icon's mark and tooltip.
     virtual void ShowHealth(AlarmSeverity worst, const QString &summary) = 0;
 };
@@ -138,7 +137,6 @@ private:
     UsageMeter m_usageMeter;
     UsageWatch m_usage;
     std::optional<std::pair<AlarmSeverity, QString>> m_shownHealth;
-    DesktopNotifier m_notifier;
     bool m_startupDone = false;
     bool m_editingSettings = false;
 };

@@ -20,7 +20,7 @@ public:
     void ApplyViewSettings() override {}
     bool ExecSettingsDialog() override;
     void ShowError(const QString &text) override;
-    void ShowNotice(const QString &, const QString &, bool) override {} // the event log has the line
+    AlarmNotifier *Notifier() override { return nullptr; } // the event log has the line
     void ShowHealth(AlarmSeverity, const QString &) override {}
 
 private:

@@ -69,7 +69,12 @@ template <typename T> T *TTarmonForm::own(T *component, const char *name)
     return OwnComponent(this, component, QLatin1String(name));
 }
 
-TTarmonForm::TTarmonForm(QWidget *parent) : QWidget(parent)
+TTarmonForm::TTarmonForm(QWidget *parent)
+    : QWidget(parent),
+      m_notifier(QString::fromLatin1(Product::Name), QString::fromLatin1(Product::Abbreviation),
+                 [this](const QString &summary, const QString &text, DesktopNotifier::Urgency urgency) {
+                     showTrayMessage(summary, text, urgency);
+                 })
 {
     initResources();
     InstallTabBarAccessibility(); // before the first tab bar: an accessible interface is kept for life
@@ -455,8 +460,9 @@ bool TTarmonForm::ExecSettingsDialog()
     return m_dialogs.settings && m_dialogs.settings()->exec() == QDialog::Accepted;
 }
 
-void TTarmonForm::ShowNotice(const QString &summary, const QString &text, bool critical)
+void TTarmonForm::showTrayMessage(const QString &summary, const QString &text, DesktopNotifier::Urgency urgency)
 {
+    const bool critical = urgency == DesktopNotifier::Urgency::Critical;
     if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages())
         TrayIcon->showMessage(summary, text, critical ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controller.h"
+#include "notify/DesktopNotifier.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -56,7 +57,7 @@ public:
     void ApplyViewSettings() override;
     bool ExecSettingsDialog() override;
     void ShowError(const QString &text) override;
-    void ShowNotice(const QString &summary, const QString &text, bool critical) override;
+    AlarmNotifier *Notifier() override { return &m_notifier; }
     void ShowHealth(AlarmSeverity worst, const QString &summary) override;
 
     // Toolbar and tray menu actions.
@@ -103,6 +104,10 @@ private:
     QString dynDNSHint() const;
     void updateCycling();
 
+    // An alarm the desktop's notification service did not take goes to the tray's message.
+    void showTrayMessage(const QString &summary, const QString &text, DesktopNotifier::Urgency urgency);
+
+    DesktopNotifier m_notifier;
     TarmonController m_controller{*this};
     bool m_closing = false;
     bool m_startupQueued = false;

@@ -1,7 +1,6 @@
 #include "DateText.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace {
 
@@ -10,11 +9,37 @@ QString shortDateFormat()
     return QLocale().dateFormat(QLocale::ShortFormat);
 }
 
-// The long time format without its time-zone name.
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// The long time format without its time-zone name: a word of t's and the spaces around it.
 QString longTimeFormat()
 {
-    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b\\s*"));
-    return QLocale().timeFormat(QLocale::LongFormat).replace(zone, QString()).trimmed();
+    const QString format = QLocale().timeFormat(QLocale::LongFormat);
+    QString kept;
+    for (qsizetype i = 0; i < format.size();) {
+        qsizetype end = i;
+        while (end < format.size() && format[end] == u't')
+            ++end;
+        if (end == i) {
+            kept += format[i++];
+            continue;
+        }
+        const bool zone = (i == 0 || !isWordCharacter(format[i - 1])) &&
+                          (end == format.size() || !isWordCharacter(format[end]));
+        if (zone) {
+            while (!kept.isEmpty() && kept.back().isSpace())
+                kept.chop(1);
+            while (end < format.size() && format[end].isSpace())
+                ++end;
+        } else {
+            kept += format.mid(i, end - i);
+        }
+        i = end;
+    }
+    return kept.trimmed();
 }
 
 // A two-digit year reads as 19xx; keep it within a century of now.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AlarmNotifier.h"
+
 #include <QDBusConnection>
 #include <QHash>
 #include <QObject>
@@ -13,7 +15,7 @@ class QDBusMessage;
 // (org.freedesktop.Notifications.Notify), without waiting for the service on the calling thread.
 // A clear replaces the notification of its raise, so the desktop shows one entry per spell.
 // Where the service does not answer, or answers wrongly, the fallback shows the texts instead.
-class DesktopNotifier final : public QObject {
+class DesktopNotifier final : public QObject, public AlarmNotifier {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DesktopNotifier)
 public:
@@ -28,13 +30,13 @@ public:
 
     // Off: nothing is sent and the fallback is not called, also for calls still unanswered; spells
     // raised before are forgotten.
-    void SetEnabled(bool enabled);
+    void SetEnabled(bool enabled) override;
 
     // alarmKey names the alarm; a raise of an alarm already raised replaces its notification.
-    void Raise(const QString &alarmKey, const QString &summary, const QString &body);
-    void Clear(const QString &alarmKey, const QString &summary, const QString &body);
+    void Raise(const QString &alarmKey, const QString &summary, const QString &body) override;
+    void Clear(const QString &alarmKey, const QString &summary, const QString &body) override;
     // A notice that is not held (a new WAN address): urgency normal, replaces nothing.
-    void Tell(const QString &summary, const QString &body);
+    void Tell(const QString &summary, const QString &body) override;
 
     int ActiveSpells() const { return int(m_spells.size()); } // raised and not yet cleared
 

@@ -141,7 +141,7 @@ int main(int argc, char *argv[])
     const long headlessKiB = residentKiB(headless.pid()), desktopKiB = residentKiB(desktop.pid());
     std::printf("headless: RSS %.1f MB, CPU %.3f %% over the last minute\n", double(headlessKiB) / 1024, cpu[0] * 100);
     std::printf("desktop:  RSS %.1f MB, CPU %.3f %% over the last minute\n", double(desktopKiB) / 1024, cpu[1] * 100);
-    std::printf("headless/desktop RSS %.0f %% (goal < 40 %%)\n",
+    std::printf("headless/desktop RSS %.1f %% (goal < 40 %%)\n",
                 desktopKiB > 0 ? 100.0 * double(headlessKiB) / double(desktopKiB) : 0.0);
     std::printf("headless monitor logged in to the simulator: %s\n",
                 httpGet(headlessPort, MetricsRequest).contains("\ntarmon_modem_reachable 1") ? "yes" : "no");

@@ -61,7 +61,10 @@ public:
         {
             told << QStringLiteral("clear %1: %2: %3").arg(key, summary, body);
         }
-        void Tell(const QString &summary, const QString &body) override { told << summary + QStringLiteral(": ") + body; }
+        void Tell(const QString &summary, const QString &body) override
+        {
+            told << summary + QStringLiteral(": ") + body;
+        }
     } notifier;
     AlarmSeverity worst = AlarmSeverity::None;
     QString health;

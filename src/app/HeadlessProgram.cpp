@@ -11,6 +11,9 @@
 int main(int argc, char *argv[])
 {
     ReturnFreedMemoryPromptly();
+    // Its patterns run once a poll: interpreted, they need no JIT compiler in memory and no
+    // writable executable pages.
+    qputenv("QT_ENABLE_REGEXP_JIT", "0");
     // Settings, logs and the one-monitor lock are tarmon's: the one beside this program (the build
     // tree), else the installed one.
     const QString beside = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath() +

@@ -34,8 +34,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSvgRenderer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -58,6 +60,23 @@ QIcon icon(const char *name)
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
 }
 
+// The window's icon at the sizes an X11 window's icon is sent in, drawn from one reading of the
+// file: an icon of the file itself would read it again for each size when the window is made.
+QIcon drawnWindowIcon()
+{
+    QSvgRenderer image(QStringLiteral(":/icons/modem_green.svg"));
+    QIcon icon;
+    for (const int side : {16, 32, 48, 64}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        image.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 QColor rgb(unsigned value)
 {
     return QColor::fromRgb(QRgb(0xFF000000u | value));
@@ -70,17 +89,15 @@ template <typename T> T *TTarmonForm::own(T *component, const char *name)
 }
 
 TTarmonForm::TTarmonForm(QWidget *parent)
-    : QWidget(parent),
-      m_notifier(QString::fromLatin1(Product::Name), QString::fromLatin1(Product::Abbreviation),
-                 [this](const QString &summary, const QString &text, DesktopNotifier::Urgency urgency) {
-                     showTrayMessage(summary, text, urgency);
-                 })
+    : QWidget(parent), m_notifier(QString::fromLatin1(Product::Name), QString::fromLatin1(Product::Abbreviation),
+                                  [this](const QString &summary, const QString &text,
+                                         DesktopNotifier::Urgency urgency) { showTrayMessage(summary, text, urgency); })
 {
     initResources();
     InstallTabBarAccessibility(); // before the first tab bar: an accessible interface is kept for life
     setObjectName(QStringLiteral("TarmonForm"));
     setWindowTitle(QString::fromUtf8(Product::Name));
-    setWindowIcon(icon("modem_green"));
+    setWindowIcon(drawnWindowIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);

@@ -27,8 +27,8 @@ QString longTimeFormat()
             kept += format[i++];
             continue;
         }
-        const bool zone = (i == 0 || !isWordCharacter(format[i - 1])) &&
-                          (end == format.size() || !isWordCharacter(format[end]));
+        const bool zone =
+            (i == 0 || !isWordCharacter(format[i - 1])) && (end == format.size() || !isWordCharacter(format[end]));
         if (zone) {
             while (!kept.isEmpty() && kept.back().isSpace())
                 kept.chop(1);

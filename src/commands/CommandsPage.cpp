@@ -8,8 +8,8 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QIcon>
 #include <QLineEdit>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,7 +44,8 @@ TCommandsPage::TCommandsPage(QWidget *sheet, QObject *owner, ModemLink &modem)
     });
 
     ExecuteCommandButton = OwnComponent(owner, new QToolButton(Panel2), QStringLiteral("ExecuteCommandButton"));
-    ExecuteCommandButton->setIcon(ExecuteCommandButton->style()->standardIcon(QStyle::SP_MediaPlay));
+    // An icon of our own: the style's would look through the desktop's icon themes first.
+    ExecuteCommandButton->setIcon(QIcon(QStringLiteral(":/icons/tool_run.svg")));
     ExecuteCommandButton->setToolTip(QStringLiteral("Выполнить команду"));
     NameByHint(ExecuteCommandButton);
     ExecuteCommandButton->setEnabled(false);

@@ -4,6 +4,7 @@
 #include "platform/Autorun.h"
 #include "widgets/IpAddressEdit.h"
 #include "widgets/MemoLog.h"
+#include "widgets/SvgIcon.h"
 #include "widgets/TabBarAccessible.h"
 
 #include <QAccessible>
@@ -166,6 +167,35 @@ void addressBox_data()
         bar->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(pages.currentIndex(), 0);
         QCOMPARE(selected(), QList<int>{0});
+    }
+
+    // An SVG icon drawn on first use looks as Qt's own icon of the file: in each size (a screen
+    // of twice the density too) and in each mode the style draws.
+    void svgIconDrawsAsQtDoes_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<qreal>("density");
+        QTest::addColumn<QIcon::Mode>("mode");
+        QTest::newRow("tab, normal") << 16 << 1.0 << QIcon::Normal;
+        QTest::newRow("tool button, disabled") << 24 << 1.0 << QIcon::Disabled;
+        QTest::newRow("tray, dense screen") << 22 << 2.0 << QIcon::Normal;
+        QTest::newRow("window, active") << 64 << 1.0 << QIcon::Active;
+    }
+    void svgIconDrawsAsQtDoes()
+    {
+        QFETCH(int, side);
+        QFETCH(qreal, density);
+        QFETCH(QIcon::Mode, mode);
+        QFile svg(m_dir.filePath(QStringLiteral("mark.svg")));
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg width=\"24\" height=\"24\" viewBox=\"0 0 24 24\">"
+                  "<circle cx=\"12\" cy=\"12\" r=\"9\" fill=\"#43a047\" stroke=\"#2e7d32\" stroke-width=\"2\"/></svg>");
+        svg.close();
+        const QPixmap ours = SvgIcon(svg.fileName()).pixmap(QSize(side, side), density, mode);
+        const QPixmap qts = QIcon(svg.fileName()).pixmap(QSize(side, side), density, mode);
+        QCOMPARE(ours.deviceIndependentSize(), qts.deviceIndependentSize());
+        QCOMPARE(ours.toImage().convertToFormat(QImage::Format_ARGB32),
+                 qts.toImage().convertToFormat(QImage::Format_ARGB32));
     }
 };
 

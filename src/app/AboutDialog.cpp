@@ -4,6 +4,7 @@
 #include "i18n/Components.h"
 #include "widgets/FixedDialogFrame.h"
 #include "widgets/ShadowLabel.h"
+#include "widgets/SvgIcon.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -28,7 +29,7 @@ TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(14, 14, 100, 105);
     image->setAlignment(Qt::AlignCenter);
-    image->setPixmap(QIcon(QStringLiteral(":/icons/modem_green.svg")).pixmap(96, 96));
+    image->setPixmap(SvgIcon(QStringLiteral(":/icons/modem_green.svg")).pixmap(96, 96));
 
     VersionLabel = new TShadowLabel(QStringLiteral("Tarsel Monintor Версия  "), this);
     VersionLabel->setObjectName(QStringLiteral("VersionLabel"));

@@ -23,6 +23,7 @@
 #include "widgets/MessageBoxes.h"
 #include "widgets/NamedByHint.h"
 #include "widgets/Shape.h"
+#include "widgets/SvgIcon.h"
 #include "widgets/TabBarAccessible.h"
 
 #include <QAction>
@@ -34,10 +35,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -57,24 +56,7 @@ constexpr int CycleIntervalMs = 250;
 
 QIcon icon(const char *name)
 {
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
-}
-
-// The window's icon at the sizes an X11 window's icon is sent in, drawn from one reading of the
-// file: an icon of the file itself would read it again for each size when the window is made.
-QIcon drawnWindowIcon()
-{
-    QSvgRenderer image(QStringLiteral(":/icons/modem_green.svg"));
-    QIcon icon;
-    for (const int side : {16, 32, 48, 64}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        image.render(&painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return SvgIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
 }
 
 QColor rgb(unsigned value)
@@ -97,7 +79,7 @@ TTarmonForm::TTarmonForm(QWidget *parent)
     InstallTabBarAccessibility(); // before the first tab bar: an accessible interface is kept for life
     setObjectName(QStringLiteral("TarmonForm"));
     setWindowTitle(QString::fromUtf8(Product::Name));
-    setWindowIcon(drawnWindowIcon());
+    setWindowIcon(icon("modem_green"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(ClientWidth, ClientHeight);

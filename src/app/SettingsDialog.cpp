@@ -9,6 +9,7 @@
 #include "widgets/ColorButton.h"
 #include "widgets/FixedDialogFrame.h"
 #include "widgets/IpAddressEdit.h"
+#include "widgets/SvgIcon.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -321,7 +322,7 @@ void TSettingsForm::buildExtraPage()
     for (QLineEdit *edit : {EditStartPoe, EditDropPoe})
         edit->setMinimumWidth(330);
     auto *defaults = own(new QToolButton(p), "DefaultButtonExtra");
-    defaults->setIcon(QIcon(QStringLiteral(":/icons/tool_reload.svg")));
+    defaults->setIcon(SvgIcon(QStringLiteral(":/icons/tool_reload.svg")));
     defaults->setToolTip(QStringLiteral("Восстановить значения по умолчанию"));
     connect(defaults, &QToolButton::clicked, this, &TSettingsForm::DefaultButtonExtraClick);
     PPPTimeEdit = spinBox(p, "PPPTimeEdit", 1, 20, 1);
@@ -396,7 +397,7 @@ void TSettingsForm::buildSnmpPage()
     CheckBoxShowSNMP = checkBox(p, "CheckBoxShowSNMP", QStringLiteral("Показывать закладку SNMP в основном окне"));
     const auto pictureButton = [&](const char *name, const char *icon, const QString &hint) {
         auto *b = own(new QToolButton(p), name);
-        b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
+        b->setIcon(SvgIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
         b->setToolTip(hint);
         return b;
     };

@@ -4,6 +4,7 @@
 #include "settings/Settings.h"
 #include "widgets/MemoLog.h"
 #include "widgets/NamedByHint.h"
+#include "widgets/SvgIcon.h"
 #include "widgets/WaitCursor.h"
 
 #include <QApplication>
@@ -45,7 +46,7 @@ TCommandsPage::TCommandsPage(QWidget *sheet, QObject *owner, ModemLink &modem)
 
     ExecuteCommandButton = OwnComponent(owner, new QToolButton(Panel2), QStringLiteral("ExecuteCommandButton"));
     // An icon of our own: the style's would look through the desktop's icon themes first.
-    ExecuteCommandButton->setIcon(QIcon(QStringLiteral(":/icons/tool_run.svg")));
+    ExecuteCommandButton->setIcon(SvgIcon(QStringLiteral(":/icons/tool_run.svg")));
     ExecuteCommandButton->setToolTip(QStringLiteral("Выполнить команду"));
     NameByHint(ExecuteCommandButton);
     ExecuteCommandButton->setEnabled(false);

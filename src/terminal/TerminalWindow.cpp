@@ -8,6 +8,7 @@
 #include "modem/ModemLink.h"
 #include "settings/Settings.h"
 #include "widgets/NamedByHint.h"
+#include "widgets/SvgIcon.h"
 
 #include <QFrame>
 #include <QHelpEvent>
@@ -30,7 +31,7 @@ QToolButton *speedButton(QWidget *parent, const char *name, const QString &icon,
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setAutoRaise(true);
-    button->setIcon(QIcon(icon));
+    button->setIcon(SvgIcon(icon));
     button->setIconSize(QSize(24, 24));
     button->setToolTip(hint);
     NameByHint(button);

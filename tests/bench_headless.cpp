@@ -7,6 +7,7 @@
 // bench_headless [--minutes M]
 #include "settings/Settings.h"
 #include "support/FreePort.h"
+#include "support/NoDisplay.h"
 #include "support/ProcessProbe.h"
 #include "support/SimProcess.h"
 
@@ -27,14 +28,6 @@ namespace {
 
 constexpr int Scrapes = 1000;
 constexpr char MetricsRequest[] = "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-
-QProcessEnvironment withoutDisplay()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    return environment;
-}
 
 void writeSettings(const QTemporaryDir &home, int simPort, int metricsPort)
 {

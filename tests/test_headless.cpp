@@ -1,6 +1,8 @@
 // The monitor without windows, run as its own process: no display, no platform plugin.
 #include "ModemSim.h"
 #include "settings/Settings.h"
+#include "support/FreePort.h"
+#include "support/NoDisplay.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -11,7 +13,6 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,14 +23,6 @@
 class TestHeadless : public QObject {
     Q_OBJECT
     modemsim::ModemSim m_sim;
-
-    static QProcessEnvironment withoutDisplay()
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(name));
-        return environment;
-    }
 
     static void start(QProcess &process, const QString &home)
     {
@@ -49,13 +42,6 @@ class TestHeadless : public QObject {
         if (more)
             more();
         SaveConfig();
-    }
-
-    static int freePort()
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost);
-        return server.serverPort();
     }
 
     // The value of expression as Prometheus's query API gives it now; empty without one.
@@ -165,7 +151,7 @@ private slots:
         const QString prometheus = QStandardPaths::findExecutable(QStringLiteral("prometheus"));
         if (prometheus.isEmpty())
             QSKIP("prometheus is not installed");
-        const int metricsPort = freePort(), prometheusPort = freePort();
+        const int metricsPort = freePort(SOCK_STREAM), prometheusPort = freePort(SOCK_STREAM);
         m_sim.setMovingLine();
         QTemporaryDir home;
         writeSettings(home, [metricsPort] {

@@ -28,12 +28,12 @@ Opened open()
         return {std::nullopt, QString::fromLocal8Bit(dlerror())};
     NetSnmp functions;
     QString missing;
-#define NETSNMP_RESOLVE(name)                                                                                          \
+#define RESOLVE_FUNCTION(name)                                                                                         \
     functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(library, #name));                                \
     if (!functions.name)                                                                                               \
         missing = QStringLiteral(NETSNMP_SONAME ": ") + QLatin1String(#name);
-    NETSNMP_FUNCTIONS(NETSNMP_RESOLVE)
-#undef NETSNMP_RESOLVE
+    CALLED_NETSNMP_FUNCTIONS(RESOLVE_FUNCTION)
+#undef RESOLVE_FUNCTION
     if (!missing.isEmpty())
         return {std::nullopt, missing};
     functions.netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);

@@ -6,7 +6,7 @@
 #include <QString>
 
 // net-snmp's functions that the client calls, each by its own name.
-#define NETSNMP_FUNCTIONS(F)                                                                                           \
+#define CALLED_NETSNMP_FUNCTIONS(F)                                                                                    \
     F(init_snmp)                                                                                                       \
     F(netsnmp_ds_set_boolean)                                                                                          \
     F(netsnmp_memdup)                                                                                                  \
@@ -28,9 +28,9 @@
 // net-snmp, opened by the first SNMP client rather than linked: a program with SNMP off maps
 // neither it nor the OpenSSL it brings.
 struct NetSnmp {
-#define NETSNMP_POINTER(name) decltype(&::name) name = nullptr;
-    NETSNMP_FUNCTIONS(NETSNMP_POINTER)
-#undef NETSNMP_POINTER
+#define FUNCTION_POINTER(name) decltype(&::name) name = nullptr;
+    CALLED_NETSNMP_FUNCTIONS(FUNCTION_POINTER)
+#undef FUNCTION_POINTER
 };
 
 // The library, opened and started on the first call (reading no MIB or config file); nullptr

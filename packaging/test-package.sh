@@ -94,7 +94,8 @@ cat "$work/files"
 for file in /usr/bin/tarmon /usr/libexec/tarmon/tarmon-headless /usr/share/applications/tarmon.desktop /usr/share/icons/hicolor/scalable/apps/tarmon.svg \
     /usr/share/tarmon/English.lng /usr/share/tarmon/Russian.lng /usr/share/man/man1/tarmon.1.gz \
     /usr/share/metainfo/io.github.tarmon.metainfo.xml "/usr/lib/systemd/user/tarmon@.service" \
-    /usr/share/doc/tarmon/copyright /usr/share/doc/tarmon/changelog.gz; do
+    /usr/share/doc/tarmon/copyright /usr/share/doc/tarmon/changelog.gz /usr/lib/tarmon/libtarmon-http.so \
+    /usr/lib/tarmon/libtarmon-metrics.so; do
     [ -f "$file" ] || fail "$file is not installed"
 done
 
@@ -123,6 +124,26 @@ echo "$out"
 [ $status -eq 2 ] || fail "tarmon --headless without settings exited with status $status, not 2"
 grep -q "tarmon.INI" <<<"$out" || fail "tarmon --headless without settings does not name the file it expected"
 
+step "/usr/bin/tarmon --headless serving metrics: the installed program opens its installed module"
+metrics_home="$home/.local/share/tarmon/metrics"
+mkdir -p "$metrics_home"
+metrics_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf '[Settings]\nIP=127.0.0.1\nPort=9\n[Metrics]\nListen=127.0.0.1:%s\n' "$metrics_port" >"$metrics_home/tarmon.INI"
+HOME="$home" timeout 30 /usr/bin/tarmon --headless --home "$metrics_home" >"$work/headless.log" 2>&1 &
+headless=$!
+scrape=""
+for _ in $(seq 50); do
+    scrape=$( (exec 3<>"/dev/tcp/127.0.0.1/$metrics_port" && printf 'GET /metrics HTTP/1.0\r\n\r\n' >&3 && cat <&3) 2>/dev/null || true)
+    grep -q '^tarmon_build_info' <<<"$scrape" && break
+    sleep 0.2
+done
+kill -TERM $headless 2>/dev/null || true
+wait $headless || true
+grep -q "^tarmon_build_info{version=\"$version\"} 1" <<<"$scrape" || {
+    cat "$work/headless.log"
+    fail "the installed headless monitor served no metrics at 127.0.0.1:$metrics_port"
+}
+echo "served: $(grep '^tarmon_build_info' <<<"$scrape")"
 step "systemd-analyze verify tarmon@modem.service"
 # The unit as systemd reads it; a missing ExecStart program or a wrong key fails here.
 mkdir -p "$work/units"

@@ -5,6 +5,6 @@ if(NOT TARMON_TSAN_ONLY)
     # Run by hand: build/tests/bench_soak [exchanges] [modemsim] [tour rounds]; the simulator runs as its
     # own process. The tour opens every window: the windows' library.
     add_executable(bench_soak ${CMAKE_CURRENT_LIST_DIR}/bench_soak.cpp)
-    target_link_libraries(bench_soak PRIVATE tarmon_build_settings tarmon_gui Qt6::Test PkgConfig::NETSNMP)
+    target_link_libraries(bench_soak PRIVATE tarmon_build_settings tarmon_gui Qt6::Test Qt6::Network PkgConfig::NETSNMP)
     add_dependencies(bench_soak modemsim)
 endif()

@@ -6,7 +6,7 @@ if(NOT TARMON_TSAN_ONLY)
     tarmon_test(test_snmp tarmon_core test_snmp.cpp)
     tarmon_test(test_snmppage tarmon_gui test_snmppage.cpp)
     target_link_libraries(test_snmp PRIVATE PkgConfig::NETSNMP)
-    target_link_libraries(test_snmppage PRIVATE PkgConfig::NETSNMP)
+    target_link_libraries(test_snmppage PRIVATE PkgConfig::NETSNMP Qt6::Network)
     target_compile_definitions(test_snmppage PRIVATE ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
     # Benchmark, run by hand: build/tests/bench_snmp
     add_executable(bench_snmp bench_snmp.cpp)

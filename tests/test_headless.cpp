@@ -115,19 +115,23 @@ private slots:
         QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("History.sqlite"))));
     }
 
-    // No GUI or D-Bus library is mapped, and net-snmp (with the OpenSSL it brings) only while SNMP
-    // is on: the monitor's memory is what it uses.
+    // No GUI, D-Bus or network library is mapped; net-snmp (with the OpenSSL it brings) only while
+    // SNMP is on, the metrics web server only while it serves: the monitor's memory is what it uses.
     void mapsOnlyTheLibrariesItUses_data()
     {
-        QTest::addColumn<bool>("snmp");
-        QTest::newRow("SNMP off") << false;
-        QTest::newRow("SNMP on") << true;
+        QTest::addColumn<bool>("on");
+        QTest::newRow("SNMP and metrics off") << false;
+        QTest::newRow("SNMP and metrics on") << true;
     }
     void mapsOnlyTheLibrariesItUses()
     {
-        QFETCH(bool, snmp);
+        QFETCH(bool, on);
+        const int metricsPort = freePort(SOCK_STREAM);
         QTemporaryDir home;
-        writeSettings(home, [snmp] { Config.SNMPEnabled = snmp; });
+        writeSettings(home, [on, metricsPort] {
+            Config.SNMPEnabled = on;
+            Config.MetricsListen = on ? QStringLiteral("127.0.0.1:%1").arg(metricsPort) : QString();
+        });
         QProcess process;
         start(process, home.path());
         QVERIFY(loggedIn(process));
@@ -135,9 +139,11 @@ private slots:
             QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
             return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
         };
-        QTRY_COMPARE_WITH_TIMEOUT(mapped("/libnetsnmp.so"), snmp, 10000);
-        QCOMPARE(mapped("/libcrypto.so"), snmp);
-        for (const char *library : {"/libQt6Gui.so", "/libQt6Widgets.so", "/libQt6DBus.so"})
+        QTRY_COMPARE_WITH_TIMEOUT(mapped("/libnetsnmp.so"), on, 10000);
+        QCOMPARE(mapped("/libcrypto.so"), on);
+        for (const char *library : {"/libprometheus-cpp-pull.so", "/libcivetweb.so", "/libtarmon-metrics.so"})
+            QVERIFY2(mapped(library) == on, library);
+        for (const char *library : {"/libQt6Gui.so", "/libQt6Widgets.so", "/libQt6DBus.so", "/libQt6Network.so"})
             QVERIFY2(!mapped(library), library);
         process.terminate();
         QVERIFY(process.waitForFinished(10000));

@@ -1,16 +1,90 @@
 // The single-instance hand-over between copies of the program.
 #include "platform/SingleInstance.h"
+#include "platform/UniqueFd.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+sockaddr_un addressOf(const QString &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), std::min(sizeof address.sun_path - 1, std::size_t(bytes.size())));
+    return address;
+}
+
+// A socket at path as a copy would connect it; closed when that fails.
+UniqueFd connectedTo(const QString &path)
+{
+    UniqueFd client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr_un address = addressOf(path);
+    if (::connect(client.Get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        client.Reset();
+    return client;
+}
+
+// The socket a crashed copy leaves: the file of a socket that no longer listens.
+bool leaveStaleSocket(const QString &path)
+{
+    const UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr_un address = addressOf(path);
+    return ::bind(listener.Get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
+           ::listen(listener.Get(), 1) == 0;
+}
+
+bool hungUp(int socket)
+{
+    char byte;
+    const ssize_t size = ::recv(socket, &byte, 1, MSG_DONTWAIT);
+    return size == 0 || (size < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+QString fallbackFolder()
+{
+    return QStringLiteral("/tmp/tarmon-%1").arg(::getuid());
+}
+
+// A folder itself, not a link, of this user alone.
+bool isPrivate(const QString &folder)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+} // namespace
 
 class TestPlatform final : public QObject {
     Q_OBJECT
+    QTemporaryDir m_runtime; // 0700: what the session gives as $XDG_RUNTIME_DIR
+    QTemporaryDir m_root;
+
+    QString home() const { return m_root.filePath(QStringLiteral("home")); }
+    QString socketIn(const QString &folder) const
+    {
+        return folder + QLatin1Char('/') + SingleInstance::NameFor(home());
+    }
 
 private slots:
+    void init()
+    {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("home")));
+    }
+
     // clang-format off
     void oneCopyPerHomeFolder_data()
     {
@@ -39,6 +113,88 @@ private slots:
         QCOMPARE(second.BecomePrimary(), secondIsPrimary);
         if (!secondIsPrimary)
             QVERIFY(shown.wait());
+    }
+
+    // The socket lives only in a folder no one else can enter: the runtime folder when it is such,
+    // else a folder of the program's own; it goes when the first copy ends.
+    void socketFolder_data()
+    {
+        QTest::addColumn<QString>("runtime"); // relative to the test's folder; empty: not set
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("private runtime folder") << "runtime" << 0700 << true;
+        QTest::newRow("runtime folder open to others") << "runtime" << 0755 << false;
+        QTest::newRow("runtime folder through a link") << "link" << 0700 << false;
+        QTest::newRow("runtime folder not set") << "" << 0700 << false;
+    }
+    void socketFolder()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(int, mode);
+        QFETCH(bool, used);
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(mode)), 0);
+        QVERIFY(QFile::link(folder, root.filePath(QStringLiteral("link"))));
+        if (runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.filePath(runtime)));
+        const QString socket = socketIn(used ? folder : fallbackFolder());
+        {
+            SingleInstance first(home());
+            QVERIFY(first.BecomePrimary());
+            QVERIFY(QFileInfo::exists(socket));
+            QCOMPARE(QFileInfo::exists(socketIn(folder)), used);
+            QSignalSpy shown(&first, &SingleInstance::ShowRequested);
+            QVERIFY(!SingleInstance(home()).BecomePrimary());
+            QVERIFY(shown.wait());
+        }
+        QVERIFY(!QFileInfo::exists(socket));
+        QVERIFY(used || isPrivate(fallbackFolder()));
+    }
+
+    // A crashed copy's socket does not keep the next start from listening.
+    void staleSocketIsReplaced()
+    {
+        QVERIFY(leaveStaleSocket(socketIn(m_runtime.path())));
+        QVERIFY(QFileInfo::exists(socketIn(m_runtime.path())));
+        SingleInstance first(home());
+        QVERIFY(first.BecomePrimary());
+        QSignalSpy shown(&first, &SingleInstance::ShowRequested);
+        QVERIFY(!SingleInstance(home()).BecomePrimary());
+        QVERIFY(shown.wait());
+    }
+
+    // Only "show\n" shows the window; the first copy hangs up after at most that many bytes, and
+    // hears the next copy all the same.
+    void callerIsHeard_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<int>("shows");
+        QTest::newRow("show") << QByteArray("show\n") << 1;
+        QTest::newRow("other words") << QByteArray("hide\n") << 0;
+        QTest::newRow("show without its line end") << QByteArray("show") << 0;
+        QTest::newRow("nothing") << QByteArray() << 0;
+        QTest::newRow("a flood") << QByteArray(4096, 's') << 0;
+    }
+    void callerIsHeard()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(int, shows);
+        SingleInstance first(home());
+        QVERIFY(first.BecomePrimary());
+        QSignalSpy shown(&first, &SingleInstance::ShowRequested);
+        const UniqueFd caller = connectedTo(socketIn(m_runtime.path()));
+        QVERIFY(caller.IsOpen());
+        QCOMPARE(::send(caller.Get(), message.constData(), std::size_t(message.size()), MSG_NOSIGNAL),
+                 ssize_t(message.size()));
+        ::shutdown(caller.Get(), SHUT_WR);
+        QTRY_VERIFY(hungUp(caller.Get()));
+        QCOMPARE(shown.count(), shows);
+        QVERIFY(!SingleInstance(home()).BecomePrimary());
+        QTRY_COMPARE(shown.count(), shows + 1);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "base/IniFile.h"
 #include "log/LogFiles.h"
 #include "modem/ModemSession.h"
+#include "platform/UniqueFd.h"
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
 #include "support/RecordingHost.h"
@@ -9,6 +10,7 @@
 #include "terminal/AutoLogin.h"
 #include "terminal/CsiGuard.h"
 #include "terminal/ScreenReading.h"
+#include "terminal/TelnetConnection.h"
 #include "terminal/TerminalWidget.h"
 #include "terminal/TerminalWindow.h"
 #include "terminal/VtScreen.h"
@@ -26,7 +28,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <cerrno>
 #include <functional>
+#include <memory>
+#include <vector>
 
 using modemsim::ModemSim;
 
@@ -56,6 +61,112 @@ QStringList lines(const std::vector<std::string> &received)
         result << FromAnsi(QByteArray::fromStdString(line));
     return result;
 }
+
+// A telnet server on a loopback address that the test drives byte by byte; every call returns at
+// once, so QTRY_ can poll it.
+class Peer {
+public:
+    explicit Peer(int family = AF_INET, int receiveBufferBytes = 0)
+        : m_listener(::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))
+    {
+        if (receiveBufferBytes > 0) // taken over by the connections
+            ::setsockopt(m_listener.Get(), SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
+        sockaddr_in v4{};
+        v4.sin_family = AF_INET;
+        v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in6 v6{};
+        v6.sin6_family = AF_INET6;
+        v6.sin6_addr = in6addr_loopback;
+        const bool isV6 = family == AF_INET6;
+        auto *address = isV6 ? reinterpret_cast<sockaddr *>(&v6) : reinterpret_cast<sockaddr *>(&v4);
+        socklen_t size = isV6 ? sizeof v6 : sizeof v4;
+        ::bind(m_listener.Get(), address, size);
+        ::listen(m_listener.Get(), 8);
+        ::getsockname(m_listener.Get(), address, &size);
+        m_port = ntohs(isV6 ? v6.sin6_port : v4.sin_port);
+    }
+
+    quint16 port() const { return m_port; }
+    int connections()
+    {
+        while (true) {
+            UniqueFd accepted(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+            if (!accepted.IsOpen())
+                return int(m_connections.size());
+            m_connections.push_back(std::move(accepted));
+        }
+    }
+    // To the latest connection; a few bytes, which the socket takes whole.
+    void send(QByteArrayView bytes)
+    {
+        QCOMPARE(::send(m_connections.back().Get(), bytes.data(), std::size_t(bytes.size()), MSG_NOSIGNAL),
+                 ssize_t(bytes.size()));
+    }
+    void endSending() { ::shutdown(m_connections.back().Get(), SHUT_WR); }
+    const QByteArray &received()
+    {
+        readAll();
+        return m_received;
+    }
+    bool hungUp() // the latest connection's client closed it
+    {
+        readAll();
+        return m_hungUp;
+    }
+
+private:
+    void readAll()
+    {
+        if (m_connections.empty() || m_hungUp)
+            return;
+        char buffer[64 * 1024];
+        ssize_t size;
+        while ((size = ::recv(m_connections.back().Get(), buffer, sizeof buffer, 0)) > 0)
+            m_received.append(buffer, size);
+        m_hungUp = size == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+    UniqueFd m_listener;
+    quint16 m_port = 0;
+    std::vector<UniqueFd> m_connections;
+    QByteArray m_received; // from the latest connection
+    bool m_hungUp = false;
+};
+
+constexpr int SlowPeerBuffer = 4096; // a peer's receive buffer, so that its client's fill up soon
+
+// How many bytes the kernel's buffers take from a client whose peer does not read.
+qsizetype kernelTakes()
+{
+    Peer peer(AF_INET, SlowPeerBuffer);
+    const UniqueFd client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(peer.port());
+    if (::connect(client.Get(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+        return 0;
+    const QByteArray piece(64 * 1024, 'k');
+    qsizetype taken = 0;
+    ssize_t size;
+    while ((size = ::send(client.Get(), piece.constData(), std::size_t(piece.size()), MSG_DONTWAIT | MSG_NOSIGNAL)) > 0)
+        taken += size;
+    return taken;
+}
+
+// A connection and what it reported.
+struct Telnet {
+    std::unique_ptr<TTelnetConnection> connection = std::make_unique<TTelnetConnection>();
+    QSignalSpy connected{connection.get(), &TTelnetConnection::SessionConnected};
+    QSignalSpy closed{connection.get(), &TTelnetConnection::SessionClosed};
+    QByteArray data; // of every DataAvailable
+
+    Telnet()
+    {
+        QObject::connect(connection.get(), &TTelnetConnection::DataAvailable, connection.get(),
+                         [this](const QByteArray &chunk) { data += chunk; });
+    }
+};
 
 } // namespace
 
@@ -512,6 +623,170 @@ private slots:
         QVERIFY(!session.HasWorker());
         QCOMPARE(host.statusShown, 0);
         QCOMPARE(sim.connectionCount(), 1);
+    }
+
+    // The session's bytes both ways with the telnet negotiation, however the host is given.
+    void telnetSession_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("family");
+        QTest::newRow("IPv4 address") << "127.0.0.1" << int(AF_INET);
+        QTest::newRow("IPv6 address") << "::1" << int(AF_INET6);
+        QTest::newRow("host name, looked up on a thread") << "localhost" << int(AF_INET);
+    }
+    void telnetSession()
+    {
+        QFETCH(QString, host);
+        QFETCH(int, family);
+        Peer peer(family);
+        if (peer.port() == 0)
+            QSKIP("No loopback address of this family");
+        Telnet telnet;
+        telnet.connection->Connect(host, peer.port());
+        QVERIFY(!telnet.connection->IsConnected()); // the outcome comes from the event loop
+        telnet.connection->Send("lost");            // not connected yet
+        QTRY_COMPARE(telnet.connected.count(), 1);
+        QVERIFY(telnet.connection->IsConnected());
+        QTRY_COMPARE(peer.connections(), 1);
+
+        peer.send("\xff\xfd\x18"             // DO TTYPE
+                  "\xff\xfa\x18\x01\xff\xf0" // SB TTYPE SEND SE
+                  "hello \xff\xff!");        // an escaped 255 in the data
+        QTRY_COMPARE(telnet.data, QByteArray("hello \xff!"));
+        QTRY_COMPARE(peer.received(), QByteArrayLiteral("\xff\xfb\x18"                     // WILL TTYPE
+                                                        "\xff\xfa\x18\x00VT100\xff\xf0")); // SB TTYPE IS VT100 SE
+        telnet.connection->Send("a\xff\r\n");
+        QTRY_VERIFY(peer.received().endsWith("a\xff\xff\r\n")); // escaping only
+        QCOMPARE(telnet.closed.count(), 0);
+    }
+
+    // SessionClosed, from the event loop, when the connection never comes about.
+    void sessionNeverComes_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("refused") << "127.0.0.1";
+        QTest::newRow("refused at every address of a name") << "localhost";
+        QTest::newRow("no host") << "";
+        QTest::newRow("no host name") << "no such host";
+        QTest::newRow("NUL inside an address") << QStringLiteral("127.0.0.1") + QChar(0) + QStringLiteral("1");
+    }
+    void sessionNeverComes()
+    {
+        QFETCH(QString, host);
+        ClosedPort closed;
+        Telnet telnet;
+        telnet.connection->Connect(host, closed.port());
+        QCOMPARE(telnet.closed.count(), 0);
+        QTRY_COMPARE(telnet.closed.count(), 1);
+        QCOMPARE(telnet.connected.count(), 0);
+        QVERIFY(!telnet.connection->IsConnected());
+    }
+
+    // A lookup nobody waits for any more comes to nothing, whenever its thread ends.
+    void lookupLeftBehind_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("sessions"); // of the first connection
+        QTest::newRow("disconnected") << "disconnect" << 0;
+        QTest::newRow("destroyed") << "destroy" << 0;
+        QTest::newRow("connected again") << "connect" << 1;
+    }
+    void lookupLeftBehind()
+    {
+        QFETCH(QString, then);
+        QFETCH(int, sessions);
+        Peer peer;
+        Telnet telnet;
+        telnet.connection->Connect(QStringLiteral("localhost"), peer.port());
+        if (then == QLatin1String("disconnect"))
+            telnet.connection->Disconnect();
+        else if (then == QLatin1String("destroy"))
+            telnet.connection.reset();
+        else
+            telnet.connection->Connect(QStringLiteral("127.0.0.1"), peer.port());
+        Telnet witness; // its later lookup ends after the first one, most likely
+        witness.connection->Connect(QStringLiteral("localhost"), peer.port());
+        QTRY_COMPARE(witness.connected.count(), 1);
+        QTRY_COMPARE(telnet.connected.count(), sessions);
+        QTRY_COMPARE(peer.connections(), sessions + 1);
+        QCOMPARE(telnet.closed.count(), 0);
+    }
+
+    // The session ends once: by the peer or a fatal telnet error with SessionClosed, by the chunk's
+    // receiver (which may even destroy the connection) without.
+    void sessionEnds_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<bool>("peerCloses"); // after sending
+        QTest::addColumn<QString>("receiver");
+        QTest::addColumn<int>("closedSignals");
+        QTest::newRow("peer closes") << QByteArray("bye") << true << "" << 1;
+        QTest::newRow("fatal telnet error") << QByteArray("bye\xff\xfa\x56\xff\xf0not deflated") << false << "" << 1;
+        QTest::newRow("receiver disconnects") << QByteArray("bye") << false << "disconnect" << 0;
+        QTest::newRow("receiver destroys the connection") << QByteArray("bye") << false << "destroy" << 0;
+    }
+    void sessionEnds()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, peerCloses);
+        QFETCH(QString, receiver);
+        QFETCH(int, closedSignals);
+        Peer peer;
+        Telnet telnet;
+        QObject::connect(telnet.connection.get(), &TTelnetConnection::DataAvailable, this, [&telnet, receiver] {
+            if (receiver == QLatin1String("disconnect"))
+                telnet.connection->Disconnect();
+            else if (receiver == QLatin1String("destroy"))
+                telnet.connection.reset();
+        });
+        telnet.connection->Connect(QStringLiteral("127.0.0.1"), peer.port());
+        QTRY_COMPARE(telnet.connected.count(), 1);
+        QTRY_COMPARE(peer.connections(), 1);
+        peer.send(sent);
+        if (peerCloses)
+            peer.endSending();
+        QTRY_VERIFY(peer.hungUp());
+        QTRY_COMPARE(telnet.closed.count(), closedSignals);
+        QCOMPARE(telnet.data, QByteArray("bye"));
+        if (telnet.connection) {
+            QVERIFY(!telnet.connection->IsConnected());
+            telnet.connection->Send("late");
+            telnet.connection->Disconnect();
+        }
+        QCOMPARE(telnet.closed.count(), closedSignals);
+    }
+
+    // What the socket cannot take at once waits, in order, for the peer to read; a peer that stops
+    // reading ends the session once MaxUnsentBytes wait.
+    void unsentBytesWait_data()
+    {
+        QTest::addColumn<int>("beyondKernel"); // bytes typed beyond what the kernel's buffers take
+        QTest::addColumn<bool>("peerReads");
+        QTest::newRow("peer reads late") << 512 * 1024 << true;
+        QTest::newRow("peer never reads") << 2 * int(TTelnetConnection::MaxUnsentBytes) << false;
+    }
+    void unsentBytesWait()
+    {
+        QFETCH(int, beyondKernel);
+        QFETCH(bool, peerReads);
+        QByteArray typed(kernelTakes() + beyondKernel, Qt::Uninitialized);
+        for (qsizetype i = 0; i < typed.size(); ++i)
+            typed[i] = char('a' + i / 1000 % 26);
+        Peer peer(AF_INET, SlowPeerBuffer);
+        Telnet telnet;
+        telnet.connection->Connect(QStringLiteral("127.0.0.1"), peer.port());
+        QTRY_COMPARE(telnet.connected.count(), 1);
+        QTRY_COMPARE(peer.connections(), 1);
+        constexpr qsizetype Keystrokes = 4096;
+        for (qsizetype at = 0; at < typed.size(); at += Keystrokes)
+            telnet.connection->Send(QByteArrayView(typed).sliced(at, std::min(Keystrokes, typed.size() - at)));
+        if (peerReads) {
+            QTRY_COMPARE_WITH_TIMEOUT(peer.received().size(), typed.size(), 30000);
+            QVERIFY(peer.received() == typed);
+            QVERIFY(telnet.connection->IsConnected());
+        } else {
+            QTRY_COMPARE(telnet.closed.count(), 1);
+        }
     }
 
     void selectionCopied()

@@ -4,20 +4,18 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QHostAddress>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
 
-namespace prometheus {
-class Exposer;
-}
-class MetricsCollectable;
+class SharedMetricsState;
+struct MetricsServer;
 
 // Serves the monitor's last values at http://<address>:<port>/metrics in the Prometheus text
-// format. The web server (prometheus-cpp's Exposer, civetweb) answers from threads of its own and
-// only reads what the setters left: a scrape never reaches the modem. Listen, Stop and the setters
+// format. The web server (prometheus-cpp's Exposer, civetweb, in a module opened when first needed)
+// answers from threads of its own and only reads what the setters left: a scrape never reaches the
+// modem. Listen, Stop and the setters
 // belong to one thread (the user-interface thread); a scrape sees each setter's change whole.
 //
 // Modem figures are not served stale: while the modem is unreachable the line, PPP and WAN address
@@ -37,11 +35,11 @@ public:
     // port (Port() tells which). Empty: off (stops; true). The address it already serves: nothing
     // changes. Otherwise the old server stops first. False with a text for the user in *error (may
     // be null) on a malformed value, an IPv6 address the web server was built without, or an
-    // address it cannot bind (in use, not this machine's).
+    // address it cannot bind (in use, not this machine's), or a web server module that cannot be opened.
     bool Listen(const QString &hostPort, QString *error);
     // Waits for a scrape being served, then for the server's threads (some 10 to 50 ms).
     void Stop();
-    bool IsListening() const { return m_exposer != nullptr; }
+    bool IsListening() const { return m_server != nullptr; }
     QString ListenAddress() const { return m_listening; } // as given to Listen; empty while off
     int Port() const;                                     // the bound port; 0 while off
 
@@ -66,12 +64,12 @@ public:
 
     void SetDynDnsLastUpdate(const QDateTime &time); // the last accepted update; invalid: none
 
-    // The exposition a scrape serves now, without the web server's own exposer_* metrics.
+    // The exposition a scrape serves now, without the web server's own exposer_* metrics; empty
+    // when the module cannot be opened.
     QByteArray Text() const;
 
 private:
-    std::shared_ptr<MetricsCollectable> m_collectable;
-    std::unique_ptr<prometheus::Exposer> m_exposer;
+    std::shared_ptr<SharedMetricsState> m_state;
+    MetricsServer *m_server = nullptr; // owned; the module deletes it when it stops
     QString m_listening;
-    QHostAddress m_local; // where this machine reaches the server
 };

@@ -2,13 +2,111 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QLocalSocket>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
-constexpr int HandOverMs = 2000;
+
+constexpr std::chrono::milliseconds HandOverTime{2000};
+constexpr std::chrono::milliseconds RetryTime{20}; // between attempts while the running copy is busy
+constexpr std::size_t MaxCallers = 8;              // later copies heard at the same time; more are turned away
 const QByteArray ShowMessage = "show\n";
+
+// Only this user can enter path: a directory itself (not a link), owned by the user, closed to
+// group and others.
+bool isPrivateDirectory(const QByteArray &path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+           (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+// $XDG_RUNTIME_DIR when it is private, else /tmp/tarmon-<uid>; empty when that is not private
+// either (someone else made it).
+QByteArray socketDirectory()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.startsWith('/') && isPrivateDirectory(runtime))
+        return runtime;
+    const QByteArray own = "/tmp/tarmon-" + QByteArray::number(::getuid());
+    ::mkdir(own.constData(), 0700); // an existing one is checked all the same
+    return isPrivateDirectory(own) ? own : QByteArray();
+}
+
+// False when path does not fit into an address.
+bool addressOf(const QByteArray &path, sockaddr_un &address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (std::size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    return true;
+}
+
+const sockaddr *asSockaddr(const sockaddr_un &address)
+{
+    return reinterpret_cast<const sockaddr *>(&address);
+}
+
+UniqueFd unixSocket()
+{
+    return UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+}
+
+// Connects within HandOverTime: a running copy whose backlog is full is waited for, a dead one's
+// socket is not.
+bool connectWithin(int fd, const sockaddr_un &address)
+{
+    const auto deadline = std::chrono::steady_clock::now() + HandOverTime;
+    while (::connect(fd, asSockaddr(address), sizeof address) != 0) {
+        if ((errno != EAGAIN && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(RetryTime);
+    }
+    return true;
+}
+
+// Tells the copy listening at address to show itself; false when none answers.
+bool askToShow(const sockaddr_un &address)
+{
+    const UniqueFd client = unixSocket();
+    if (!client.IsOpen() || !connectWithin(client.Get(), address))
+        return false;
+    ::send(client.Get(), ShowMessage.constData(), std::size_t(ShowMessage.size()), MSG_NOSIGNAL);
+    return true;
+}
+
+UniqueFd listeningSocket(const sockaddr_un &address)
+{
+    UniqueFd listener = unixSocket();
+    if (listener.IsOpen() && (::bind(listener.Get(), asSockaddr(address), sizeof address) != 0 ||
+                              ::listen(listener.Get(), int(MaxCallers)) != 0))
+        listener.Reset();
+    return listener;
+}
+
+bool isSameUser(int socket)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
+}
+
 } // namespace
+
+struct SingleInstance::Caller {
+    UniqueFd socket;
+    QSocketNotifier readable{QSocketNotifier::Read};
+    QByteArray received; // at most ShowMessage's size
+};
 
 QString SingleInstance::NameFor(const QString &folder)
 {
@@ -20,29 +118,69 @@ QString SingleInstance::NameFor(const QString &folder)
 SingleInstance::SingleInstance(const QString &homeFolder, QObject *parent)
     : QObject(parent), m_name(NameFor(homeFolder))
 {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *client = m_server.nextPendingConnection()) {
-            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (client->readAll().contains(ShowMessage))
-                    emit ShowRequested();
-            });
-        }
-    });
+    connect(&m_accepting, &QSocketNotifier::activated, this, &SingleInstance::accept);
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_listener.IsOpen())
+        ::unlink(m_path.constData());
 }
 
 bool SingleInstance::BecomePrimary()
 {
-    QLocalSocket probe;
-    probe.connectToServer(m_name);
-    if (probe.waitForConnected(HandOverMs)) {
-        probe.write(ShowMessage);
-        probe.waitForBytesWritten(HandOverMs);
-        probe.disconnectFromServer();
-        return false;
+    const QByteArray directory = socketDirectory();
+    const QByteArray path = directory + '/' + m_name.toUtf8();
+    sockaddr_un address{};
+    if (directory.isEmpty() || !addressOf(path, address)) {
+        qWarning("No private folder for the single-instance socket: this copy runs without it");
+        return true;
     }
-    // Nobody answers: a socket left by a crashed copy must not block this start.
-    QLocalServer::removeServer(m_name);
-    return m_server.listen(m_name);
+    if (askToShow(address))
+        return false;
+    ::unlink(path.constData()); // a crashed copy's socket must not block this start
+    m_listener = listeningSocket(address);
+    if (!m_listener.IsOpen()) {
+        qWarning("Cannot listen at %s: %s", path.constData(), std::strerror(errno));
+        return true;
+    }
+    m_path = path;
+    m_accepting.setSocket(m_listener.Get());
+    m_accepting.setEnabled(true);
+    return true;
+}
+
+void SingleInstance::accept()
+{
+    UniqueFd socket(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!socket.IsOpen() || m_callers.size() >= MaxCallers || !isSameUser(socket.Get()))
+        return;
+    auto caller = std::make_unique<Caller>();
+    caller->socket = std::move(socket);
+    caller->readable.setSocket(caller->socket.Get());
+    connect(&caller->readable, &QSocketNotifier::activated, this, [this, heard = caller.get()] { hear(heard); });
+    caller->readable.setEnabled(true);
+    m_callers.push_back(std::move(caller));
+}
+
+void SingleInstance::hear(Caller *caller)
+{
+    char bytes[16];
+    const std::size_t wanted = std::size_t(ShowMessage.size() - caller->received.size());
+    const ssize_t size = ::recv(caller->socket.Get(), bytes, std::min(wanted, sizeof bytes), 0);
+    if (size < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    if (size > 0)
+        caller->received.append(bytes, size);
+    if (size > 0 && caller->received.size() < ShowMessage.size())
+        return;
+    const bool show = caller->received == ShowMessage;
+    hangUp(caller);
+    if (show)
+        emit ShowRequested();
+}
+
+void SingleInstance::hangUp(Caller *caller)
+{
+    std::erase_if(m_callers, [caller](const std::unique_ptr<Caller> &each) { return each.get() == caller; });
 }

@@ -1,25 +1,41 @@
 #pragma once
 
-#include <QLocalServer>
+#include "UniqueFd.h"
+
+#include <QByteArray>
 #include <QObject>
+#include <QSocketNotifier>
+#include <memory>
+#include <vector>
 
 // One running copy per user and home folder: a later start asks the running one to show itself
-// and ends.
+// and ends. The copies meet at a Unix socket in a folder only the user can enter.
 class SingleInstance final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SingleInstance)
 public:
     explicit SingleInstance(const QString &homeFolder, QObject *parent = nullptr);
+    ~SingleInstance() override; // the first copy's socket goes with it
     // The local socket name of the copies working in folder: user id and a hash of the canonical
     // path, short enough for a Unix socket path however deep the folder is.
     static QString NameFor(const QString &folder);
     // True when this process is the first; otherwise the running one has been told to show.
+    // Without a private folder for the socket this copy runs on its own, as the first.
     bool BecomePrimary();
 
 signals:
     void ShowRequested();
 
 private:
+    struct Caller; // a later copy that connected
+
+    void accept();
+    void hear(Caller *caller);
+    void hangUp(Caller *caller);
+
     QString m_name;
-    QLocalServer m_server;
+    QByteArray m_path; // of the socket this copy listens at
+    UniqueFd m_listener;
+    QSocketNotifier m_accepting{QSocketNotifier::Read};
+    std::vector<std::unique_ptr<Caller>> m_callers;
 };

@@ -8,14 +8,37 @@
 #include "log/LogFiles.h"
 #include "settings/Settings.h"
 
-#include <QHostInfo>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <netdb.h>
 
 namespace {
 QString errorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The first IPv4 address of host (a dotted address, or a name looked up), in host order.
+std::optional<quint32> ipv4Address(const QString &host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo *found = nullptr;
+    if (host.isEmpty() || ::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) != 0 || !found)
+        return std::nullopt;
+    const quint32 address = ntohl(reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr.s_addr);
+    ::freeaddrinfo(found);
+    return address;
+}
+
+QString ipv4Text(quint32 address)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(address >> 24)
+        .arg((address >> 16) & 0xFF)
+        .arg((address >> 8) & 0xFF)
+        .arg(address & 0xFF);
 }
 } // namespace
 
@@ -86,22 +109,9 @@ void TSyslogReceiver::StartSyslog()
                     inRange ? errorText(error) : QStringLiteral("SyslogDPort=%1: %2").arg(port).arg(errorText(error)));
         return;
     }
-    resolveModem();
+    m_modem = ipv4Address(Config.IP.trimmed());
     m_foreign.clear();
     reportListening();
-}
-
-void TSyslogReceiver::resolveModem()
-{
-    m_modem = QHostAddress(Config.IP.trimmed());
-    if (!m_modem.isNull() || Config.IP.trimmed().isEmpty())
-        return;
-    const QList<QHostAddress> addresses = QHostInfo::fromName(Config.IP.trimmed()).addresses();
-    for (const QHostAddress &address : addresses)
-        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-            m_modem = address;
-            return;
-        }
 }
 
 void TSyslogReceiver::StopSyslog()
@@ -113,13 +123,13 @@ void TSyslogReceiver::StopSyslog()
     reportClosed();
 }
 
-bool TSyslogReceiver::accepted(const QHostAddress &sender, QStringList &lines)
+bool TSyslogReceiver::accepted(quint32 sender, QStringList &lines)
 {
-    if (Config.SyslogDAnySender || sender.isEqual(m_modem, QHostAddress::ConvertV4MappedToIPv4))
+    if (Config.SyslogDAnySender || sender == m_modem)
         return true;
     if (m_foreign.size() < MaxForeignSenders && !m_foreign.contains(sender)) {
         m_foreign.insert(sender);
-        lines << DateTimeText(Clock::Now()) + Msg(Msgs::SyslogForeignSender) + sender.toString();
+        lines << DateTimeText(Clock::Now()) + Msg(Msgs::SyslogForeignSender) + ipv4Text(sender);
     }
     return false;
 }
@@ -129,7 +139,7 @@ void TSyslogReceiver::takeDatagrams()
     const ReceivedDatagrams taken = m_reader.Take();
     QStringList lines;
     for (const ReceivedDatagram &datagram : taken.datagrams) {
-        if (!accepted(QHostAddress(datagram.sender), lines))
+        if (!accepted(datagram.sender, lines))
             continue;
         const QDate day = datagram.time.date();
         if (Config.SyslogDFile && QDate(day.year(), day.month(), 1) != SyslogMonth) {

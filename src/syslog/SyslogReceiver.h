@@ -4,11 +4,11 @@
 #include "base/LockedLogFile.h"
 
 #include <QDate>
-#include <QHostAddress>
 #include <QObject>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <optional>
 
 // A datagram's text: the bytes up to the first zero byte in the 8-bit code page, priority removed.
 QString SyslogText(const QByteArray &payload);
@@ -47,14 +47,13 @@ private:
     void reportError(int error, const QString &reason);
     void addLines(const QStringList &lines);
     void useMonthFile(const QDate &date);
-    bool accepted(const QHostAddress &sender, QStringList &lines);
-    void resolveModem();
+    bool accepted(quint32 sender, QStringList &lines);
 
     LockedLogFile m_file;
     const int m_receiveBufferBytes;
     DatagramReader m_reader;
     QSocketNotifier m_datagramsWaiting{m_reader.WakeFd(), QSocketNotifier::Read}; // destroyed before the reader
-    QDate SyslogMonth; // first day of the month (and year) of the file in use
-    QHostAddress m_modem;
-    QSet<QHostAddress> m_foreign;
+    QDate SyslogMonth;              // first day of the month (and year) of the file in use
+    std::optional<quint32> m_modem; // IPv4, host order; none: no address, or not one of IPv4
+    QSet<quint32> m_foreign;
 };

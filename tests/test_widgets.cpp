@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,12 +22,23 @@
 #include <QTextBlock>
 #include <QtTest>
 
+// The program's icons and the pictures the build drew of them.
+static void initResources()
+{
+    Q_INIT_RESOURCE(tarmon);
+    Q_INIT_RESOURCE(drawn_icons);
+}
+
 class TestWidgets : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path())); }
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()));
+        initResources();
+    }
 
     // clang-format off
 void addressBox_data()
@@ -196,6 +208,29 @@ void addressBox_data()
         QCOMPARE(ours.deviceIndependentSize(), qts.deviceIndependentSize());
         QCOMPARE(ours.toImage().convertToFormat(QImage::Format_ARGB32),
                  qts.toImage().convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // Every icon of the program has a picture drawn by the build at the sizes the windows show,
+    // and it is what Qt's own SVG icon draws: a stale or wrong picture fails here.
+    void drawnIconsAreTheSvgIcons_data()
+    {
+        QTest::addColumn<int>("side");
+        for (const int side : {16, 24, 28, 32, 48})
+            QTest::addRow("%d", side) << side;
+    }
+    void drawnIconsAreTheSvgIcons()
+    {
+        QFETCH(int, side);
+        const QStringList icons = QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.svg")});
+        QVERIFY(icons.size() > 20);
+        for (const QString &name : icons) {
+            const QString file = QStringLiteral(":/icons/") + name;
+            const QString drawn = QStringLiteral(":/drawn/icons/%1-%2.png").arg(name.chopped(4)).arg(side);
+            QVERIFY2(QFile::exists(drawn), qPrintable(drawn));
+            const QImage qts = QIcon(file).pixmap(side).toImage().convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(SvgIcon(file).pixmap(side).toImage().convertToFormat(QImage::Format_ARGB32), qts);
+            QCOMPARE(QImage(drawn).convertToFormat(QImage::Format_ARGB32), qts);
+        }
     }
 };
 

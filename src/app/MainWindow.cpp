@@ -48,6 +48,7 @@
 static void initResources()
 {
     Q_INIT_RESOURCE(tarmon);
+    Q_INIT_RESOURCE(drawn_icons);
 }
 
 namespace {

@@ -20,10 +20,10 @@ EventsPage::EventsPage(QWidget *sheet, QObject *owner, EventReader read)
     layout->setContentsMargins(3, 2, 3, 2);
     layout->setSpacing(2);
     buildFilter(owner);
+    ShowTexts(); // before the list shows the table: its header is laid out once
     buildList();
     connect(m_selector, &RangeSelector::ReadDue, this, &EventsPage::readRange);
     connect(m_selector, &RangeSelector::TextsDue, this, &EventsPage::ShowTexts);
-    ShowTexts();
 }
 
 void EventsPage::buildFilter(QObject *owner)

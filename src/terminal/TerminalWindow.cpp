@@ -21,6 +21,7 @@
 static void initResources()
 {
     Q_INIT_RESOURCE(tarmon);
+    Q_INIT_RESOURCE(drawn_icons);
     Q_INIT_RESOURCE(terminal);
 }
 

@@ -37,14 +37,7 @@ public:
         QPixmap drawn;
         if (QPixmapCache::find(cacheKey, &drawn))
             return drawn;
-        if (!m_image)
-            m_image = std::make_unique<QSvgRenderer>(m_file);
-        drawn = QPixmap(size);
-        drawn.fill(Qt::transparent);
-        if (m_image->isValid()) {
-            QPainter painter(&drawn);
-            m_image->render(&painter);
-        }
+        drawn = normal(size);
         if (mode != QIcon::Normal) { // disabled, active, selected: the style's look
             QStyleOption option;
             option.palette = QApplication::palette();
@@ -55,6 +48,25 @@ public:
     }
 
 private:
+    // The picture the build drew at this size, else the SVG drawn now.
+    QPixmap normal(const QSize &size)
+    {
+        QPixmap drawn;
+        if (size.width() == size.height() && m_file.startsWith(QLatin1String(":/")) &&
+            m_file.endsWith(QLatin1String(".svg")) &&
+            drawn.load(QStringLiteral(":/drawn%1-%2.png").arg(m_file.chopped(4).mid(1)).arg(size.width())))
+            return drawn;
+        if (!m_image)
+            m_image = std::make_unique<QSvgRenderer>(m_file);
+        drawn = QPixmap(size);
+        drawn.fill(Qt::transparent);
+        if (m_image->isValid()) {
+            QPainter painter(&drawn);
+            m_image->render(&painter);
+        }
+        return drawn;
+    }
+
     const QString m_file;
     std::unique_ptr<QSvgRenderer> m_image; // read on the first draw that the cache lacks
 };

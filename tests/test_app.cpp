@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 #include <QUdpSocket>
 #include <QtTest>
 #include <cerrno>
@@ -404,6 +405,9 @@ private slots:
                  language.isEmpty() ? QStringLiteral("Выход") : QStringLiteral("Exit"));
         QCOMPARE(nameOf(child<QLineEdit>(f.get(), "CurrentIPEdit")), child<QLabel>(f.get(), "LabelCurIP")->text());
         QCOMPARE(nameOf(child<QLineEdit>(f.get(), "EditGate")), child<QLabel>(f.get(), "LabelGate")->text());
+        auto *pages = child<QTabWidget>(f.get(), "PageControl");
+        for (int i = 0; i < pages->count(); ++i) // every page as a user opens it
+            pages->setCurrentIndex(i);
         QStringList nameless;
         for (QWidget *control : f->findChildren<QWidget *>())
             if ((qobject_cast<QAbstractButton *>(control) || qobject_cast<QLineEdit *>(control) ||
@@ -412,6 +416,38 @@ private slots:
                 nameOf(control).isEmpty())
                 nameless << control->objectName();
         QCOMPARE(nameless.join(u' '), QString());
+    }
+
+    // The history's pages are made when their tab is first shown, in the chosen language; until
+    // then the window holds none of their controls.
+    void historyPagesMadeOnFirstShow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("built-in") << QString() << QStringLiteral("24 ч");
+        QTest::newRow("English") << QStringLiteral("English.lng") << QStringLiteral("24 h");
+    }
+    void historyPagesMadeOnFirstShow()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, caption);
+        Config.AutoTelnet = false;
+        BuiltLanguages languages;
+        auto f = form();
+        languages.translator.SetForms({f.get()});
+        languages.translator.ChangeLanguage(language);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        for (const char *control : {"HistoryRange24h", "EventsRange24h", "EventsList", "UsageBars"})
+            QVERIFY2(!child<QWidget>(f.get(), control), control);
+        auto *pages = child<QTabWidget>(f.get(), "PageControl");
+        pages->setCurrentWidget(child<QWidget>(f.get(), "EventsTab"));
+        QVERIFY(child<QTreeView>(f.get(), "EventsList"));
+        QCOMPARE(child<QToolButton>(f.get(), "EventsRange24h")->text(), caption);
+        QVERIFY(!child<QWidget>(f.get(), "HistoryRange24h"));
+        pages->setCurrentWidget(child<QWidget>(f.get(), "HistoryTab"));
+        QCOMPARE(child<QToolButton>(f.get(), "HistoryRange24h")->text(), caption);
+        f->close();
     }
 
     // A screen reader hears which page is selected.

@@ -867,6 +867,24 @@ private slots:
         QCOMPARE(e.timeline.asked.size(), 4);
     }
 
+    // A page made on a sheet already in view (built when its tab is first shown) reads once, as
+    // if it had been shown then.
+    void eventsMadeInView()
+    {
+        QWidget owner, sheet;
+        owner.setObjectName(QStringLiteral("TarmonForm"));
+        sheet.resize(488, 152);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        Timeline timeline;
+        EventsPage page(&sheet, &owner, timeline.reader());
+        QVERIFY(timeline.asked.isEmpty()); // after the page has connected to the read
+        QTRY_COMPARE(timeline.asked.size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(timeline.asked.size(), 1);
+        QCOMPARE(page.EventsList->model()->rowCount(), 4); // the last 24 hours
+    }
+
     // An event's text on one line of the list: what is not printable as blanks, a long one cut.
     void eventLineText_data()
     {

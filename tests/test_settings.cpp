@@ -553,6 +553,7 @@ private slots:
     {
         Config.AutoTelnet = false; // shown without connecting
         TTarmonForm main;
+        main.BuildAllPages(); // with the pages made on their first show
         TAboutForm about;
         TSelectIfaceForm picker;
         TTelnetForm terminal;

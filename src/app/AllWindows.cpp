@@ -64,6 +64,7 @@ QList<QObject *> TarmonForms::Translated()
 
 QList<QObject *> TarmonForms::All()
 {
+    mainForm.BuildAllPages();
     return {&AboutForm(), &SelectIfaceForm(), &SettingsForm(), &TelnetForm(), &mainForm, &BitsBinForm()};
 }
 

@@ -28,7 +28,7 @@ public:
 
     // The windows made so far that the translator visits, in its order.
     QList<QObject *> Translated();
-    // Every window, each made now if need be, for a translation template.
+    // Every window, each made now if need be, with every page, for a translation template.
     QList<QObject *> All();
 
 private:

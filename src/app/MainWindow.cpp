@@ -191,28 +191,60 @@ void TTarmonForm::buildPages()
                 m_dialogs.bitsPerTone()->exec();
         });
     HistoryTab = page("HistoryTab", QStringLiteral("История"), "tab_history");
-    const auto readEvents = [this](qint64 from, qint64 to, const QList<EventKind> &kinds) {
-        return m_controller.ReadEvents(from, to, kinds);
-    };
-    m_historyPage = new HistoryPage(
-        HistoryTab, this,
-        [this](qint64 from, qint64 to, RangeVisitor &visitor) { m_controller.VisitHistory(from, to, visitor); },
-        readEvents);
-    connect(&m_controller, &TarmonController::HistorySampleStored, m_historyPage, &HistoryPage::Refresh);
     EventsTab = page("EventsTab", QStringLiteral("События"), "tab_events");
-    m_eventsPage = new EventsPage(EventsTab, this, readEvents);
-    connect(&m_controller, &TarmonController::HistoryEventStored, m_eventsPage, &EventsPage::Refresh);
     UsageTab = page("UsageTab", QStringLiteral("Трафик"), "tab_usage");
-    m_usagePage = new UsagePage(
-        UsageTab, this, [this](qint64 from, qint64 to) { return m_controller.ReadTraffic(from, to); },
-        [this] { return m_controller.Usage().Settings(); });
-    connect(&m_controller, &TarmonController::TrafficStored, m_usagePage, &UsagePage::Refresh);
+    buildOnFirstShow();
     Commands = page("Commands", QStringLiteral("Commands"), "tab_commands");
     m_commandsPage = new TCommandsPage(Commands, this, Session());
     IpAcc = page("IpAcc", QStringLiteral("IP Account"), "tab_ipacc");
     m_ipAccountPage = new TIpAccountPage(IpAcc, this, Session(), m_controller.IpAccounts());
     connect(m_ipAccountPage, &TIpAccountPage::logLine, this, [this](const QString &text) { AddLog(text); });
     PageControl->setCurrentWidget(TelnetTab);
+    connect(PageControl, &QTabWidget::currentChanged, this, [this] { buildPage(PageControl->currentWidget()); });
+}
+
+// The pages of the line's history read their data when shown, and most users look at them
+// rarely: their controls are made when their tab is first shown, after the window's first paint.
+void TTarmonForm::buildOnFirstShow()
+{
+    const auto readEvents = [this](qint64 from, qint64 to, const QList<EventKind> &kinds) {
+        return m_controller.ReadEvents(from, to, kinds);
+    };
+    m_unbuiltPages[HistoryTab] = [this, readEvents] {
+        m_historyPage = new HistoryPage(
+            HistoryTab, this,
+            [this](qint64 from, qint64 to, RangeVisitor &visitor) { m_controller.VisitHistory(from, to, visitor); },
+            readEvents);
+        connect(&m_controller, &TarmonController::HistorySampleStored, m_historyPage, &HistoryPage::Refresh);
+    };
+    m_unbuiltPages[EventsTab] = [this, readEvents] {
+        m_eventsPage = new EventsPage(EventsTab, this, readEvents);
+        connect(&m_controller, &TarmonController::HistoryEventStored, m_eventsPage, &EventsPage::Refresh);
+    };
+    m_unbuiltPages[UsageTab] = [this] {
+        m_usagePage = new UsagePage(
+            UsageTab, this, [this](qint64 from, qint64 to) { return m_controller.ReadTraffic(from, to); },
+            [this] { return m_controller.Usage().Settings(); });
+        connect(&m_controller, &TarmonController::TrafficStored, m_usagePage, &UsagePage::Refresh);
+    };
+}
+
+void TTarmonForm::buildPage(QWidget *sheet)
+{
+    const auto unbuilt = m_unbuiltPages.find(sheet);
+    if (unbuilt == m_unbuiltPages.end())
+        return;
+    const std::function<void()> build = std::move(unbuilt->second);
+    m_unbuiltPages.erase(unbuilt);
+    build();
+    if (Translator)
+        Translator->AddComponents(this);
+}
+
+void TTarmonForm::BuildAllPages()
+{
+    for (QWidget *sheet : {HistoryTab, EventsTab, UsageTab})
+        buildPage(sheet);
 }
 
 void TTarmonForm::buildStatusPage()

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <functional>
+#include <map>
 
 class QAction;
 class QDialog;
@@ -48,6 +50,8 @@ public:
     bool StartupDone() const { return m_controller.StartupDone(); }
 
     void StartUp() { m_controller.StartUp(); }
+    // Makes the pages made on their tab's first show now (a translation template needs them).
+    void BuildAllPages();
     // The tray's start-up event: true when the window stays hidden in the tray.
     bool TrayStartUp();
     void ShowFromTray();
@@ -100,6 +104,8 @@ private:
     void setTrayImage(const QIcon &icon);
     void showTrayHint();
     void queueStartUp();
+    void buildOnFirstShow();
+    void buildPage(QWidget *sheet); // its controls, if they are still to be made
     void fitWidthToTabs();
     QString dynDNSHint() const;
     void updateCycling();
@@ -122,6 +128,7 @@ private:
     HistoryPage *m_historyPage = nullptr;
     EventsPage *m_eventsPage = nullptr;
     UsagePage *m_usagePage = nullptr;
+    std::map<QWidget *, std::function<void()>> m_unbuiltPages; // sheet -> what makes its page
 
     QToolButton *TelnetButOn = nullptr, *TelnetButOff = nullptr, *PPPoEButOn = nullptr, *PPPoeButOff = nullptr,
                 *DynDNSButton = nullptr;

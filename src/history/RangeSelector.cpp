@@ -65,6 +65,10 @@ RangeSelector::RangeSelector(QWidget *sheet, QObject *owner, QBoxLayout *row, co
     connect(&m_editsSettle, &QTimer::timeout, this, &RangeSelector::applyEdits);
     sheet->installEventFilter(this);
     showSelection(From(), To());
+    // Made on a sheet in view (its page built when first shown): read as when it is shown, once
+    // the page has connected to ReadDue.
+    if (sheet->isVisible())
+        QMetaObject::invokeMethod(this, &RangeSelector::sheetShown, Qt::QueuedConnection);
 }
 
 QDateTimeEdit *RangeSelector::edit(QObject *owner, QBoxLayout *row, const QString &name, const QString &hint)

@@ -100,13 +100,28 @@ void TLexTranslator::AddForm(QObject *form)
     TranslateForm(form);
 }
 
+void TLexTranslator::AddComponents(QObject *form)
+{
+    rememberTexts(form);
+    TranslateForm(form);
+}
+
 void TLexTranslator::remember(QObject *form)
 {
     m_forms.append(form);
+    rememberTexts(form);
+}
+
+void TLexTranslator::rememberTexts(QObject *form)
+{
     walk(form, [&](QObject *component, const QString &path) {
-        for (const QString &property : TranslatedProperties)
+        for (const QString &property : TranslatedProperties) {
+            const QString key = path + QLatin1Char('.') + property;
+            if (m_shown.contains(key)) // a component known already: what it showed then stays
+                continue;
             if (const std::optional<QString> text = m_properties->Get(component, property))
-                m_shown.insert(path + QLatin1Char('.') + property, *text);
+                m_shown.insert(key, *text);
+        }
     });
 }
 

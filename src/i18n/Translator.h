@@ -35,6 +35,9 @@ public:
     void SetForms(const QList<QObject *> &forms);
     // A window made later, as it is now: visited from now on, and translated at once.
     void AddForm(QObject *form);
+    // Components a visited window made later (a page built on first show): their built-in texts
+    // are remembered as SetForms does, and they are translated at once.
+    void AddComponents(QObject *form);
 
     // A text the program has replaced since SetForms or the last language is a value: it stays.
     void TranslateForm(QObject *form);
@@ -47,7 +50,8 @@ public:
 private:
     QString languageFilePath(const QString &name) const;
     void useStandardTextsOf(const QString &name);
-    void remember(QObject *form); // a window to visit, with its built-in texts
+    void remember(QObject *form);      // a window to visit, with its built-in texts
+    void rememberTexts(QObject *form); // the built-in texts of its components not known yet
     bool showsLanguageText(const QObject *component, const QString &property, const QString &key) const;
     using Visitor = std::function<void(QObject *component, const QString &keyPrefix)>;
     void walk(QObject *form, const Visitor &visit) const;

@@ -128,7 +128,9 @@ step "/usr/bin/tarmon --headless serving metrics: the installed program opens it
 metrics_home="$home/.local/share/tarmon/metrics"
 mkdir -p "$metrics_home"
 metrics_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-printf '[Settings]\nIP=127.0.0.1\nPort=9\n[Metrics]\nListen=127.0.0.1:%s\n' "$metrics_port" >"$metrics_home/tarmon.INI"
+# A modem at a closed port of this machine; the login and password as the program stores them.
+printf '[Settings]\nIP=127.0.0.1\nPort=9\nLogin=BOAABJBB\nPass=ANALBLAMBM\n[Metrics]\nListen=127.0.0.1:%s\n' \
+    "$metrics_port" >"$metrics_home/tarmon.INI"
 HOME="$home" timeout 30 /usr/bin/tarmon --headless --home "$metrics_home" >"$work/headless.log" 2>&1 &
 headless=$!
 scrape=""

@@ -1,5 +1,6 @@
 #include "base/Cp1251.h"
 #include "base/DateText.h"
+#include "base/OwnModule.h"
 #include "base/TextUtils.h"
 #include "modem/ModemAnswers.h"
 #include "modem/StatusLook.h"
@@ -198,6 +199,30 @@ private slots:
                                              "b\x1a"
                                              "c\x1a"
                                              "d"));
+    }
+
+    // The program's modules open from the build tree, also when a sanitizer stands between the
+    // program and the dynamic loader; one that is not there names the file it looked for.
+    void ownModules_data()
+    {
+        QTest::addColumn<QByteArray>("module");
+        QTest::addColumn<QByteArray>("function");
+        QTest::addColumn<QString>("error"); // what the reason names; empty: found
+        QTest::newRow("HTTP") << QByteArray("tarmon-http") << QByteArray("tarmon_http_get") << QString();
+        QTest::newRow("metrics") << QByteArray("tarmon-metrics") << QByteArray("tarmon_metrics_functions") << QString();
+        QTest::newRow("no function") << QByteArray("tarmon-http") << QByteArray("no_such_function")
+                                     << QStringLiteral("no_such_function");
+        QTest::newRow("no module") << QByteArray("tarmon-no-such") << QByteArray("tarmon_http_get")
+                                   << QStringLiteral("libtarmon-no-such.so");
+    }
+    void ownModules()
+    {
+        QFETCH(QByteArray, module);
+        QFETCH(QByteArray, function);
+        QFETCH(QString, error);
+        QString reason;
+        QCOMPARE(OwnModuleFunction(module.constData(), function.constData(), &reason) != nullptr, error.isEmpty());
+        QVERIFY2(error.isEmpty() ? reason.isEmpty() : reason.contains(error), qPrintable(reason));
     }
 };
 

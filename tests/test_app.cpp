@@ -111,6 +111,14 @@ class TestApp : public QObject {
         SetLogFolder(m_dir.path() + QLatin1Char('/'));
         return f;
     }
+    // The main window with its texts in language (empty: the built-in ones).
+    std::unique_ptr<TTarmonForm> formIn(BuiltLanguages &languages, const QString &language)
+    {
+        auto f = form();
+        languages.translator.SetForms({f.get()});
+        languages.translator.ChangeLanguage(language);
+        return f;
+    }
     template <typename T> T *child(QWidget *form, const char *name) const
     {
         return form->findChild<T *>(QLatin1String(name));
@@ -361,10 +369,7 @@ private slots:
             Config.ShowIpAcc = Config.HistoryShow = Config.SNMPEnabled = true;
         Config.SNMPPort = 9; // discard: nothing answers, nothing waits
         BuiltLanguages languages;
-        TLexTranslator &translator = languages.translator;
-        auto f = form();
-        translator.SetForms({f.get()});
-        translator.ChangeLanguage(language);
+        auto f = formIn(languages, language);
         f->show();
         const int shownWidth = f->width();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
@@ -390,9 +395,7 @@ private slots:
         QFETCH(QString, language);
         Config.AutoTelnet = false;
         BuiltLanguages languages;
-        auto f = form();
-        languages.translator.SetForms({f.get()});
-        languages.translator.ChangeLanguage(language);
+        auto f = formIn(languages, language);
         const auto nameOf = [](QWidget *control) {
             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
             return accessible ? accessible->text(QAccessible::Name) : QString();
@@ -433,9 +436,7 @@ private slots:
         QFETCH(QString, caption);
         Config.AutoTelnet = false;
         BuiltLanguages languages;
-        auto f = form();
-        languages.translator.SetForms({f.get()});
-        languages.translator.ChangeLanguage(language);
+        auto f = formIn(languages, language);
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
         for (const char *control : {"HistoryRange24h", "EventsRange24h", "EventsList", "UsageBars"})
@@ -479,10 +480,7 @@ private slots:
             Config.ShowIpAcc = true;
         Config.UCommand[0] = QStringLiteral("uptime;ps");
         BuiltLanguages languages;
-        TLexTranslator &translator = languages.translator;
-        auto f = form();
-        translator.SetForms({f.get()});
-        translator.ChangeLanguage(language);
+        auto f = formIn(languages, language);
         f->ApplyViewSettings();
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));

@@ -43,6 +43,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 
 // The pictures live in the static library: make sure they are linked and registered.
 static void initResources()
@@ -210,28 +211,29 @@ void TTarmonForm::buildOnFirstShow()
     const auto readEvents = [this](qint64 from, qint64 to, const QList<EventKind> &kinds) {
         return m_controller.ReadEvents(from, to, kinds);
     };
-    m_unbuiltPages[HistoryTab] = [this, readEvents] {
+    m_unbuiltPages.emplace_back(HistoryTab, [this, readEvents] {
         m_historyPage = new HistoryPage(
             HistoryTab, this,
             [this](qint64 from, qint64 to, RangeVisitor &visitor) { m_controller.VisitHistory(from, to, visitor); },
             readEvents);
         connect(&m_controller, &TarmonController::HistorySampleStored, m_historyPage, &HistoryPage::Refresh);
-    };
-    m_unbuiltPages[EventsTab] = [this, readEvents] {
+    });
+    m_unbuiltPages.emplace_back(EventsTab, [this, readEvents] {
         m_eventsPage = new EventsPage(EventsTab, this, readEvents);
         connect(&m_controller, &TarmonController::HistoryEventStored, m_eventsPage, &EventsPage::Refresh);
-    };
-    m_unbuiltPages[UsageTab] = [this] {
+    });
+    m_unbuiltPages.emplace_back(UsageTab, [this] {
         m_usagePage = new UsagePage(
             UsageTab, this, [this](qint64 from, qint64 to) { return m_controller.ReadTraffic(from, to); },
             [this] { return m_controller.Usage().Settings(); });
         connect(&m_controller, &TarmonController::TrafficStored, m_usagePage, &UsagePage::Refresh);
-    };
+    });
 }
 
 void TTarmonForm::buildPage(QWidget *sheet)
 {
-    const auto unbuilt = m_unbuiltPages.find(sheet);
+    const auto unbuilt = std::find_if(m_unbuiltPages.begin(), m_unbuiltPages.end(),
+                                      [sheet](const UnbuiltPage &page) { return page.first == sheet; });
     if (unbuilt == m_unbuiltPages.end())
         return;
     const std::function<void()> build = std::move(unbuilt->second);
@@ -243,8 +245,8 @@ void TTarmonForm::buildPage(QWidget *sheet)
 
 void TTarmonForm::BuildAllPages()
 {
-    for (QWidget *sheet : {HistoryTab, EventsTab, UsageTab})
-        buildPage(sheet);
+    while (!m_unbuiltPages.empty()) // in the order the window lists them
+        buildPage(m_unbuiltPages.front().first);
 }
 
 void TTarmonForm::buildStatusPage()

@@ -8,7 +8,8 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 #include <functional>
-#include <map>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QDialog;
@@ -128,7 +129,8 @@ private:
     HistoryPage *m_historyPage = nullptr;
     EventsPage *m_eventsPage = nullptr;
     UsagePage *m_usagePage = nullptr;
-    std::map<QWidget *, std::function<void()>> m_unbuiltPages; // sheet -> what makes its page
+    using UnbuiltPage = std::pair<QWidget *, std::function<void()>>; // a sheet and what makes its page
+    std::vector<UnbuiltPage> m_unbuiltPages;
 
     QToolButton *TelnetButOn = nullptr, *TelnetButOff = nullptr, *PPPoEButOn = nullptr, *PPPoeButOff = nullptr,
                 *DynDNSButton = nullptr;

@@ -2,34 +2,13 @@
 
 #include "base/OwnModule.h"
 
-namespace {
-
-using HttpGetFunction = void (*)(const HttpRequest *, HttpResult *);
-
-struct HttpModule {
-    HttpGetFunction get = nullptr;
-    QString error;
-};
-
-const HttpModule &httpModule()
-{
-    static const HttpModule module = [] {
-        HttpModule opened;
-        opened.get =
-            reinterpret_cast<HttpGetFunction>(OwnModuleFunction("tarmon-http", "tarmon_http_get", &opened.error));
-        return opened;
-    }();
-    return module;
-}
-
-} // namespace
-
 HttpResult HttpGet(const HttpRequest &request)
 {
-    const HttpModule &module = httpModule();
-    if (!module.get)
+    static const auto module =
+        OwnModuleEntryOf<void (*)(const HttpRequest *, HttpResult *)>("tarmon-http", "tarmon_http_get");
+    if (!module.function)
         return HttpResult::TransportFailure(module.error);
     HttpResult result;
-    module.get(&request, &result);
+    module.function(&request, &result);
     return result;
 }

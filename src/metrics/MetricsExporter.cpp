@@ -24,22 +24,12 @@ void keepMonotonic(std::optional<quint64> &given, std::optional<quint64> &kept)
     kept = given;
 }
 
-struct ServerModule {
-    const MetricsServerFunctions *functions = nullptr;
-    QString error;
-};
+using ServerEntry = const MetricsServerFunctions *(*)();
 
 // The web server's module, opened on first use.
-const ServerModule &serverModule()
+const OwnModuleEntry<ServerEntry> &serverModule()
 {
-    static const ServerModule module = [] {
-        ServerModule opened;
-        using Entry = const MetricsServerFunctions *(*)();
-        if (const auto entry =
-                reinterpret_cast<Entry>(OwnModuleFunction("tarmon-metrics", MetricsServerEntry, &opened.error)))
-            opened.functions = entry();
-        return opened;
-    }();
+    static const auto module = OwnModuleEntryOf<ServerEntry>("tarmon-metrics", MetricsServerEntry);
     return module;
 }
 
@@ -117,17 +107,17 @@ bool MetricsExporter::Listen(const QString &hostPort, QString *error)
     Stop();
     if (value.isEmpty())
         return true;
-    const ServerModule &module = serverModule();
-    if (!module.functions) {
+    const auto &module = serverModule();
+    if (!module.function) {
         if (error)
             *error = Msg(Msgs::MetricsListenFailed).arg(value, module.error);
         return false;
     }
-    const std::optional<ListenTarget> address = parseListenAddress(value, *module.functions, error);
+    const std::optional<ListenTarget> address = parseListenAddress(value, *module.function(), error);
     if (!address)
         return false;
     std::string serverError;
-    m_server = module.functions->serve(address->civetPort, address->local, m_state, &serverError);
+    m_server = module.function()->serve(address->civetPort, address->local, m_state, &serverError);
     if (!m_server) {
         if (error)
             *error = Msg(Msgs::MetricsListenFailed).arg(value, QString::fromStdString(serverError));
@@ -141,13 +131,13 @@ void MetricsExporter::Stop()
 {
     if (!m_server)
         return;
-    serverModule().functions->stop(std::exchange(m_server, nullptr));
+    serverModule().function()->stop(std::exchange(m_server, nullptr));
     m_listening.clear();
 }
 
 int MetricsExporter::Port() const
 {
-    return m_server ? serverModule().functions->port(m_server) : 0;
+    return m_server ? serverModule().function()->port(m_server) : 0;
 }
 
 void MetricsExporter::SetModemReachable(bool reachable)
@@ -234,9 +224,9 @@ void MetricsExporter::SetDynDnsLastUpdate(const QDateTime &time)
 
 QByteArray MetricsExporter::Text() const
 {
-    const ServerModule &module = serverModule();
-    if (!module.functions)
+    const auto &module = serverModule();
+    if (!module.function)
         return {};
-    const std::string text = module.functions->text(m_state->Copy());
+    const std::string text = module.function()->text(m_state->Copy());
     return QByteArray(text.data(), qsizetype(text.size()));
 }

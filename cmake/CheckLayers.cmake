@@ -1,7 +1,7 @@
 # cmake -DSOURCE_DIR=<tree> -P CheckLayers.cmake: fails on an include of src/ that runs upward
 # or sideways between the layers that CONTRIBUTING.md lists.
 cmake_minimum_required(VERSION 3.25)
-set(features dyndns syslog snmp line ipacc commands terminal history notify metrics)
+set(features dyndns syslog snmp line ipacc commands terminal history alarms usage metrics)
 set(allowed_base "")
 set(allowed_platform base)
 set(allowed_settings base platform)
@@ -9,11 +9,14 @@ set(allowed_i18n base platform settings)
 set(allowed_log base platform settings)
 set(allowed_widgets base platform settings i18n log)
 set(allowed_modem base platform settings i18n log)
+set(allowed_linedata base platform settings i18n log)
 foreach(feature IN LISTS features)
     # A feature reaches the modem only through the session's narrow interface.
-    set(allowed_${feature} base platform settings i18n log widgets modem/ModemLink.h)
+    set(allowed_${feature} base platform settings i18n log widgets linedata modem/ModemLink.h)
 endforeach()
-set(allowed_app base platform settings i18n log widgets modem ${features})
+set(allowed_notify base platform settings i18n log widgets linedata)
+set(allowed_monitor base platform settings i18n log linedata modem ${features} notify)
+set(allowed_app base platform settings i18n log widgets modem linedata ${features} notify monitor)
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(violations "")

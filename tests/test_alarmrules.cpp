@@ -1,4 +1,4 @@
-#include "history/AlarmRules.h"
+#include "alarms/AlarmRules.h"
 #include "i18n/Translator.h"
 
 #include <QtTest>

@@ -1,11 +1,11 @@
 // The controller without any window: Qt Widgets is not linked into this test.
 #include "ModemSim.h"
-#include "app/Controller.h"
-#include "app/LineSampleOf.h"
 #include "base/Cp1251.h"
 #include "history/HistoryCsv.h"
 #include "i18n/Translator.h"
 #include "log/LogFiles.h"
+#include "monitor/Controller.h"
+#include "monitor/LineSampleOf.h"
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
 #include "support/TestSettings.h"

@@ -1,8 +1,8 @@
 #include "history/HistoryCsv.h"
 #include "history/HistoryRecorder.h"
-#include "history/LineHistory.h"
 #include "history/SampleCoding.h"
 #include "i18n/Translator.h"
+#include "linedata/LineIntervals.h"
 #include "support/FakeClock.h"
 
 #include <QDir>

@@ -10,11 +10,13 @@
 #include "history/HistoryPage.h"
 #include "history/PlotRange.h"
 #include "history/RangeSummary.h"
-#include "history/UsageChart.h"
-#include "history/UsagePage.h"
 #include "i18n/Translator.h"
 #include "i18n/WidgetProperties.h"
+#include "linedata/FigureText.h"
 #include "support/FakeClock.h"
+#include "usage/TrafficCsv.h"
+#include "usage/UsageChart.h"
+#include "usage/UsagePage.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QComboBox>

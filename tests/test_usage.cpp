@@ -1,6 +1,6 @@
 #include "history/HistoryRecorder.h"
-#include "history/TrafficUsage.h"
-#include "snmp/UsageMeter.h"
+#include "usage/TrafficUsage.h"
+#include "usage/UsageMeter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

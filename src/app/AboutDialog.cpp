@@ -1,7 +1,7 @@
 #include "AboutDialog.h"
 
-#include "Product.h"
 #include "i18n/Components.h"
+#include "monitor/Product.h"
 #include "widgets/FixedDialogFrame.h"
 #include "widgets/ShadowLabel.h"
 #include "widgets/SvgIcon.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Controller.h"
+#include "monitor/Controller.h"
 #include "notify/DesktopNotifier.h"
 
 #include <QIcon>

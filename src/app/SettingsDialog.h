@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/TrafficUsage.h"
+#include "usage/TrafficUsage.h"
 
 #include <QDialog>
 #include <array>

@@ -16,3 +16,8 @@ void StripPriority(QString &text)
         text.remove(0, close + 1);
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
+
+bool IsValidIP(const QString &text)
+{
+    return text.size() >= 7 && text != QLatin1String("0.0.0.0");
+}

@@ -6,3 +6,5 @@
 QString StripEscapes(const QString &text);
 // Drops everything up to and including the first '>', then turns line feeds into blanks.
 void StripPriority(QString &text);
+// At least seven characters and not "0.0.0.0".
+bool IsValidIP(const QString &text);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HistoryRows.h"
+#include "linedata/HistoryRows.h"
 
 #include <QVector>
 #include <array>

@@ -3,6 +3,7 @@
 #include "RangeSummary.h"
 #include "base/DateText.h"
 #include "i18n/Translator.h"
+#include "linedata/FigureText.h"
 
 #include <QDateTime>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HistoryEvent.h"
+#include "linedata/HistoryEvent.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CsvExport.h"
 #include "EventTimeline.h"
 #include "PlotRange.h"
+#include "widgets/CsvExport.h"
 
 #include <QObject>
 

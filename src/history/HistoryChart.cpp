@@ -3,6 +3,7 @@
 #include "EventTimeline.h"
 #include "RangeSummary.h"
 #include "i18n/Translator.h"
+#include "linedata/FigureText.h"
 #include "widgets/PointTip.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ColumnReduction.h"
-#include "HistoryEvent.h"
+#include "linedata/HistoryEvent.h"
 
 #include <QColor>
 #include <QWidget>

@@ -2,6 +2,7 @@
 
 #include "HistoryDatabase.h"
 #include "i18n/Translator.h"
+#include "linedata/FigureText.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -20,11 +21,6 @@ const QString header = QStringLiteral(
 // A range is read in pieces of this length, each in a snapshot of its own: no read holds the file
 // for the whole export.
 constexpr qint64 ChunkSeconds = 7 * 24 * 60 * 60;
-
-QString timeText(qint64 time)
-{
-    return QDateTime::fromSecsSinceEpoch(time, Qt::UTC).toString(Qt::ISODate);
-}
 
 template <typename T> QString number(const std::optional<T> &value)
 {
@@ -52,7 +48,7 @@ void writeSample(const SampleRow &row, QTextStream &out)
 {
     const LineSample &s = row.sample;
     using E = SampleRow::Error;
-    const QStringList fields{timeText(s.time),
+    const QStringList fields{UtcTimeText(s.time),
                              QString(),
                              number(s.dsRateKbps),
                              number(s.usRateKbps),
@@ -86,7 +82,7 @@ void writeSample(const SampleRow &row, QTextStream &out)
 void writeResync(const ResyncEvent &event, QTextStream &out)
 {
     constexpr int emptyColumns = 15; // attenuations, the interval's errors, up-time, NCD, LCD, LOS, SEF
-    const QStringList fields = QStringList{timeText(event.time),
+    const QStringList fields = QStringList{UtcTimeText(event.time),
                                            QStringLiteral("resync"),
                                            number(event.newDsRateKbps),
                                            number(event.newUsRateKbps),
@@ -159,15 +155,7 @@ void WriteEventsCsv(const QVector<HistoryEvent> &events, QTextStream &out)
     out.setEncoding(QStringConverter::Utf8);
     out << "time,event,text\n";
     for (const HistoryEvent &event : events)
-        out << timeText(event.time) << ',' << EventKindName(event.kind) << ',' << csvField(event.text) << '\n';
-}
-
-void WriteTrafficCsv(const QVector<TrafficHour> &hours, QTextStream &out)
-{
-    out.setEncoding(QStringConverter::Utf8);
-    out << "hour,in_bytes,out_bytes\n";
-    for (const TrafficHour &hour : hours)
-        out << timeText(hour.hour) << ',' << hour.in << ',' << hour.out << '\n';
+        out << UtcTimeText(event.time) << ',' << EventKindName(event.kind) << ',' << csvField(event.text) << '\n';
 }
 
 int HistoryCsvCommand(const QString &databasePath, const QString &since, const QString &until, QTextStream &out,

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "HistoryEvent.h"
-#include "HistoryRows.h"
-#include "TrafficUsage.h"
+#include "linedata/HistoryEvent.h"
+#include "linedata/HistoryRows.h"
 
 class QString;
 class QTextStream;
@@ -14,10 +13,6 @@ void WriteHistoryCsv(const HistoryRange &range, QTextStream &out);
 // Events as CSV: UTF-8, the header "time,event,text", then one row each in the order given: the
 // UTC time, the stored kind name and the text, quoted where it holds a comma, quote or line break.
 void WriteEventsCsv(const QVector<HistoryEvent> &events, QTextStream &out);
-
-// Traffic hours as CSV: UTF-8, the header "hour,in_bytes,out_bytes", then one row per hour (its
-// start in UTC) in the order given.
-void WriteTrafficCsv(const QVector<TrafficHour> &hours, QTextStream &out);
 
 // tarmon --history-csv [--since D] [--until D]: the range of the database at databasePath to
 // out. Returns the exit code: 0, or 2 with one line on err for a bad date or a database that is

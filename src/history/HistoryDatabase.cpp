@@ -1,7 +1,7 @@
 #include "HistoryDatabase.h"
 
-#include "LineHistory.h"
 #include "SampleCoding.h"
+#include "linedata/LineIntervals.h"
 
 #include <QFile>
 #include <QSqlError>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HistoryEvent.h"
-#include "HistoryRows.h"
-#include "TrafficUsage.h"
+#include "linedata/HistoryEvent.h"
+#include "linedata/HistoryRows.h"
+#include "linedata/TrafficHour.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

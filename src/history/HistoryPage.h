@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CsvExport.h"
 #include "EventTimeline.h"
-#include "HistoryRows.h"
 #include "PlotRange.h"
 #include "RangeSummary.h"
+#include "linedata/HistoryRows.h"
+#include "widgets/CsvExport.h"
 
 #include <QObject>
 #include <array>

@@ -1,8 +1,9 @@
 #include "HistoryRecorder.h"
 
-#include "LineHistory.h"
 #include "base/Clock.h"
 #include "i18n/Translator.h"
+#include "linedata/FigureText.h"
+#include "linedata/LineIntervals.h"
 
 #include <QFile>
 

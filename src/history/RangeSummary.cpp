@@ -1,6 +1,7 @@
 #include "RangeSummary.h"
 
 #include "i18n/Translator.h"
+#include "linedata/FigureText.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -145,38 +146,4 @@ QStringList SummaryTexts(const RangeSummary &summary)
                  .arg(DurationText(summary.coveredSeconds), DurationText(summary.rangeSeconds))
                  .arg(summary.CoveredPercent());
     return texts;
-}
-
-QString DurationText(qint64 seconds)
-{
-    const qint64 minutes = std::max<qint64>(seconds, 0) / 60;
-    const qint64 days = minutes / (24 * 60), hours = minutes / 60 % 24, rest = minutes % 60;
-    QStringList parts;
-    if (days > 0)
-        parts << Msg(Msgs::HistoryDays).arg(days);
-    if (hours > 0)
-        parts << Msg(Msgs::HistoryHours).arg(hours);
-    if (days == 0 && (rest > 0 || hours == 0))
-        parts << Msg(Msgs::HistoryMinutes).arg(rest);
-    return parts.join(QLatin1Char(' '));
-}
-
-QString DayMonthText(const QDate &date)
-{
-    // The regional short date without its year and the separator beside it.
-    static const QRegularExpression year(QStringLiteral("[^dM]*y+[^dM]*"));
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    format.remove(year);
-    return QLocale().toString(date, format.trimmed());
-}
-
-QString HourMinuteText(const QTime &time)
-{
-    return QLocale().toString(time, QLocale().timeFormat(QLocale::ShortFormat));
-}
-
-QString MomentText(qint64 time)
-{
-    const QDateTime moment = QDateTime::fromSecsSinceEpoch(time);
-    return DayMonthText(moment.date()) + QLatin1Char(' ') + HourMinuteText(moment.time());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HistoryRows.h"
+#include "linedata/HistoryRows.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -55,10 +55,3 @@ RangeSummary SummarizeRange(const HistoryRange &range);
 // The summary as the page shows it, one entry per figure, in the present language:
 // resyncs, longest sync, minimum DS margin, CRC per hour, coverage.
 QStringList SummaryTexts(const RangeSummary &summary);
-
-// Texts the page composes: a duration ("2 d 4 h", "3 h 12 min", "5 min") and a moment (short
-// regional date without the year and hours:minutes, local time).
-QString DurationText(qint64 seconds);
-QString MomentText(qint64 time);
-QString DayMonthText(const QDate &date);
-QString HourMinuteText(const QTime &time);

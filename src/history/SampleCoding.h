@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LineSample.h"
+#include "linedata/LineSample.h"
 
 #include <QByteArray>
 

@@ -20,8 +20,3 @@ IfconfigAddresses ParseIfconfig(const QString &text)
         result = IfconfigAddresses();
     return result;
 }
-
-bool IsValidIP(const QString &text)
-{
-    return text.size() >= 7 && text != QLatin1String("0.0.0.0");
-}

@@ -8,5 +8,3 @@ struct IfconfigAddresses {
 };
 // The words after "addr" and "P-t-P" of an ifconfig answer.
 IfconfigAddresses ParseIfconfig(const QString &text);
-// At least seven characters and not "0.0.0.0".
-bool IsValidIP(const QString &text);

@@ -2,6 +2,32 @@
 
 #include <QString>
 
+// What the session knows of the modem; the status page, the tray icon, its menu and the toolbar
+// show it.
+struct SessionState {
+    bool TelnetOn = false;
+    bool PppoeOn = false;
+    QString CurrentIP = QStringLiteral("?");
+    QString Gateway;
+    int ErrorCount = 0;
+    QString LastError;
+};
+
+// What the session tells of its own accord, for the event timeline and the alarm rules.
+struct SessionReport {
+    enum class Kind {
+        LoggedIn,
+        LoginRefused,   // the modem answered but did not let us in (reason: why)
+        NoConnection,   // no connection to the modem at login (reason: why)
+        ConnectionLost, // the connection broke while logged in
+        Polled,         // a status poll read the PPP interface: the session state holds it
+        EndedByUser,    // the user ended the session or the terminal took the modem
+        PppStopByUser,  // the user is dropping PPP: its being down is no fault
+    };
+    Kind kind = Kind::Polled;
+    QString reason;
+};
+
 // What the features (line statistics, IP accounting, user commands, terminal) need of the modem
 // session. TModemSession implements it; tests fake it.
 class ModemLink {

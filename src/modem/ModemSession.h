@@ -21,21 +21,6 @@ public:
     virtual void SetWaitCursor(bool on) = 0;
 };
 
-// What the session tells of its own accord, for the event timeline and the alarm rules.
-struct SessionReport {
-    enum class Kind {
-        LoggedIn,
-        LoginRefused,   // the modem answered but did not let us in (reason: why)
-        NoConnection,   // no connection to the modem at login (reason: why)
-        ConnectionLost, // the connection broke while logged in
-        Polled,         // a status poll read the PPP interface: the session state holds it
-        EndedByUser,    // the user ended the session or the terminal took the modem
-        PppStopByUser,  // the user is dropping PPP: its being down is no fault
-    };
-    Kind kind = Kind::Polled;
-    QString reason;
-};
-
 // What the modem session needs of the program around it: the settings, DynDNS and the poll timer.
 class SessionControl {
 public:

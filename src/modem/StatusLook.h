@@ -1,16 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "ModemLink.h"
 
-// What the status page, the tray icon, its menu and the toolbar show for a session state.
-struct SessionState {
-    bool TelnetOn = false;
-    bool PppoeOn = false;
-    QString CurrentIP = QStringLiteral("?");
-    QString Gateway;
-    int ErrorCount = 0;
-    QString LastError;
-};
+#include <QString>
 
 struct StatusLook {
     static constexpr unsigned Red = 0xFF0000;   // RGB 255,0,0

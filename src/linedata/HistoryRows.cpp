@@ -11,13 +11,3 @@ void VisitRange(const HistoryRange &range, RangeVisitor &visitor)
     for (; r < range.resyncs.size(); ++r)
         visitor.Resync(range.resyncs[r]);
 }
-
-QString FigureText(const std::optional<int> &value)
-{
-    return value ? QString::number(*value) : QStringLiteral("?");
-}
-
-QString DecibelText(const std::optional<int> &tenths)
-{
-    return tenths ? QString::number(*tenths / 10.0, 'f', 1) : QStringLiteral("?");
-}

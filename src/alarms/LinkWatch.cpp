@@ -1,7 +1,7 @@
 #include "LinkWatch.h"
 
+#include "base/TextUtils.h"
 #include "i18n/Translator.h"
-#include "modem/ModemAnswers.h"
 
 LinkWatch::Outcome LinkWatch::Report(const SessionReport &report, const SessionState &state, qint64 time)
 {

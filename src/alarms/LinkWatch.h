@@ -1,8 +1,8 @@
 #pragma once
 
-#include "history/AlarmRules.h"
-#include "history/HistoryEvent.h"
-#include "modem/ModemSession.h"
+#include "AlarmRules.h"
+#include "linedata/HistoryEvent.h"
+#include "modem/ModemLink.h"
 
 #include <QVector>
 #include <optional>

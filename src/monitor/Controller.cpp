@@ -1,10 +1,11 @@
 #include "Controller.h"
 
+#include "CounterReadingOf.h"
 #include "LineSampleOf.h"
+#include "alarms/LineHealth.h"
 #include "base/Clock.h"
 #include "base/FileError.h"
 #include "base/IniFile.h"
-#include "history/LineHealth.h"
 #include "i18n/Translator.h"
 #include "line/LineDiagnostics.h"
 #include "log/LogFiles.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/AlarmRules.h"
-#include "history/TrafficUsage.h"
+#include "TrafficUsage.h"
+#include "linedata/QuotaUse.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CsvExport.h"
 #include "TrafficUsage.h"
+#include "widgets/CsvExport.h"
 
 #include <QObject>
 

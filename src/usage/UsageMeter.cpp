@@ -1,8 +1,5 @@
 #include "UsageMeter.h"
 
-#include "SnmpQueries.h"
-#include "SnmpThread.h"
-
 #include <utility>
 
 UsageStep UsageMeter::Take(const CounterReading &reading)
@@ -40,14 +37,4 @@ std::optional<quint64> UsageMeter::delta(quint32 previous, quint32 current, bool
     if (bytes > MaxBytesPerSecond * quint64(elapsedMs) / 1000 + MaxBytesPerSecond)
         return std::nullopt;
     return bytes;
-}
-
-std::optional<CounterReading> CounterReadingOf(const TSnmpResults &results, qint64 timeMs)
-{
-    if (!results.CountersRead)
-        return std::nullopt;
-    CounterReading reading{.timeMs = timeMs, .in = results.LastIn, .out = results.LastOut, .uptimeTicks = {}};
-    if (IsDigits(results.UptimeText))
-        reading.uptimeTicks = ReadCounter(results.UptimeText);
-    return reading;
 }

@@ -1,6 +1,7 @@
 #include "AlarmRules.h"
 
 #include "i18n/Translator.h"
+#include "linedata/FigureText.h"
 
 #include <algorithm>
 #include <limits>

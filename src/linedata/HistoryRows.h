@@ -45,7 +45,3 @@ public:
 
 // Hands a range held in memory to visitor in that order.
 void VisitRange(const HistoryRange &range, RangeVisitor &visitor);
-
-// A figure as the texts show it, "?" where it is missing; decibels from tenths with one decimal.
-QString FigureText(const std::optional<int> &value);
-QString DecibelText(const std::optional<int> &tenths);

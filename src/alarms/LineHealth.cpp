@@ -1,8 +1,8 @@
 #include "LineHealth.h"
 
-#include "HistoryRows.h"
-#include "RangeSummary.h"
 #include "i18n/Translator.h"
+#include "linedata/FigureText.h"
+#include "linedata/HistoryRows.h"
 
 #include <QStringList>
 

@@ -22,11 +22,6 @@ QDate localDayOf(qint64 utcSeconds)
 
 } // namespace
 
-qint64 HourOf(qint64 utcSeconds)
-{
-    return utcSeconds - ((utcSeconds % SecondsPerHour) + SecondsPerHour) % SecondsPerHour;
-}
-
 UsageDirection UsageDirectionOf(const QString &setting)
 {
     if (setting.compare(QLatin1String("in"), Qt::CaseInsensitive) == 0)

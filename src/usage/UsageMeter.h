@@ -41,8 +41,3 @@ private:
 
     std::optional<CounterReading> m_previous;
 };
-
-struct TSnmpResults;
-
-// The reading of a poll's results; none when the counters were not read.
-std::optional<CounterReading> CounterReadingOf(const TSnmpResults &results, qint64 timeMs);

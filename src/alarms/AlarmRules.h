@@ -1,7 +1,8 @@
 #pragma once
 
-#include "HistoryRows.h"
 #include "i18n/Messages.h"
+#include "linedata/HistoryRows.h"
+#include "linedata/QuotaUse.h"
 
 #include <QSet>
 #include <QString>
@@ -37,13 +38,6 @@ struct AlarmSettings {
     int unreachableSeconds = 60; // no connection with the modem that long raises
     bool lowMargin = true, resyncs = true, errors = true, pppDown = true, modemUnreachable = true,
          wanAddressChanged = true, dynDnsRefused = true, quotaWarning = true, quotaExceeded = true;
-};
-
-// The traffic of the current billing period against the quota.
-struct QuotaUse {
-    quint64 used = 0, quotaBytes = 0; // no quota: 0
-    QString period;                   // names the billing period: one raise per rule and period
-    QString usedText, periodText;     // the figures as the messages show them
 };
 
 // One thing to tell: an alarm raised or cleared, or a notice that is not held (WAN address).

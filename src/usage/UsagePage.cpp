@@ -1,6 +1,6 @@
 #include "UsagePage.h"
 
-#include "HistoryCsv.h"
+#include "TrafficCsv.h"
 #include "UsageChart.h"
 #include "base/Clock.h"
 #include "i18n/Components.h"

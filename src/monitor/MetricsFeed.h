@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/AlarmRules.h"
-#include "history/HistoryRows.h"
+#include "alarms/AlarmRules.h"
+#include "linedata/HistoryRows.h"
 #include "metrics/MetricsExporter.h"
 
 #include <optional>

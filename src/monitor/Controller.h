@@ -1,18 +1,18 @@
 #pragma once
 
-#include "LinkWatch.h"
 #include "MetricsFeed.h"
-#include "UsageWatch.h"
+#include "alarms/AlarmRules.h"
+#include "alarms/LinkWatch.h"
 #include "dyndns/DynDnsClient.h"
-#include "history/AlarmRules.h"
 #include "history/HistoryRecorder.h"
 #include "ipacc/IpAccounts.h"
 #include "line/BitTable.h"
 #include "modem/ModemSession.h"
 #include "notify/AlarmNotifier.h"
 #include "snmp/SnmpMonitor.h"
-#include "snmp/UsageMeter.h"
 #include "syslog/SyslogReceiver.h"
+#include "usage/UsageMeter.h"
+#include "usage/UsageWatch.h"
 
 #include <QObject>
 #include <QTimer>

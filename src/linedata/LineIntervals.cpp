@@ -1,4 +1,4 @@
-#include "LineHistory.h"
+#include "LineIntervals.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/LineSample.h"
 #include "line/LineStats.h"
+#include "linedata/LineSample.h"
 
 #include <QString>
 #include <optional>

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QDate;
+class QTime;
+
+// A figure as the texts show it, "?" where it is missing; decibels from tenths with one decimal.
+QString FigureText(const std::optional<int> &value);
+QString DecibelText(const std::optional<int> &tenths);
+
+// A duration ("2 d 4 h", "3 h 12 min", "5 min") and a moment (short regional date without the
+// year and hours:minutes, local time).
+QString DurationText(qint64 seconds);
+QString MomentText(qint64 time);
+QString DayMonthText(const QDate &date);
+QString HourMinuteText(const QTime &time);
+
+// A moment as the CSV files write it: UTC, ISO 8601.
+QString UtcTimeText(qint64 time);

@@ -9,6 +9,7 @@
 #include "history/HistoryRecorder.h"
 #include "history/PlotData.h"
 #include "history/RangeSummary.h"
+#include "support/FedRecorder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -139,8 +140,10 @@ int main(int argc, char **argv)
     if (!QFile::exists(path)) {
         std::printf("recording %d samples into %s\n", YearSamples, qPrintable(path));
         HistoryRecorder recorder(path, report);
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
         int resyncs = 0, gaps = 0;
-        QObject::connect(&recorder, &HistoryRecorder::ResyncFound, [&resyncs] { ++resyncs; });
+        QObject::connect(&sampler, &LineSampler::ResyncFound, [&resyncs] { ++resyncs; });
         LineModel line(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch());
         std::vector<qint64> insertNs;
         insertNs.reserve(YearSamples);
@@ -150,12 +153,12 @@ int main(int argc, char **argv)
             bool gap = false;
             const LineSample sample = line.next(gap);
             if (gap) {
-                recorder.MarkGap();
+                sampler.MarkGap();
                 ++gaps;
             }
             QElapsedTimer timer;
             timer.start();
-            recorder.Record(sample);
+            sampler.Take(sample);
             insertNs.push_back(timer.nsecsElapsed());
         }
         const qint64 totalNs = total.nsecsElapsed();

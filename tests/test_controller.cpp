@@ -323,7 +323,7 @@ private slots:
         QVERIFY(m_controller->Session().LoggedIn());
         HistoryRecorder *history = m_controller->History();
         QVERIFY(history);
-        QSignalSpy resyncs(history, &HistoryRecorder::ResyncFound);
+        QSignalSpy resyncs(&m_controller->Sampler(), &LineSampler::ResyncFound);
         const QDateTime start(QDate(2026, 5, 5), QTime(8, 0), Qt::UTC);
         const auto sampleAt = [&](int minute) {
             m_clock.setNow(start.addSecs(60 * minute));
@@ -566,6 +566,54 @@ private slots:
         QCOMPARE(value(dsRate), std::nullopt);
         m_controller->Shutdown();
         QVERIFY(!m_controller->Metrics().IsListening());
+    }
+
+    // The line reaches the alarm rules, the metrics and the usage count whether history is
+    // recorded or not.
+    void lineServicesWorkWithHistoryOnOrOff_data()
+    {
+        QTest::addColumn<bool>("history");
+        QTest::newRow("history on") << true;
+        QTest::newRow("history off") << false;
+    }
+    void lineServicesWorkWithHistoryOnOrOff()
+    {
+        QFETCH(bool, history);
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("tarmon.INI")));
+        Config.HistoryEnabled = history;
+        Config.AlarmNotify = false;
+        Config.AlarmMarginDb = 100; // every margin is low
+        Config.MetricsListen = QStringLiteral("127.0.0.1:0");
+        m_sim->setMovingLine();
+        m_controller->StartUp();
+        QCOMPARE(bool(m_controller->History()), history);
+        const QDateTime start(QDate(2026, 5, 7), QTime(9, 0), Qt::UTC);
+        for (int minute = 0; minute < 3; ++minute) {
+            m_clock.setNow(start.addSecs(60 * minute));
+            m_controller->SampleLine();
+        }
+        m_sim->resyncLine();
+        m_clock.setNow(start.addSecs(180));
+        m_controller->SampleLine();
+
+        const QVector<ActiveAlarm> active = m_controller->Alarms().Active();
+        QCOMPARE(active.size(), 1);
+        QCOMPARE(active[0].rule, AlarmRule::LowMargin);
+        const QByteArray metrics = m_controller->Metrics().Text();
+        QVERIFY2(metrics.contains("\ntarmon_dsl_resyncs_total 1\n"), metrics.constData());
+        QVERIFY(metrics.contains("\ntarmon_dsl_margin_db{direction=\"down\"} "));
+        QVERIFY(metrics.contains("\ntarmon_alarm_active{rule=\"low_margin\"} 1\n"));
+
+        TSnmpResults results;
+        results.CountersRead = true;
+        results.UptimeText = QStringLiteral("100");
+        emit m_controller->Snmp().SnmpData(results);
+        m_clock.setNow(start.addSecs(240));
+        results.LastIn = 5 << 20;
+        results.UptimeText = QStringLiteral("6100");
+        emit m_controller->Snmp().SnmpData(results);
+        QCOMPARE(m_controller->Usage().Quota().used, quint64(5) << 20);
     }
 
     void connectionDuringThePauseIsKept()

@@ -5,11 +5,11 @@
 #include "base/DateText.h"
 #include "base/FileError.h"
 #include "base/LockedLogFile.h"
-#include "history/HistoryRecorder.h"
 #include "history/SampleCoding.h"
 #include "log/LogFiles.h"
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
+#include "support/FedRecorder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -255,11 +255,14 @@ private slots:
             const KillResult kill = runAndKill(
                 next,
                 [&](int n) {
-                    static HistoryRecorder *recorder = nullptr; // made in the child
-                    if (!recorder)
-                        recorder =
-                            new HistoryRecorder(path, [](const QString &line) { qWarning("%s", qPrintable(line)); });
-                    recorder->Record(sampleOf(n));
+                    static LineSampler *sampler = nullptr; // made in the child
+                    if (!sampler) {
+                        sampler = new LineSampler;
+                        FeedRecorder(*sampler, *new HistoryRecorder(path, [](const QString &line) {
+                            qWarning("%s", qPrintable(line));
+                        }));
+                    }
+                    sampler->Take(sampleOf(n));
                 },
                 m_random);
             QVERIFY(kill.killedBySignal);

@@ -1,5 +1,6 @@
 // The monitor without windows, run as its own process: no display, no platform plugin.
 #include "ModemSim.h"
+#include "i18n/Translator.h"
 #include "settings/Settings.h"
 #include "support/FreePort.h"
 #include "support/NoDisplay.h"
@@ -44,24 +45,31 @@ class TestHeadless : public QObject {
         SaveConfig();
     }
 
-    // The value of expression as Prometheus's query API gives it now; empty without one.
-    static std::optional<double> query(int port, const QString &expression)
+    // The body of a GET of url, waited for 5 s at most; empty without an answer.
+    static QByteArray fetch(const QUrl &url)
     {
         QNetworkAccessManager network;
-        QUrl url(QStringLiteral("http://127.0.0.1:%1/api/v1/query").arg(port));
-        url.setQuery(QStringLiteral("query=") + QString::fromLatin1(QUrl::toPercentEncoding(expression)));
         QNetworkReply *reply = network.get(QNetworkRequest(url));
         QEventLoop wait;
         connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
         QTimer::singleShot(5000, &wait, &QEventLoop::quit);
         wait.exec();
-        const QJsonArray result = QJsonDocument::fromJson(reply->readAll())
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        return body;
+    }
+
+    // The value of expression as Prometheus's query API gives it now; empty without one.
+    static std::optional<double> query(int port, const QString &expression)
+    {
+        QUrl url(QStringLiteral("http://127.0.0.1:%1/api/v1/query").arg(port));
+        url.setQuery(QStringLiteral("query=") + QString::fromLatin1(QUrl::toPercentEncoding(expression)));
+        const QJsonArray result = QJsonDocument::fromJson(fetch(url))
                                       .object()
                                       .value(QStringLiteral("data"))
                                       .toObject()
                                       .value(QStringLiteral("result"))
                                       .toArray();
-        reply->deleteLater();
         if (result.size() != 1)
             return std::nullopt;
         return result[0].toObject().value(QStringLiteral("value")).toArray().at(1).toString().toDouble();
@@ -201,6 +209,37 @@ private slots:
         QVERIFY(monitor.waitForFinished(10000));
         QVERIFY(server.waitForFinished(10000));
         QCOMPARE(monitor.exitCode(), 0);
+    }
+
+    // With history off nothing is recorded, but the line still raises its alarms and is served.
+    void lineServicesRunWithHistoryOff()
+    {
+        const int metricsPort = freePort(SOCK_STREAM);
+        QTemporaryDir home;
+        writeSettings(home, [metricsPort] {
+            Config.HistoryEnabled = false;
+            Config.HistorySampleSeconds = 10;
+            Config.AlarmMarginDb = 100;
+            Config.AlarmHoldSamples = 1;
+            Config.MetricsListen = QStringLiteral("127.0.0.1:%1").arg(metricsPort);
+        });
+        QProcess monitor;
+        start(monitor, home.path());
+        QVERIFY(loggedIn(monitor));
+        const QString raised = Msg(Msgs::AlarmRaisedTitle) + QStringLiteral(": ");
+        QString out;
+        for (int wait = 0; wait < 400 && !out.contains(raised); ++wait) { // the second sample decides
+            monitor.waitForReadyRead(100);
+            out += QString::fromUtf8(monitor.readAllStandardOutput());
+        }
+        QVERIFY2(out.contains(raised), qPrintable(out));
+        const QByteArray metrics = fetch(QUrl(QStringLiteral("http://127.0.0.1:%1/metrics").arg(metricsPort)));
+        QVERIFY2(metrics.contains("\ntarmon_dsl_rate_bytes_per_second{direction=\"down\"} "), metrics.constData());
+        QVERIFY(metrics.contains("\ntarmon_alarm_active{rule=\"low_margin\"} 1\n"));
+        monitor.terminate();
+        QVERIFY(monitor.waitForFinished(10000));
+        QCOMPARE(monitor.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("History.sqlite"))));
     }
 
     void secondMonitorOfAFolderIsRefused()

@@ -4,6 +4,7 @@
 #include "i18n/Translator.h"
 #include "linedata/LineIntervals.h"
 #include "support/FakeClock.h"
+#include "support/FedRecorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -240,12 +241,14 @@ private slots:
 
         QStringList reports;
         HistoryRecorder recorder(freshPath(), [&reports](const QString &line) { reports << line; });
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
         QSignalSpy stored(&recorder, &HistoryRecorder::SampleStored);
-        QSignalSpy resyncs(&recorder, &HistoryRecorder::ResyncFound);
-        recorder.Record(before);
+        QSignalSpy resyncs(&sampler, &LineSampler::ResyncFound);
+        sampler.Take(before);
         if (markGap)
-            recorder.MarkGap();
-        recorder.Record(after);
+            sampler.MarkGap();
+        sampler.Take(after);
         QCOMPARE(reports, QStringList());
         QCOMPARE(stored.size(), 2);
         QCOMPARE(resyncs.size(), resync ? 1 : 0);
@@ -324,8 +327,10 @@ private slots:
         const QString path = freshPath();
         QStringList reports;
         HistoryRecorder recorder(path, [&reports](const QString &line) { reports << line; });
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
         QSignalSpy stored(&recorder, &HistoryRecorder::SampleStored);
-        QSignalSpy resyncs(&recorder, &HistoryRecorder::ResyncFound);
+        QSignalSpy resyncs(&sampler, &LineSampler::ResyncFound);
         QList<LineSample> samples{lineAt(T0)};
         for (int n = 1; n < 5; ++n)
             samples << grown(samples.last());
@@ -338,8 +343,8 @@ private slots:
         samples[4].counters[LineSample::DsCrcInterleaved] = 4;
         samples[4].dsMarginTenths = 88;
         for (const LineSample &sample : samples)
-            recorder.Record(sample);
-        recorder.Record(samples[2]); // older than the last: dropped
+            sampler.Take(sample);
+        sampler.Take(samples[2]); // older than the last: dropped
         QCOMPARE(reports, QStringList());
         QCOMPARE(stored.size(), 5);
         QCOMPARE(resyncs.size(), 1);
@@ -396,6 +401,8 @@ private slots:
     {
         const QString path = freshPath();
         HistoryRecorder recorder(path, {});
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
         QList<LineSample> samples{lineAt(T0)};
         for (int n = 1; n < 4; ++n)
             samples << grown(samples.last());
@@ -406,7 +413,7 @@ private slots:
         samples << grown(samples.last(), 300); // after a gap, without a margin
         samples[4].dsMarginTenths.reset();
         for (const LineSample &sample : samples)
-            recorder.Record(sample);
+            sampler.Take(sample);
         // Resyncs at no sample's time, as a file of another program may hold them.
         for (qint64 offset : {90, 490})
             QCOMPARE(sqlite(path, QStringLiteral("INSERT INTO resyncs (time) VALUES (%1)").arg(T0 + offset)), 0);
@@ -435,13 +442,17 @@ private slots:
         LineSample first = lineAt(T0);
         {
             HistoryRecorder recorder(path, {});
-            recorder.Record(first);
+            LineSampler sampler;
+            FeedRecorder(sampler, recorder);
+            sampler.Take(first);
         }
         HistoryRecorder recorder(path, {});
-        QSignalSpy resyncs(&recorder, &HistoryRecorder::ResyncFound);
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
+        QSignalSpy resyncs(&sampler, &LineSampler::ResyncFound);
         LineSample next = grown(first);
         next.dsSuperframes = 10;
-        recorder.Record(next);
+        sampler.Take(next);
         QCOMPARE(resyncs.size(), 1);
         const HistoryRange range = recorder.Read(T0, T0 + 60);
         QCOMPARE(range.samples.size(), 2);
@@ -464,9 +475,11 @@ private slots:
         if (database) {
             {
                 HistoryRecorder recorder(path, {});
+                LineSampler sampler;
+                FeedRecorder(sampler, recorder);
                 LineSample sample = lineAt(T0);
                 for (int n = 0; n < 500; ++n)
-                    recorder.Record(sample = grown(sample));
+                    sampler.Take(sample = grown(sample));
             }
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadWrite));
@@ -486,6 +499,8 @@ private slots:
 
         QStringList reports;
         HistoryRecorder recorder(path, [&reports](const QString &line) { reports << line; });
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
         const QString broken = path + QStringLiteral(".broken-20261215-170509");
         QCOMPARE(reports.size(), 1);
         QVERIFY2(reports[0].startsWith(Msg(Msgs::HistoryFileBroken).section(QLatin1Char('%'), 0, 0) + path),
@@ -497,7 +512,7 @@ private slots:
         QCOMPARE(kept.readAll(), content);
 
         // The fresh file records.
-        recorder.Record(lineAt(T0));
+        sampler.Take(lineAt(T0));
         QCOMPARE(recorder.Read(T0, T0).samples.size(), 1);
         QVERIFY(!recorder.IsPaused());
         QCOMPARE(reports.size(), 1);
@@ -512,7 +527,9 @@ private slots:
         QCOMPARE(sqlite(path, QStringLiteral("PRAGMA user_version = 99")), 0);
         QStringList reports;
         HistoryRecorder recorder(path, [&reports](const QString &line) { reports << line; });
-        recorder.Record(lineAt(T0));
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
+        sampler.Take(lineAt(T0));
         QCOMPARE(reports, QStringList{Msg(Msgs::HistoryNewerFile).arg(path)});
         QCOMPARE(sqlite(path, QStringLiteral("SELECT name FROM sqlite_schema")), 0);
     }
@@ -528,6 +545,8 @@ private slots:
         const QString path = folder + QStringLiteral("/History.sqlite");
         QStringList reports;
         HistoryRecorder recorder(path, [&reports](const QString &line) { reports << line; });
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
         QSignalSpy stored(&recorder, &HistoryRecorder::SampleStored);
         QCOMPARE(reports.size(), 1);
         QVERIFY2(reports[0].startsWith(Msg(Msgs::HistoryPaused).arg(path, QString())), qPrintable(reports[0]));
@@ -535,14 +554,14 @@ private slots:
 
         LineSample sample = lineAt(T0);
         for (int n = 0; n < 3; ++n)
-            recorder.Record(sample = grown(sample));
+            sampler.Take(sample = grown(sample));
         QCOMPARE(reports.size(), 1);
         QCOMPARE(recorder.QueuedSamples(), 3);
         QCOMPARE(stored.size(), 0);
 
         QVERIFY(placeholder.remove());
         QVERIFY(QDir().mkdir(folder));
-        recorder.Record(sample = grown(sample));
+        sampler.Take(sample = grown(sample));
         QCOMPARE(reports, QStringList({reports[0], Msg(Msgs::HistoryResumed).arg(4)}));
         QVERIFY(!recorder.IsPaused());
         QCOMPARE(stored.size(), 4);
@@ -560,9 +579,11 @@ private slots:
         const QString path = freshPath();
         QStringList reports;
         HistoryRecorder recorder(path, [&reports](const QString &line) { reports << line; });
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
         recorder.SetQueueLimit(5);
         LineSample sample = lineAt(T0);
-        recorder.Record(sample);
+        sampler.Take(sample);
 
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit old{};
@@ -572,14 +593,14 @@ private slots:
         const auto recordBlocked = [&](int count) {
             setrlimit(RLIMIT_FSIZE, &none);
             for (int n = 0; n < count; ++n)
-                recorder.Record(sample = grown(sample));
+                sampler.Take(sample = grown(sample));
             setrlimit(RLIMIT_FSIZE, &old);
         };
         recordBlocked(3);
         QCOMPARE(reports.size(), 1);
         QVERIFY2(reports[0].startsWith(Msg(Msgs::HistoryPaused).arg(path, QString())), qPrintable(reports[0]));
         QCOMPARE(recorder.QueuedSamples(), 3);
-        recorder.Record(sample = grown(sample));
+        sampler.Take(sample = grown(sample));
         QCOMPARE(reports.last(), Msg(Msgs::HistoryResumed).arg(4));
         HistoryRange range = recorder.Read(T0, sample.time);
         QCOMPARE(range.samples.size(), 5);
@@ -589,7 +610,7 @@ private slots:
         // Longer than the queue holds: the oldest waiting samples go, and the interval after them.
         recordBlocked(8);
         QCOMPARE(reports.size(), 3);
-        recorder.Record(sample = grown(sample));
+        sampler.Take(sample = grown(sample));
         QCOMPARE(reports.size(), 4);
         QCOMPARE(reports.last(), Msg(Msgs::HistoryResumedWithLoss).arg(5).arg(4));
         range = recorder.Read(T0, sample.time);
@@ -609,8 +630,10 @@ private slots:
         const QString path = freshPath();
         QStringList reports;
         HistoryRecorder recorder(path, [&reports](const QString &line) { reports << line; });
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
         LineSample sample = lineAt(T0);
-        recorder.Record(sample);
+        sampler.Take(sample);
         {
             QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-lock"));
             other.setDatabaseName(path);
@@ -619,14 +642,14 @@ private slots:
             QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
             QElapsedTimer waited;
             waited.start();
-            recorder.Record(sample = grown(sample));
+            sampler.Take(sample = grown(sample));
             qInfo("waited %lld ms for the lock", waited.elapsed());
             QVERIFY(recorder.IsPaused());
             QCOMPARE(recorder.QueuedSamples(), 1);
             QVERIFY(lock.exec(QStringLiteral("COMMIT")));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("test-lock"));
-        recorder.Record(sample = grown(sample));
+        sampler.Take(sample = grown(sample));
         QCOMPARE(reports.size(), 2);
         QCOMPARE(recorder.Read(T0, sample.time).samples.size(), 3);
     }
@@ -635,6 +658,8 @@ private slots:
     {
         const QString path = freshPath();
         HistoryRecorder recorder(path, {});
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
         constexpr qint64 day = 24 * 60 * 60;
         const qint64 now = T0 + 400 * day;
         QList<qint64> times{now - 12 * day, now - 10 * day - 1, now - 10 * day, now - 9 * day, now - day, now};
@@ -643,7 +668,7 @@ private slots:
             sample = grown(sample);
             sample.time = time;
             sample.dsRateKbps = *sample.dsRateKbps + 1; // a resync each
-            recorder.Record(sample);
+            sampler.Take(sample);
         }
         QCOMPARE(recorder.Read(0, now).samples.size(), 6);
         QCOMPARE(recorder.Read(0, now).resyncs.size(), 5);
@@ -660,10 +685,10 @@ private slots:
 
         // Once a day the recorder prunes by itself.
         sample = grown(sample, 2 * 3600);
-        recorder.Record(sample);
+        sampler.Take(sample);
         QCOMPARE(recorder.Read(0, sample.time).samples.size(), 5);
         sample = grown(sample, day);
-        recorder.Record(sample);
+        sampler.Take(sample);
         QCOMPARE(recorder.Read(0, sample.time).samples.size(), 4);
     }
 
@@ -701,7 +726,9 @@ private slots:
         const QString path = freshPath();
         if (file == QLatin1String("db")) {
             HistoryRecorder recorder(path, {});
-            recorder.Record(lineAt(T0));
+            LineSampler sampler;
+            FeedRecorder(sampler, recorder);
+            sampler.Take(lineAt(T0));
         } else if (file == QLatin1String("text")) {
             QFile text(path);
             QVERIFY(text.open(QIODevice::WriteOnly));
@@ -743,8 +770,10 @@ private slots:
         QFETCH(QStringList, times);
         const QString path = freshPath();
         HistoryRecorder recorder(path, {});
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
         for (qint64 offset : {0, 600, 7 * 3600 + 39 * 60 + 30, 7 * 3600 + 40 * 60})
-            recorder.Record(lineAt(T0 + offset));
+            sampler.Take(lineAt(T0 + offset));
         // The monitor records meanwhile: the WAL lets the reader in.
         QString errors;
         int code = -1;
@@ -767,7 +796,9 @@ private slots:
         path += QStringLiteral("/History.sqlite");
         {
             HistoryRecorder recorder(path, {});
-            recorder.Record(lineAt(T0));
+            LineSampler sampler;
+            FeedRecorder(sampler, recorder);
+            sampler.Take(lineAt(T0));
         }
         const QStringList files = QDir(QFileInfo(path).path()).entryList(QDir::Files);
         QString errors;
@@ -818,10 +849,12 @@ private slots:
 
         QStringList reports;
         HistoryRecorder recorder(path, [&reports](const QString &line) { reports << line; });
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
         QSignalSpy stored(&recorder, &HistoryRecorder::EventStored);
         LineSample retrained = grown(samples.last());
         retrained.dsSuperframes = 10;
-        recorder.Record(retrained);
+        sampler.Take(retrained);
         QCOMPARE(reports, QStringList());
         QCOMPARE(sqlite(path, QStringLiteral("PRAGMA user_version"), &version), 1);
         QCOMPARE(version.toInt(), HistoryDatabase::SchemaVersion);

@@ -3,7 +3,6 @@
 #include "base/Clock.h"
 #include "i18n/Translator.h"
 #include "linedata/FigureText.h"
-#include "linedata/LineIntervals.h"
 
 #include <QFile>
 
@@ -54,11 +53,6 @@ HistoryRecorder::~HistoryRecorder()
     flush(); // the traffic counted since the last write
 }
 
-void HistoryRecorder::SetSampleSeconds(int seconds)
-{
-    m_sampleSeconds = std::clamp(seconds, MinSampleSeconds, MaxSampleSeconds);
-}
-
 void HistoryRecorder::SetKeepDays(int days)
 {
     m_keepDays = std::max(days, 1);
@@ -67,11 +61,6 @@ void HistoryRecorder::SetKeepDays(int days)
 void HistoryRecorder::SetQueueLimit(int samples)
 {
     m_queueLimit = std::max(samples, 1);
-}
-
-void HistoryRecorder::MarkGap()
-{
-    m_gap = true;
 }
 
 void HistoryRecorder::pause(const QString &line)
@@ -113,24 +102,19 @@ bool HistoryRecorder::open(bool check)
     }
     m_checked = true;
     m_reopen = false;
-    if (!m_previous && m_queue.empty())
-        m_previous = m_db.LastSample(); // a resync while the program was not running is found too
     return true;
 }
 
-void HistoryRecorder::Record(const LineSample &sample)
+std::optional<LineSample> HistoryRecorder::LastSample()
 {
-    if (m_disabled || (m_lastTime && sample.time <= *m_lastTime))
-        return;
-    const bool gap = m_gap || !m_lastTime || 2 * (sample.time - *m_lastTime) > 5 * qint64(m_sampleSeconds);
-    const LineSample *before = m_previous && m_previous->time < sample.time ? &*m_previous : nullptr;
-    const Pending pending{MakeSampleRow(before, sample, gap),
-                          before ? FindResync(*before, sample) : std::optional<ResyncEvent>()};
-    m_previous = sample;
-    m_lastTime = sample.time;
-    m_gap = false;
+    return open(true) ? m_db.LastSample() : std::nullopt;
+}
 
-    m_queue.push_back(pending);
+void HistoryRecorder::Store(const LineInterval &interval)
+{
+    if (m_disabled)
+        return;
+    m_queue.push_back(interval);
     while (int(m_queue.size()) > m_queueLimit) {
         m_queue.pop_front();
         ++m_lost;
@@ -138,11 +122,9 @@ void HistoryRecorder::Record(const LineSample &sample)
         m_queue.front().row.afterGap = true;
         m_queue.front().row.deltas = {};
     }
-    if (pending.resync)
-        queueEvent({sample.time, EventKind::Resync, resyncText(*pending.resync)});
+    if (interval.resync)
+        queueEvent({interval.row.sample.time, EventKind::Resync, resyncText(*interval.resync)});
     flush();
-    if (pending.resync)
-        emit ResyncFound(*pending.resync);
 }
 
 void HistoryRecorder::RecordEvent(EventKind kind, const QString &text, qint64 time)
@@ -200,7 +182,7 @@ bool HistoryRecorder::write(std::optional<qint64> pruneBefore)
 {
     if (!m_db.Begin())
         return false;
-    for (const Pending &pending : m_queue)
+    for (const LineInterval &pending : m_queue)
         if (!m_db.InsertSample(pending.row.sample, pending.row.afterGap) ||
             (pending.resync && !m_db.InsertResync(*pending.resync)))
             return false;
@@ -235,7 +217,7 @@ void HistoryRecorder::flush()
     }
     if (pruneDue)
         m_lastPrune = *newest;
-    const std::deque<Pending> stored = std::exchange(m_queue, {});
+    const std::deque<LineInterval> stored = std::exchange(m_queue, {});
     const std::deque<HistoryEvent> storedEvents = std::exchange(m_events, {});
     const bool trafficStored = !std::exchange(m_traffic, {}).empty();
     m_trafficTimer.stop();
@@ -243,7 +225,7 @@ void HistoryRecorder::flush()
         m_paused = false;
         reportResumed(int(stored.size()));
     }
-    for (const Pending &pending : stored)
+    for (const LineInterval &pending : stored)
         emit SampleStored(pending.row);
     for (const HistoryEvent &event : storedEvents)
         emit EventStored(event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HistoryDatabase.h"
+#include "linedata/LineSampler.h"
 
 #include <QObject>
 #include <QTimer>
@@ -8,18 +9,17 @@
 #include <functional>
 #include <map>
 
-// Stores the line samples and the timeline's events the controller hands over in History.sqlite
-// and finds the resyncs between the samples (each also an event). A file that cannot be written
-// pauses the recording: samples and events wait in bounded queues and are written when a write
-// succeeds again. The event log hears of a broken
-// file, a pause and its end through the report callback, one line each.
+// Stores the line sampler's intervals (each resync also an event of the timeline), the timeline's
+// events and the traffic hours in History.sqlite. A file that cannot be written pauses the
+// recording: samples and events wait in bounded queues and are written when a write succeeds
+// again. The event log hears of a broken file, a pause and its end through the report callback,
+// one line each.
 class HistoryRecorder final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HistoryRecorder)
 public:
     using Report = std::function<void(const QString &line)>;
 
-    static constexpr int DefaultSampleSeconds = 60, MinSampleSeconds = 10, MaxSampleSeconds = 3600;
     static constexpr int DefaultKeepDays = 400;
     // Samples kept while the file cannot be written: a day at the default period. As many events
     // are kept beside them.
@@ -35,25 +35,20 @@ public:
     ~HistoryRecorder() override;
 
     QString Path() const { return m_path; }
-    void SetSampleSeconds(int seconds); // the controller's period, 10..3600: a sample later than
-                                        // 2.5 periods after the one before follows a gap
-    void SetKeepDays(int days);         // samples older are deleted once a day
+    void SetKeepDays(int days); // samples older are deleted once a day
     void SetQueueLimit(int samples);
 
-    // The controller stopped sampling (logged out, modem unreachable): the next sample ends no
-    // interval.
-    void MarkGap();
-    // Stores a sample (UTC seconds, later than the one before; an earlier one, after the clock
-    // was set back, is dropped). Emits SampleStored for each sample written, then ResyncFound when
-    // the line trained again since the sample before (also while the file is paused: the alarms
-    // count it at once; the page finds it in the file once written).
-    void Record(const LineSample &sample);
+    // The newest sample of the file, for the sampler to find a resync while the program was not
+    // running; none in a new or unreadable file.
+    std::optional<LineSample> LastSample();
+    // Stores an interval of the sampler and its resync; emits SampleStored once written.
+    void Store(const LineInterval &interval);
     // Stores an event of the timeline (UTC seconds, in any order); emits EventStored once written.
     void RecordEvent(EventKind kind, const QString &text, qint64 time);
     // Adds bytes to the hour of time (UTC seconds); written within TrafficWriteMs, and when the
     // recorder goes.
     void RecordTraffic(qint64 time, quint64 in, quint64 out);
-    // Samples older than KeepDays before now (UTC seconds) go; Record does it once a day.
+    // Samples older than KeepDays before now (UTC seconds) go; Store does it once a day.
     void Prune(qint64 now);
 
     // What the file holds from..to (UTC seconds, both included): all at once, or handed to
@@ -73,16 +68,10 @@ public:
 
 signals:
     void SampleStored(const SampleRow &row);
-    void ResyncFound(const ResyncEvent &event);
     void EventStored(const HistoryEvent &event);
     void TrafficStored();
 
 private:
-    struct Pending {
-        SampleRow row;
-        std::optional<ResyncEvent> resync;
-    };
-
     bool open(bool check);
     void queueEvent(const HistoryEvent &event);
     bool write(std::optional<qint64> pruneBefore); // the queues in one transaction
@@ -97,18 +86,14 @@ private:
     bool m_paused = false;
     bool m_reopen = false;  // the last write failed: the connection is made anew before the next
     bool m_checked = false; // the file passed PRAGMA quick_check in this run
-    int m_sampleSeconds = DefaultSampleSeconds;
     int m_keepDays = DefaultKeepDays;
     int m_queueLimit = DefaultQueueLimit;
-    std::deque<Pending> m_queue;
+    std::deque<LineInterval> m_queue;
     std::deque<HistoryEvent> m_events;       // waiting to be written, in the order told
     std::map<qint64, TrafficHour> m_traffic; // by hour, waiting to be written
     QTimer m_trafficTimer;
     int m_lostTrafficHours = 0;
-    int m_lost = 0;                       // samples dropped from the full queue during this pause
-    int m_lostEvents = 0;                 // the same of events
-    std::optional<LineSample> m_previous; // the sample before the next, stored or queued
-    std::optional<qint64> m_lastTime;     // of the last sample recorded in this run
-    bool m_gap = true;                    // the next sample follows a gap
+    int m_lost = 0;       // samples dropped from the full queue during this pause
+    int m_lostEvents = 0; // the same of events
     qint64 m_lastPrune = 0;
 };

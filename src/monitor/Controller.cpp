@@ -26,7 +26,9 @@ TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFun
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { m_session.Refresh(); });
     m_startupPause.setSingleShot(true);
     connect(&m_startupPause, &QTimer::timeout, this, &TarmonController::connectAtStartUp);
-    connect(&m_historyTimer, &QTimer::timeout, this, &TarmonController::SampleLine);
+    connect(&m_sampleTimer, &QTimer::timeout, this, &TarmonController::SampleLine);
+    connect(&m_sampler, &LineSampler::Sampled, this, &TarmonController::lineSampled);
+    connect(&m_sampler, &LineSampler::ResyncFound, this, &TarmonController::resyncFound);
     connect(&m_dynDNS, &TDynDNSClient::HostAnswered, this, &TarmonController::dynDnsAnswered);
     connect(&m_snmp, &TSnmpMonitor::SnmpStarted, this, [this] {
         m_usageMeter.Reset();
@@ -138,7 +140,7 @@ void TarmonController::Shutdown()
     m_syslog.StopSyslog();
     m_snmp.StopSnmp();
     m_session.CloseWorker();
-    m_historyTimer.stop();
+    m_sampleTimer.stop();
     m_unreachableTimer.stop();
     m_metrics.Stop();
     recordEvent(EventKind::ProgramStopped, Msg(Msgs::ProgramStop));
@@ -149,29 +151,28 @@ void TarmonController::Shutdown()
 void TarmonController::applyHistory()
 {
     applyAlarms();
+    m_sampler.SetSampleSeconds(Config.HistorySampleSeconds);
+    if (const int interval = Config.HistorySampleSeconds * 1000;
+        !m_sampleTimer.isActive() || m_sampleTimer.interval() != interval)
+        m_sampleTimer.start(interval);
     if (!Config.HistoryEnabled) {
-        m_historyTimer.stop();
         m_history.reset();
-        return;
-    }
-    if (!m_history) {
+    } else if (!m_history) {
         m_history = std::make_unique<HistoryRecorder>(HistoryDatabasePath(),
                                                       [this](const QString &line) { m_view.AddLog(line); });
+        connect(&m_sampler, &LineSampler::Sampled, m_history.get(), &HistoryRecorder::Store);
         connect(m_history.get(), &HistoryRecorder::SampleStored, this, &TarmonController::HistorySampleStored);
         connect(m_history.get(), &HistoryRecorder::EventStored, this, &TarmonController::HistoryEventStored);
-        connect(m_history.get(), &HistoryRecorder::SampleStored, this, &TarmonController::sampleStored);
-        connect(m_history.get(), &HistoryRecorder::ResyncFound, this, &TarmonController::resyncFound);
         connect(m_history.get(), &HistoryRecorder::TrafficStored, this, &TarmonController::TrafficStored);
+        if (const std::optional<LineSample> last = m_history->LastSample())
+            m_sampler.ContinueFrom(*last); // a resync while the program was not running is found too
         const QVector<HistoryEvent> resyncs =
             m_history->ReadEvents(0, Clock::Now().toSecsSinceEpoch(), {EventKind::Resync}, 1);
         if (!resyncs.isEmpty())
             m_lastResync = resyncs.constFirst().time;
     }
-    m_history->SetSampleSeconds(Config.HistorySampleSeconds);
-    m_history->SetKeepDays(Config.HistoryKeepDays);
-    if (const int interval = Config.HistorySampleSeconds * 1000;
-        !m_historyTimer.isActive() || m_historyTimer.interval() != interval)
-        m_historyTimer.start(interval);
+    if (m_history)
+        m_history->SetKeepDays(Config.HistoryKeepDays);
     applyUsage();
 }
 
@@ -194,11 +195,10 @@ void TarmonController::countTraffic(const TSnmpResults &results)
     const UsageStep step = m_usageMeter.Take(*reading);
     switch (step.kind) {
     case UsageStep::Kind::Counted:
-        if (m_history) {
+        if (m_history)
             m_history->RecordTraffic(now.toSecsSinceEpoch(), step.in, step.out);
-            m_usage.Add(step.in, step.out);
-            observeUsage();
-        }
+        m_usage.Add(step.in, step.out);
+        observeUsage();
         break;
     case UsageStep::Kind::Restarted:
         recordEvent(EventKind::CountersRestarted, Msg(Msgs::CountersRestarted));
@@ -213,10 +213,9 @@ void TarmonController::countTraffic(const TSnmpResults &results)
 
 void TarmonController::observeUsage()
 {
-    if (!m_history)
-        return;
     const QDateTime now = Clock::Now();
-    m_usage.Follow(now, [this](qint64 from, qint64 to) { return m_history->ReadTraffic(from, to); });
+    // Without history the running period is counted from the program's start.
+    m_usage.Follow(now, [this](qint64 from, qint64 to) { return ReadTraffic(from, to); });
     tellAlarms(m_alarms.UsageObserved(m_usage.Quota(), now.toSecsSinceEpoch()));
     showHealth();
 }
@@ -258,11 +257,11 @@ void TarmonController::applyAlarms()
     tellAlarms(m_alarms.SetSettings(settings, Clock::Now().toSecsSinceEpoch()));
 }
 
-void TarmonController::sampleStored(const SampleRow &row)
+void TarmonController::lineSampled(const LineInterval &interval)
 {
-    m_lastSample = row.sample;
-    m_metrics.Sample(row);
-    tellAlarms(m_alarms.Sample(row));
+    m_lastSample = interval.row.sample;
+    m_metrics.Sample(interval.row);
+    tellAlarms(m_alarms.Sample(interval.row));
     showHealth();
 }
 
@@ -370,8 +369,6 @@ void TarmonController::SampleLine()
 {
     checkUnreachable();
     observeUsage(); // a new billing period begins without traffic too
-    if (!m_history)
-        return;
     // Never while the terminal has the modem: the session is logged out then.
     std::optional<SLineStats> stats;
     if (m_session.LoggedIn())
@@ -379,9 +376,9 @@ void TarmonController::SampleLine()
     const LineSample sample = stats ? LineSampleOf(*stats, Clock::Now().toSecsSinceEpoch()) : LineSample();
     // An answer without the line's figures (another firmware, a cut answer) is no sample.
     if (!sample.dsRateKbps && !sample.dsSuperframes)
-        m_history->MarkGap();
+        m_sampler.MarkGap();
     else
-        m_history->Record(sample);
+        m_sampler.Take(sample);
 }
 
 QVector<HistoryEvent> TarmonController::ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds)

@@ -7,6 +7,7 @@
 #include "history/HistoryRecorder.h"
 #include "ipacc/IpAccounts.h"
 #include "line/BitTable.h"
+#include "linedata/LineSampler.h"
 #include "modem/ModemSession.h"
 #include "notify/AlarmNotifier.h"
 #include "snmp/SnmpMonitor.h"
@@ -58,8 +59,10 @@ public:
     // What the recorder holds from..to: all at once, or handed to visitor one row at a time.
     HistoryRange ReadHistory(qint64 from, qint64 to);
     void VisitHistory(qint64 from, qint64 to, RangeVisitor &visitor);
-    // One history sample now: the recorder's timer tick; also asks the unreachable rule again.
+    // One reading of the line now, for every listener of the sampler: the sample timer's tick; also
+    // asks the unreachable rule again.
     void SampleLine();
+    const LineSampler &Sampler() const { return m_sampler; }
     // The events from..to, newest first; none while recording is off.
     QVector<HistoryEvent> ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds = {});
     // The traffic hours from..to; none while recording is off.
@@ -89,7 +92,7 @@ private:
     void settingsConfirmed(const ReceiverSettings &before);
     void applyReceivers(const ReceiverSettings &before);
     void showLogWrite(const LogWriteReport &report);
-    void applyHistory(); // starts, changes or stops the recorder as the settings say
+    void applyHistory(); // the sample period, and the recorder started, changed or stopped
     void applyAlarms();
     void applyUsage();
     void countTraffic(const TSnmpResults &results);
@@ -103,7 +106,7 @@ private:
     void dynDnsAnswered(const QString &host, const QString &code);
     void applyMetrics(); // serves the endpoint where [Metrics] Listen says, or stops it
     void feedLink();
-    void sampleStored(const SampleRow &row);
+    void lineSampled(const LineInterval &interval);
     void resyncFound(const ResyncEvent &event);
 
     // SessionControl
@@ -120,7 +123,7 @@ private:
     ControllerView &m_view;
     QTimer m_refreshTimer;
     QTimer m_startupPause;
-    QTimer m_historyTimer;
+    QTimer m_sampleTimer;
     QTimer m_unreachableTimer; // asks the rule again while the modem is unreachable
     TModemSession m_session;
     TSyslogReceiver m_syslog;
@@ -128,6 +131,7 @@ private:
     TDynDNSClient m_dynDNS;
     TBitTable m_bitTable; // the program-wide bits-per-tone table
     TIpAccounts m_ipAccounts;
+    LineSampler m_sampler;
     std::unique_ptr<HistoryRecorder> m_history;
     AlarmRules m_alarms;
     LinkWatch m_linkWatch{m_alarms};

@@ -10,9 +10,12 @@ set(allowed_log base platform settings)
 set(allowed_widgets base platform settings i18n log)
 set(allowed_modem base platform settings i18n log)
 set(allowed_linedata base platform settings i18n log)
+# A feature reaches the modem only through the session's narrow interface and the shell's
+# readings: what is read from the modem and how its answers are parsed.
+set(modem_public ModemLink.h LineStats.h BitTable.h)
+list(TRANSFORM modem_public PREPEND modem/)
 foreach(feature IN LISTS features)
-    # A feature reaches the modem only through the session's narrow interface.
-    set(allowed_${feature} base platform settings i18n log widgets linedata modem/ModemLink.h)
+    set(allowed_${feature} base platform settings i18n log widgets linedata ${modem_public})
 endforeach()
 set(allowed_notify base platform settings i18n log widgets linedata)
 set(allowed_monitor base platform settings i18n log linedata modem ${features} notify)

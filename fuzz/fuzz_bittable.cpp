@@ -1,7 +1,7 @@
 // ParseBitTable and MeasureBitTable on a modem answer.
 #include "FuzzSupport.h"
 #include "base/TextUtils.h"
-#include "line/BitTable.h"
+#include "modem/BitTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

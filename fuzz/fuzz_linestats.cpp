@@ -1,7 +1,7 @@
 // The line-statistics walk over a modem answer, and every text the page shows of it.
 #include "FuzzSupport.h"
 #include "base/TextUtils.h"
-#include "line/LineStats.h"
+#include "modem/LineStats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

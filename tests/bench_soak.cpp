@@ -15,9 +15,9 @@
 // bench_soak [exchanges, default 10000] [path of modemsim] [tour rounds, default 200]
 #include "app/AllWindows.h"
 #include "ipacc/IpAccounts.h"
-#include "line/BitTable.h"
-#include "line/LineStats.h"
 #include "log/LogFiles.h"
+#include "modem/BitTable.h"
+#include "modem/LineStats.h"
 #include "modem/ModemSession.h"
 #include "platform/FreedMemory.h"
 #include "settings/Settings.h"

@@ -1,8 +1,8 @@
 #include "BitsPerToneDialog.h"
 
-#include "BitTable.h"
 #include "BitsPerToneChart.h"
 #include "i18n/Components.h"
+#include "modem/BitTable.h"
 #include "widgets/FixedDialogFrame.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "LineDiagnostics.h"
 
-#include "BitTable.h"
 #include "i18n/Translator.h"
+#include "modem/BitTable.h"
 #include "modem/ModemLink.h"
 
 const QString TLineDiagnostics::StatsCommand = QStringLiteral("cat /proc/avalanche/avsar_modem_stats");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LineStats.h"
+#include "modem/LineStats.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "line/LineStats.h"
 #include "linedata/LineSample.h"
+#include "modem/LineStats.h"
 
 #include <QString>
 #include <optional>

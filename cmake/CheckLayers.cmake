@@ -12,7 +12,7 @@ set(allowed_modem base platform settings i18n log)
 set(allowed_linedata base platform settings i18n log)
 # A feature reaches the modem only through the session's narrow interface and the shell's
 # readings: what is read from the modem and how its answers are parsed.
-set(modem_public ModemLink.h LineStats.h BitTable.h)
+set(modem_public ModemLink.h LineStats.h BitTable.h IpAccountAnswer.h)
 list(TRANSFORM modem_public PREPEND modem/)
 foreach(feature IN LISTS features)
     set(allowed_${feature} base platform settings i18n log widgets linedata ${modem_public})

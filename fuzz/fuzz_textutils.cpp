@@ -1,7 +1,7 @@
 // StripEscapes and ParseIfconfig on a modem answer, StripPriority on a datagram's text.
 #include "FuzzSupport.h"
 #include "base/TextUtils.h"
-#include "modem/ModemAnswers.h"
+#include "modem/IfconfigAnswer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -111,7 +111,7 @@ private slots:
         QFile::remove(logPath());
     }
 
-    void parseLine_data()
+    void parseIpAccountLine_data()
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<SIpAcVector>("rows");
@@ -127,13 +127,12 @@ private slots:
         QTest::newRow("prompt and echo") << QString::fromLatin1("# ") + QLatin1String(StatusLine) << SIpAcVector{};
         QTest::newRow("empty") << "" << SIpAcVector{};
     }
-    void parseLine()
+    void parseIpAccountLine()
     {
         QFETCH(QString, line);
         QFETCH(SIpAcVector, rows);
-        TIpAccounts accounts;
-        accounts.ParseLine(line);
-        QCOMPARE(accounts.Items, rows);
+        const std::optional<SIpAcc> row = ParseIpAccountLine(line);
+        QCOMPARE(row ? SIpAcVector{*row} : SIpAcVector{}, rows);
     }
 
     void saveToLog_data()

@@ -3,7 +3,7 @@
 #include "base/DateText.h"
 #include "i18n/Translator.h"
 #include "log/LogFiles.h"
-#include "modem/ModemAnswers.h"
+#include "modem/IfconfigAnswer.h"
 #include "modem/ModemSession.h"
 #include "settings/Settings.h"
 #include "support/FakeClock.h"

@@ -2,7 +2,7 @@
 #include "base/DateText.h"
 #include "base/OwnModule.h"
 #include "base/TextUtils.h"
-#include "modem/ModemAnswers.h"
+#include "modem/IfconfigAnswer.h"
 #include "modem/StatusLook.h"
 #include "settings/Settings.h"
 

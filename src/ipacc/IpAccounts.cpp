@@ -8,9 +8,7 @@
 #include "i18n/Translator.h"
 #include "log/LogFiles.h"
 #include "modem/ModemLink.h"
-#include "settings/Settings.h"
 
-#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -37,25 +35,10 @@ void TIpAccounts::Clear()
     ReadTime = DateTimeText(Clock::Now());
 }
 
-void TIpAccounts::ParseLine(const QString &line)
-{
-    // Tabs stay inside a word: a tab-separated line is one word and is dropped.
-    static const QRegularExpression separators(QStringLiteral("[\r\n ]+"));
-    const QStringList words = line.split(separators, Qt::SkipEmptyParts);
-    if (words.size() < 4 || !words[0].contains(QLatin1Char('.')))
-        return;
-    Items.push_back({words[0], words[1], words[2], words[3]});
-}
-
 void TIpAccounts::ReadAnswer(const QString &answer, const QString &prompt)
 {
-    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
     Clear();
-    for (const QString &raw : answer.split(lineBreaks, Qt::SkipEmptyParts)) {
-        const QString line = TrimmedSetting(raw);
-        if (line.compare(prompt, Qt::CaseInsensitive) != 0)
-            ParseLine(line);
-    }
+    Items = ParseIpAccountAnswer(answer, prompt);
 }
 
 void TIpAccounts::SaveToLog(const QString &folder) const

@@ -1,17 +1,11 @@
 #pragma once
 
+#include "modem/IpAccountAnswer.h"
+
 #include <QString>
 #include <Qt>
-#include <vector>
 
 class ModemLink;
-
-// One row of the modem's accounting table, the words exactly as the modem printed them.
-struct SIpAcc {
-    QString Ip, Out, In, Time;
-    bool operator==(const SIpAcc &) const = default;
-};
-using SIpAcVector = std::vector<SIpAcc>;
 
 // The modem's per-address traffic counters as last read.
 class TIpAccounts {
@@ -22,9 +16,7 @@ public:
     int Count() const { return int(Items.size()); }
     // Removes every row; the read time becomes now.
     void Clear();
-    // Appends the first four blank-separated words of a line whose first word holds a dot.
-    void ParseLine(const QString &line);
-    // Clear, then every answer line except the prompt through ParseLine.
+    // Clear, then the rows of the answer (ParseIpAccountAnswer).
     void ReadAnswer(const QString &answer, const QString &prompt);
     // Appends the table as one block to this month's IPAccount file in the folder.
     // Throws FileError naming the file and the system's reason; nothing is written then.

@@ -1,6 +1,6 @@
 #include "ModemSession.h"
 
-#include "ModemAnswers.h"
+#include "IfconfigAnswer.h"
 #include "TelnetThread.h"
 #include "base/Clock.h"
 #include "base/DateText.h"

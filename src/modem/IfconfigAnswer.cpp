@@ -1,4 +1,4 @@
-#include "ModemAnswers.h"
+#include "IfconfigAnswer.h"
 
 #include <QRegularExpression>
 

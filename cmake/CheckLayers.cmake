@@ -8,8 +8,8 @@ set(allowed_settings base platform)
 set(allowed_i18n base platform settings)
 set(allowed_log base platform settings)
 set(allowed_widgets base platform settings i18n log)
-set(allowed_modem base platform settings i18n log)
 set(allowed_linedata base platform settings i18n log)
+set(allowed_modem base platform settings i18n log linedata)
 # A feature reaches the modem only through the session's narrow interface and the shell's
 # readings: what is read from the modem and how its answers are parsed.
 set(modem_public ModemLink.h LineStats.h BitTable.h IpAccountAnswer.h)

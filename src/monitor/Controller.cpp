@@ -1,7 +1,6 @@
 #include "Controller.h"
 
 #include "CounterReadingOf.h"
-#include "LineSampleOf.h"
 #include "alarms/LineHealth.h"
 #include "base/Clock.h"
 #include "base/FileError.h"
@@ -9,6 +8,7 @@
 #include "i18n/Translator.h"
 #include "line/LineDiagnostics.h"
 #include "log/LogFiles.h"
+#include "modem/LineSampleOf.h"
 #include "platform/Paths.h"
 #include "settings/Settings.h"
 

@@ -10,9 +10,9 @@ set(allowed_log base platform settings)
 set(allowed_widgets base platform settings i18n log)
 set(allowed_linedata base platform settings i18n log)
 set(allowed_modem base platform settings i18n log linedata)
-# A feature reaches the modem only through the session's narrow interface and the shell's
-# readings: what is read from the modem and how its answers are parsed.
-set(modem_public ModemLink.h LineStats.h BitTable.h IpAccountAnswer.h)
+# A feature reaches the modem only through the session's narrow interface, and the shell's
+# commands with the parsers of their answers.
+set(modem_public ModemLink.h Ar7Shell.h LineStats.h BitTable.h IpAccountAnswer.h)
 list(TRANSFORM modem_public PREPEND modem/)
 foreach(feature IN LISTS features)
     set(allowed_${feature} base platform settings i18n log widgets linedata ${modem_public})

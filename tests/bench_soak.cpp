@@ -16,6 +16,7 @@
 #include "app/AllWindows.h"
 #include "ipacc/IpAccounts.h"
 #include "log/LogFiles.h"
+#include "modem/Ar7Shell.h"
 #include "modem/BitTable.h"
 #include "modem/LineStats.h"
 #include "modem/ModemSession.h"
@@ -142,11 +143,11 @@ bool exchange(TModemSession &session, int n, TBitTable &bits, TIpAccounts &accou
         session.PollStatus();
         return session.LoggedIn();
     case 1:
-        if (!session.RunCommand(QStringLiteral("cat /proc/avalanche/avsar_modem_stats"), false))
+        if (!session.RunCommand(Ar7Shell::LineStats, false))
             return false;
         return ParseLineStats(session.StrippedAnswer()).Tokens[SLineStats::DsRate] != QLatin1String("?");
     case 2:
-        if (!session.RunCommand(QStringLiteral("cat /proc/avalanche/avsar_bit_allocation_table"), false))
+        if (!session.RunCommand(Ar7Shell::BitTable, false))
             return false;
         bits.ParseBitTable(session.StrippedAnswer());
         return bits.MeasureBitTable();

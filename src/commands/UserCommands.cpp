@@ -2,6 +2,7 @@
 
 #include "i18n/Translator.h"
 #include "log/LogFiles.h"
+#include "modem/Ar7Shell.h"
 #include "modem/ModemLink.h"
 #include "settings/Settings.h"
 
@@ -9,9 +10,9 @@
 
 namespace {
 
-bool isWord(const QString &piece, const char *word)
+bool isWord(const QString &piece, const QString &word)
 {
-    return piece.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    return piece.compare(word, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -43,12 +44,12 @@ TUserCommands::TUserCommands(ModemLink &modem, LineSink show) : m_modem(modem), 
 void TUserCommands::RunUserCommands(const QString &text)
 {
     for (const QString &piece : SplitCommandList(text)) {
-        if (isWord(piece, "exit")) {
+        if (isWord(piece, Ar7Shell::Exit)) {
             m_show({piece + QLatin1Char(' ') + Msg(Msgs::IllegalCommand)});
             continue;
         }
         RunUserCommand(piece);
-        if (isWord(piece, "reboot"))
+        if (isWord(piece, Ar7Shell::Reboot))
             return;
     }
 }

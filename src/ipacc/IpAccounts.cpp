@@ -7,6 +7,7 @@
 #include "base/FileError.h"
 #include "i18n/Translator.h"
 #include "log/LogFiles.h"
+#include "modem/Ar7Shell.h"
 #include "modem/ModemLink.h"
 
 #include <cerrno>
@@ -60,14 +61,14 @@ void TIpAccounts::SaveToLog(const QString &folder) const
 
 bool ReadIpAccounts(ModemLink &modem, TIpAccounts &accounts)
 {
-    modem.RunCommand(QString::fromLatin1(IpAccountStatusCommand), true);
+    modem.RunCommand(Ar7Shell::IpAccountStatus, true);
     accounts.ReadAnswer(modem.StrippedAnswer(), modem.Prompt());
     return accounts.Count() > 0;
 }
 
 void ClearIpAccounts(ModemLink &modem)
 {
-    modem.RunCommand(QString::fromLatin1(IpAccountClearCommand), true);
+    modem.RunCommand(Ar7Shell::IpAccountClear, true);
 }
 
 IpAccountCell AcGridCell(const TIpAccounts &accounts, int column, int row)

@@ -23,9 +23,6 @@ public:
     void SaveToLog(const QString &folder) const;
 };
 
-inline constexpr const char *IpAccountStatusCommand = R"(echo "begin;account:status/ip;end" | cm_cli_tty)";
-inline constexpr const char *IpAccountClearCommand = R"(echo "begin;account:command/clear;end" | cm_cli)";
-
 // Runs the status command and reads its answer, whatever the exchange's outcome.
 // True when the table got rows.
 bool ReadIpAccounts(ModemLink &modem, TIpAccounts &accounts);

@@ -15,9 +15,6 @@ public:
     TLineDiagnostics(const TLineDiagnostics &) = delete;
     TLineDiagnostics &operator=(const TLineDiagnostics &) = delete;
 
-    static const QString StatsCommand;
-    static const QString BitTableCommand;
-
     bool LoggedIn() const;
 
     // Nothing when the exchange failed; the session has reported it. copyToLog: the answer
@@ -26,9 +23,8 @@ public:
     // Fills the table from whatever answer arrived; false when no tone is loaded.
     bool ReadBitTable();
 
-    // mode: MMODE, GDMT, GLITE or T1413.
-    static QString ModulationCommand(const QString &mode);
     static QString ModulationQuestion(bool pppoeOn);
+    // mode: MMODE, GDMT, GLITE or T1413.
     void SendModulation(const QString &mode);
 
 private:

@@ -222,7 +222,7 @@ void TModemSession::PollStatus()
     PppoeOn = false;
     const QString oldIP = CurrentIP;
 
-    if (!ExecCommand(QStringLiteral("ifconfig ppp0"), PromptMarker, true)) {
+    if (!ExecCommand(Ar7Shell::PppStatus, PromptMarker, true)) {
         UpdateButtons();
         WriteMainLog(Msg(Msgs::PollFailed));
         return;

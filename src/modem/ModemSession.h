@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Ar7Shell.h"
 #include "ModemLink.h"
 #include "StatusLook.h"
 
@@ -56,8 +57,8 @@ public:
 
     bool FirstLogin = true;
     QString PromptMarker = QStringLiteral("#");
-    QString DialCommand = QStringLiteral("dev dial 1");
-    QString DropCommand = QStringLiteral("poe drop poe0");
+    QString DialCommand = Ar7Shell::Dial;
+    QString DropCommand = Ar7Shell::Drop;
 
     // DialCommand and DropCommand take the settings that are not empty; after the settings
     // dialog with a carriage return, so the modem also receives an empty line.

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Every command sent to the AR7 modem's BusyBox shell, with the parser of its answer beside
+// this file. A firmware that prints otherwise changes here and in those parsers.
+namespace Ar7Shell {
+
+// The PPP interface; ParseIfconfig (IfconfigAnswer.h) reads the addresses.
+inline const QString PppStatus = QStringLiteral("ifconfig ppp0");
+
+// Dialling and dropping PPP while the settings give no command. The settings' defaults, the
+// cm_cli forms, stay in ConfigDefaults: the settings sit below the modem.
+inline const QString Dial = QStringLiteral("dev dial 1");
+inline const QString Drop = QStringLiteral("poe drop poe0");
+
+// The DSL driver's files; ParseLineStats (LineStats.h) and TBitTable (BitTable.h) read them.
+inline const QString LineStats = QStringLiteral("cat /proc/avalanche/avsar_modem_stats");
+inline const QString BitTable = QStringLiteral("cat /proc/avalanche/avsar_bit_allocation_table");
+
+// mode: MMODE, GDMT, GLITE or T1413. The answer is not read.
+QString Modulation(const QString &mode);
+
+// The per-address traffic counters; ParseIpAccountAnswer (IpAccountAnswer.h) reads them.
+inline const QString IpAccountStatus = QStringLiteral(R"(echo "begin;account:status/ip;end" | cm_cli_tty)");
+inline const QString IpAccountClear = QStringLiteral(R"(echo "begin;account:command/clear;end" | cm_cli)");
+
+// Words of a user's command list: exit would end the session, so it is refused; reboot
+// restarts the modem, so the list ends there.
+inline const QString Exit = QStringLiteral("exit");
+inline const QString Reboot = QStringLiteral("reboot");
+
+} // namespace Ar7Shell

@@ -6,6 +6,7 @@
 #include "dyndns/DynDnsPage.h"
 #include "history/EventsPage.h"
 #include "history/HistoryPage.h"
+#include "history/RangeSelector.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
 #include "ipacc/IpAccountPage.h"
@@ -216,11 +217,13 @@ void TTarmonForm::buildOnFirstShow()
             HistoryTab, this,
             [this](qint64 from, qint64 to, RangeVisitor &visitor) { m_controller.VisitHistory(from, to, visitor); },
             readEvents);
-        connect(&m_controller, &TarmonController::HistorySampleStored, m_historyPage, &HistoryPage::Refresh);
+        connect(&m_controller, &TarmonController::HistorySampleStored, &m_historyPage->Selector(),
+                &RangeSelector::Refresh);
     });
     m_unbuiltPages.emplace_back(EventsTab, [this, readEvents] {
         m_eventsPage = new EventsPage(EventsTab, this, readEvents);
-        connect(&m_controller, &TarmonController::HistoryEventStored, m_eventsPage, &EventsPage::Refresh);
+        connect(&m_controller, &TarmonController::HistoryEventStored, &m_eventsPage->Selector(),
+                &RangeSelector::Refresh);
     });
     m_unbuiltPages.emplace_back(UsageTab, [this] {
         m_usagePage = new UsagePage(

@@ -370,7 +370,7 @@ private slots:
     {
         QTemporaryDir home; // a history of its own: no sample before the first
         SetConfigPath(home.filePath(QStringLiteral("none.INI")));
-        Config.AlarmNotify = false;
+        Config.Alarms.notify = false;
         m_sim->setMovingLine();
         m_controller->StartUp();
         const QDateTime start(QDate(2026, 5, 6), QTime(9, 0), Qt::UTC);
@@ -386,7 +386,7 @@ private slots:
         QCOMPARE(events.size(), 1);
         QCOMPARE(events[0].time, start.addSecs(180).toSecsSinceEpoch()); // the third resync
 
-        Config.AlarmResyncs = false;
+        Config.Alarms.resyncs = false;
         m_view.settingsDialog = [] { return true; };
         m_controller->EditSettings();
         QCOMPARE(m_view.logs.filter(QStringLiteral("Тревога снята: ")).size(), 1);
@@ -401,7 +401,7 @@ private slots:
     {
         QTemporaryDir home;
         SetConfigPath(home.filePath(QStringLiteral("tarmon.INI")));
-        Config.AlarmNotify = false;
+        Config.Alarms.notify = false;
         Config.UsageQuotaGiB = 1;
         const QDateTime start(QDate(2026, 5, 6), QTime(9, 0), Qt::UTC);
         const auto poll = [&](int minute, quint32 inMiB, quint32 uptime) {
@@ -453,7 +453,7 @@ private slots:
     {
         QTemporaryDir home;
         SetConfigPath(home.filePath(QStringLiteral("none.INI")));
-        Config.AlarmNotify = false;
+        Config.Alarms.notify = false;
         m_sim->setMovingLine();
         const QDateTime start(QDate(2026, 5, 6), QTime(9, 0), Qt::UTC);
         const auto at = [&](int seconds, const std::function<void()> &step) {
@@ -513,8 +513,8 @@ private slots:
         QFETCH(bool, userEnds);
         QTemporaryDir home;
         SetConfigPath(home.filePath(QStringLiteral("none.INI")));
-        Config.AlarmNotify = false;
-        Config.AlarmUnreachableSeconds = 60;
+        Config.Alarms.notify = false;
+        Config.Alarms.unreachableSeconds = 60;
         m_controller->StartUp();
         QVERIFY(m_controller->Session().LoggedIn());
         if (userEnds) {
@@ -538,7 +538,7 @@ private slots:
     {
         QTemporaryDir home;
         SetConfigPath(home.filePath(QStringLiteral("none.INI")));
-        Config.AlarmNotify = false;
+        Config.Alarms.notify = false;
         Config.MetricsListen = QStringLiteral("127.0.0.1:0");
         m_sim->setMovingLine();
         m_controller->StartUp();
@@ -582,8 +582,8 @@ private slots:
         QTemporaryDir home;
         SetConfigPath(home.filePath(QStringLiteral("tarmon.INI")));
         Config.HistoryEnabled = history;
-        Config.AlarmNotify = false;
-        Config.AlarmMarginDb = 100; // every margin is low
+        Config.Alarms.notify = false;
+        Config.Alarms.marginDb = 100; // every margin is low
         Config.MetricsListen = QStringLiteral("127.0.0.1:0");
         m_sim->setMovingLine();
         m_controller->StartUp();

@@ -237,24 +237,9 @@ void TarmonController::rememberQuotaRaise(AlarmRule rule)
 
 void TarmonController::applyAlarms()
 {
-    const AlarmSettings settings{.marginDb = Config.AlarmMarginDb,
-                                 .holdSamples = Config.AlarmHoldSamples,
-                                 .resyncsPerHour = Config.AlarmResyncsPerHour,
-                                 .crcPerMinute = Config.AlarmCrcPerMinute,
-                                 .pppDownSeconds = Config.AlarmPppDownSeconds,
-                                 .unreachableSeconds = Config.AlarmUnreachableSeconds,
-                                 .lowMargin = Config.AlarmLowMargin,
-                                 .resyncs = Config.AlarmResyncs,
-                                 .errors = Config.AlarmErrors,
-                                 .pppDown = Config.AlarmPppDown,
-                                 .modemUnreachable = Config.AlarmModemUnreachable,
-                                 .wanAddressChanged = Config.AlarmWanAddressChanged,
-                                 .dynDnsRefused = Config.AlarmDynDnsRefused,
-                                 .quotaWarning = Config.AlarmQuota80,
-                                 .quotaExceeded = Config.AlarmQuota100};
     if (AlarmNotifier *notifier = m_view.Notifier())
-        notifier->SetEnabled(Config.AlarmNotify);
-    tellAlarms(m_alarms.SetSettings(settings, Clock::Now().toSecsSinceEpoch()));
+        notifier->SetEnabled(Config.Alarms.notify);
+    tellAlarms(m_alarms.SetSettings(Config.Alarms, Clock::Now().toSecsSinceEpoch()));
 }
 
 void TarmonController::lineSampled(const LineInterval &interval)

@@ -232,10 +232,6 @@ void TModemSession::PollStatus()
     Gateway = addresses.peer;
     PppoeOn = !CurrentIP.isEmpty() && CurrentIP.front() >= QLatin1Char('0') && CurrentIP.front() <= QLatin1Char('9');
     report(SessionReport::Kind::Polled, {});
-
-    if (CurrentIP != QLatin1String("0.0.0.0") && Config.UseDynDNS && DynDNSSettingsComplete() &&
-        CurrentIP != Config.LastIP)
-        m_control.RegisterDynDNS();
     if (!wasTelnetOn)
         WriteMainLog(Msg(Msgs::PollResumed));
     if (CurrentIP != oldIP) {
@@ -260,12 +256,12 @@ void TModemSession::UpdateButtons()
     m_display.UpdateButtons(ComputeButtons(TelnetOn, PppoeOn));
 }
 
-// Actions that need the modem open the settings dialog instead while the settings are incomplete.
+// Actions that need the modem do not start while its settings are incomplete; the host is told.
 bool TModemSession::settingsReady()
 {
     if (ModemSettingsComplete())
         return true;
-    m_control.OpenSettings();
+    m_control.ModemSettingsMissing();
     return false;
 }
 

@@ -21,13 +21,13 @@ public:
     virtual void SetWaitCursor(bool on) = 0;
 };
 
-// What the modem session needs of the program around it: the settings, DynDNS and the poll timer.
+// What the modem session needs of the program around it: where it tells what it found, and the poll timer.
 class SessionControl {
 public:
     virtual ~SessionControl() = default;
     virtual void SessionReported(const SessionReport &) {}
-    virtual void OpenSettings() = 0; // the settings dialog, modal
-    virtual void RegisterDynDNS() = 0;
+    // An action that needs the modem did not start: its address, login or password is not set.
+    virtual void ModemSettingsMissing() = 0;
     virtual bool RefreshTimerEnabled() const = 0;
     virtual void SetRefreshTimerEnabled(bool enabled) = 0;
     virtual void SetRefreshInterval(int milliseconds) = 0;

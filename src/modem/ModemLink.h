@@ -36,7 +36,7 @@ public:
 
     // Logged in to the modem's shell (TelnetOn).
     virtual bool LoggedIn() const = 0;
-    virtual QString Prompt() const = 0; // PromptMarker
+    virtual QString Prompt() const = 0; // the shell's prompt, which ends every answer
 
     // One command through ExecCommand with the prompt as marker; failures are reported by the
     // session (event log, error count, status page). The answer stays readable afterwards.

@@ -139,7 +139,7 @@ void TModemSession::Login()
     sincePassword.start();
     int result = Telnet->WaitAnswer(timeoutMs());
     if (result == 1) { // the shell counts as ready at its first prompt, so every command starts on a quiet line
-        Telnet->WaitFurther(PromptMarker);
+        Telnet->WaitFurther(m_promptMarker);
         result = Telnet->WaitAnswer(int(std::max<qint64>(0, timeoutMs() - sincePassword.elapsed()))) == 1 ? 1 : 0;
     }
     switch (result) {
@@ -208,7 +208,7 @@ void TModemSession::LogAnswer()
             line.remove(0, 1);
         while (!line.isEmpty() && line.back().unicode() <= ' ')
             line.chop(1);
-        if (line.compare(PromptMarker, Qt::CaseInsensitive) == 0)
+        if (line.compare(m_promptMarker, Qt::CaseInsensitive) == 0)
             continue;
         shown << (i == 0 ? DateTimeText(Clock::Now()) + QLatin1Char(' ') + line : QStringLiteral("   ") + line);
     }
@@ -222,7 +222,7 @@ void TModemSession::PollStatus()
     PppoeOn = false;
     const QString oldIP = CurrentIP;
 
-    if (!ExecCommand(QStringLiteral("ifconfig ppp0"), PromptMarker, true)) {
+    if (!ExecCommand(QStringLiteral("ifconfig ppp0"), m_promptMarker, true)) {
         UpdateButtons();
         WriteMainLog(Msg(Msgs::PollFailed));
         return;
@@ -356,10 +356,10 @@ void TModemSession::DialOnStartUp()
 
 void TModemSession::PPPoEExchange(const QString &command, bool wantUp)
 {
-    ExecCommand(command, PromptMarker, true);
+    ExecCommand(command, m_promptMarker, true);
     Sleep(1000);
     if (Telnet) { // resynchronise: a lone carriage return, its answer ignored
-        Telnet->SendCommand(QString(), PromptMarker);
+        Telnet->SendCommand(QString(), m_promptMarker);
         Telnet->WaitAnswer(timeoutMs());
     }
     for (int poll = 0; poll < Config.PPPConnectionTime; ++poll) {
@@ -378,7 +378,7 @@ void TModemSession::HangUpOnEnd()
     if (ModemSettingsComplete() && Config.HangUpOnEnd && TelnetOn) {
         PollStatus();
         if (PppoeOn)
-            ExecCommand(DropCommand, PromptMarker, true);
+            ExecCommand(DropCommand, m_promptMarker, true);
     }
     ResetState();
 }
@@ -402,7 +402,7 @@ QString TModemSession::RawAnswer() const
 
 bool TModemSession::RunCommand(const QString &command, bool copyToLog)
 {
-    return ExecCommand(command, PromptMarker, copyToLog);
+    return ExecCommand(command, m_promptMarker, copyToLog);
 }
 
 QString TModemSession::StrippedAnswer() const
@@ -418,7 +418,7 @@ bool TModemSession::WorkerConnected() const
 void TModemSession::SendLine(const QString &command)
 {
     if (Telnet)
-        Telnet->SendCommand(command, PromptMarker);
+        Telnet->SendCommand(command, m_promptMarker);
 }
 
 int TModemSession::WaitForPrompt()

@@ -55,7 +55,6 @@ public:
     QString RawAnswer() const; // the worker's answer as received
 
     bool FirstLogin = true;
-    QString PromptMarker = QStringLiteral("#");
     QString DialCommand = QStringLiteral("dev dial 1");
     QString DropCommand = QStringLiteral("poe drop poe0");
 
@@ -84,7 +83,7 @@ public:
 
     // ModemLink
     bool LoggedIn() const override { return TelnetOn; }
-    QString Prompt() const override { return PromptMarker; }
+    QString Prompt() const override { return m_promptMarker; }
     bool RunCommand(const QString &command, bool copyToLog) override;
     QString StrippedAnswer() const override;
     bool WorkerConnected() const override;
@@ -108,5 +107,6 @@ private:
     SessionDisplay &m_display;
     SessionControl &m_control;
     SleepFunction Sleep;
+    const QString m_promptMarker = QStringLiteral("#"); // the end of every answer of the BusyBox shell
     std::unique_ptr<TTelnetThread> Telnet;
 };

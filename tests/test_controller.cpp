@@ -8,6 +8,7 @@
 #include "monitor/LineSampleOf.h"
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
+#include "support/FreePort.h"
 #include "support/TestSettings.h"
 
 #include <QDir>
@@ -168,6 +169,33 @@ private slots:
         QCOMPARE(m_view.dialogsShown, 1);
         QCOMPARE(m_view.viewSettingsApplied, confirmed ? 1 : 0);
         QCOMPARE(m_controller->Syslog().Listening(), confirmed);
+    }
+
+    // Every status poll reaches DynDNS: a new address is registered at once, an unchanged one when
+    // the keep-alive is due. Nobody listens on the service's port, so each attempt fails.
+    void pollReachesDynDNS_data()
+    {
+        QTest::addColumn<bool>("registered"); // the modem's address is the last one registered
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("new address") << false << 1 << 1;
+        QTest::newRow("keep-alive due") << true << 30 << 1;
+        QTest::newRow("registered lately") << true << 1 << 0;
+    }
+    void pollReachesDynDNS()
+    {
+        QFETCH(bool, registered);
+        QFETCH(int, daysAgo);
+        Config.UseDynDNS = true;
+        Config.User = QStringLiteral("user");
+        Config.Password = QStringLiteral("secret");
+        Config.Domain = QStringLiteral("home.dyndns.org");
+        Config.Server = QStringLiteral("http://127.0.0.1:%1").arg(freePort(SOCK_STREAM));
+        Config.Timeout = 1;
+        Config.LastIP = registered ? QString::fromStdString(m_sim->wanAddress()) : QStringLiteral("1.1.1.1");
+        Config.LastTime = m_clock.now().addDays(-daysAgo);
+        m_controller->StartUp();
+        QTEST(m_controller->DynDNS().DynDNSErrors(), "attempts");
     }
 
     // The receiver binds its port and learns the modem's address when it starts: a change of

@@ -378,7 +378,6 @@ void TTarmonForm::showTrayHint()
 
 void TTarmonForm::ApplyViewSettings()
 {
-    Session().PromptMarker = QStringLiteral("#");
     const std::pair<QWidget *, bool> pages[] = {{SyslogDPage, Config.SyslogDShow},
                                                 {SNMPSheet, Config.SNMPShow},
                                                 {DynDNSTab, Config.ShowDynDNS},

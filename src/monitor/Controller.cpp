@@ -262,14 +262,14 @@ void TarmonController::SessionReported(const SessionReport &report)
 {
     tellOutcome(m_linkWatch.Report(report, m_session.State(), Clock::Now().toSecsSinceEpoch()));
     feedLink();
-    if (report.kind == SessionReport::Kind::Polled)
-        m_dynDNS.RefreshIfDue(); // an unchanged address, registered again before the service forgets it
     if (m_linkWatch.Unreachable() != m_unreachableTimer.isActive()) {
         if (m_linkWatch.Unreachable())
             m_unreachableTimer.start();
         else
             m_unreachableTimer.stop();
     }
+    if (report.kind == SessionReport::Kind::Polled)
+        m_dynDNS.AddressPolled();
 }
 
 void TarmonController::dynDnsAnswered(const QString &host, const QString &code)

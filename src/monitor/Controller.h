@@ -111,8 +111,7 @@ private:
 
     // SessionControl
     void SessionReported(const SessionReport &report) override;
-    void OpenSettings() override { EditSettings(); }
-    void RegisterDynDNS() override { m_dynDNS.RegisterDynDNS(); }
+    void ModemSettingsMissing() override { EditSettings(); }
     bool RefreshTimerEnabled() const override { return m_refreshTimer.isActive(); }
     void SetRefreshTimerEnabled(bool enabled) override;
     void SetRefreshInterval(int milliseconds) override { m_refreshTimer.setInterval(milliseconds); }

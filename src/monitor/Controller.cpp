@@ -42,6 +42,8 @@ TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFun
         m_usageMeter.Reset();
         m_metrics.SnmpStopped();
     });
+    connect(this, &TarmonController::SettingsChanged, &m_syslog, &TSyslogReceiver::SettingsChanged);
+    connect(this, &TarmonController::SettingsChanged, &m_snmp, &TSnmpMonitor::SettingsChanged);
     m_unreachableTimer.setInterval(UnreachableCheckMs);
     connect(&m_unreachableTimer, &QTimer::timeout, this, &TarmonController::checkUnreachable);
 }
@@ -91,18 +93,18 @@ void TarmonController::EditSettings()
         return;
     m_editingSettings = true;
     const auto done = qScopeGuard([this] { m_editingSettings = false; });
-    const ReceiverSettings before{Config.SyslogDPort, Config.IP};
+    const SConfig before = Config;
     if (m_view.ExecSettingsDialog())
         settingsConfirmed(before);
 }
 
-void TarmonController::settingsConfirmed(const ReceiverSettings &before)
+void TarmonController::settingsConfirmed(const SConfig &before)
 {
     m_dynDNS.SettingsConfirmed();
     WriteMainLog(Msg(Msgs::SettingsChanged));
     m_session.SetCommandsFromConfig(true);
     m_view.ApplyViewSettings();
-    applyReceivers(before);
+    emit SettingsChanged(before, Config);
     applyHistory();
     applyMetrics();
 }
@@ -115,21 +117,6 @@ void TarmonController::applyMetrics()
         m_view.AddLog(error);
         m_view.ShowError(error);
     }
-}
-
-void TarmonController::applyReceivers(const ReceiverSettings &before)
-{
-    // The receiver binds its port and learns the modem's address only when it starts.
-    if (Config.SyslogDPort != before.syslogPort || Config.IP != before.modem)
-        m_syslog.StopSyslog();
-    if (Config.SyslogDON)
-        m_syslog.StartSyslog();
-    else
-        m_syslog.StopSyslog();
-    if (Config.SNMPEnabled && !Config.IP.isEmpty())
-        m_snmp.StartSnmp();
-    else
-        m_snmp.StopSnmp();
 }
 
 void TarmonController::Shutdown()

@@ -10,6 +10,7 @@
 #include "linedata/LineSampler.h"
 #include "modem/ModemSession.h"
 #include "notify/AlarmNotifier.h"
+#include "settings/Settings.h"
 #include "snmp/SnmpMonitor.h"
 #include "syslog/SyslogReceiver.h"
 #include "usage/UsageMeter.h"
@@ -78,19 +79,16 @@ public:
     void Shutdown(); // the main window closes
 
 signals:
+    // After the settings dialog saved: each service compares its own part of before and after.
+    void SettingsChanged(const SConfig &before, const SConfig &after);
     void HistorySampleStored();
     void HistoryEventStored();
     void TrafficStored();
 
 private:
     static constexpr int UnreachableCheckMs = 15000;
-    struct ReceiverSettings {
-        int syslogPort;
-        QString modem;
-    };
     void connectAtStartUp();
-    void settingsConfirmed(const ReceiverSettings &before);
-    void applyReceivers(const ReceiverSettings &before);
+    void settingsConfirmed(const SConfig &before);
     void showLogWrite(const LogWriteReport &report);
     void applyHistory(); // the sample period, and the recorder started, changed or stopped
     void applyAlarms();

@@ -4,6 +4,8 @@
 # ./run.sh fuzz [seconds [runs]]  run every fuzz target longer (default 600 s or 10 million inputs)
 # ./run.sh format-check  fail on a source file that clang-format would change
 # ./run.sh package  set up, build and make the Debian package build/tarmon_<version>_<arch>.deb
+# ./run.sh default-build  build the tree as the README's plain CMake commands do (CMake's default
+#                   generator) in build-default/
 # With CI=true in the environment every build treats warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -95,6 +97,10 @@ fuzz)
     build_fuzz
     FUZZ_MAX_RUNS=${3:-10000000} exec fuzz/run.sh build-fuzz "${2:-600}"
     ;;
+default-build)
+    cmake -S . -B build-default -DTARMON_WERROR="$WERROR" >/dev/null
+    cmake --build build-default -j "$(nproc)"
+    ;;
 package)
     build_normal
     (cd build && cpack -G DEB)
@@ -104,7 +110,7 @@ package)
     exec tools/demo/demo.sh build
     ;;
 *)
-    echo "usage: ./run.sh [test | format-check | fuzz [seconds [runs]] | package]" >&2
+    echo "usage: ./run.sh [test | format-check | fuzz [seconds [runs]] | package | default-build]" >&2
     exit 2
     ;;
 esac

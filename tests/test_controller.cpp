@@ -8,6 +8,7 @@
 #include "monitor/Controller.h"
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
+#include "support/FreePort.h"
 #include "support/TestSettings.h"
 
 #include <QDir>
@@ -168,6 +169,33 @@ private slots:
         QCOMPARE(m_view.dialogsShown, 1);
         QCOMPARE(m_view.viewSettingsApplied, confirmed ? 1 : 0);
         QCOMPARE(m_controller->Syslog().Listening(), confirmed);
+    }
+
+    // Every status poll reaches DynDNS: a new address is registered at once, an unchanged one when
+    // the keep-alive is due. Nobody listens on the service's port, so each attempt fails.
+    void pollReachesDynDNS_data()
+    {
+        QTest::addColumn<bool>("registered"); // the modem's address is the last one registered
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<int>("attempts");
+        QTest::newRow("new address") << false << 1 << 1;
+        QTest::newRow("keep-alive due") << true << 30 << 1;
+        QTest::newRow("registered lately") << true << 1 << 0;
+    }
+    void pollReachesDynDNS()
+    {
+        QFETCH(bool, registered);
+        QFETCH(int, daysAgo);
+        Config.UseDynDNS = true;
+        Config.User = QStringLiteral("user");
+        Config.Password = QStringLiteral("secret");
+        Config.Domain = QStringLiteral("home.dyndns.org");
+        Config.Server = QStringLiteral("http://127.0.0.1:%1").arg(freePort(SOCK_STREAM));
+        Config.Timeout = 1;
+        Config.LastIP = registered ? QString::fromStdString(m_sim->wanAddress()) : QStringLiteral("1.1.1.1");
+        Config.LastTime = m_clock.now().addDays(-daysAgo);
+        m_controller->StartUp();
+        QTEST(m_controller->DynDNS().DynDNSErrors(), "attempts");
     }
 
     // The receiver binds its port and learns the modem's address when it starts: a change of
@@ -370,7 +398,7 @@ private slots:
     {
         QTemporaryDir home; // a history of its own: no sample before the first
         SetConfigPath(home.filePath(QStringLiteral("none.INI")));
-        Config.AlarmNotify = false;
+        Config.Alarms.notify = false;
         m_sim->setMovingLine();
         m_controller->StartUp();
         const QDateTime start(QDate(2026, 5, 6), QTime(9, 0), Qt::UTC);
@@ -386,7 +414,7 @@ private slots:
         QCOMPARE(events.size(), 1);
         QCOMPARE(events[0].time, start.addSecs(180).toSecsSinceEpoch()); // the third resync
 
-        Config.AlarmResyncs = false;
+        Config.Alarms.resyncs = false;
         m_view.settingsDialog = [] { return true; };
         m_controller->EditSettings();
         QCOMPARE(m_view.logs.filter(QStringLiteral("Тревога снята: ")).size(), 1);
@@ -401,7 +429,7 @@ private slots:
     {
         QTemporaryDir home;
         SetConfigPath(home.filePath(QStringLiteral("tarmon.INI")));
-        Config.AlarmNotify = false;
+        Config.Alarms.notify = false;
         Config.UsageQuotaGiB = 1;
         const QDateTime start(QDate(2026, 5, 6), QTime(9, 0), Qt::UTC);
         const auto poll = [&](int minute, quint32 inMiB, quint32 uptime) {
@@ -453,7 +481,7 @@ private slots:
     {
         QTemporaryDir home;
         SetConfigPath(home.filePath(QStringLiteral("none.INI")));
-        Config.AlarmNotify = false;
+        Config.Alarms.notify = false;
         m_sim->setMovingLine();
         const QDateTime start(QDate(2026, 5, 6), QTime(9, 0), Qt::UTC);
         const auto at = [&](int seconds, const std::function<void()> &step) {
@@ -513,8 +541,8 @@ private slots:
         QFETCH(bool, userEnds);
         QTemporaryDir home;
         SetConfigPath(home.filePath(QStringLiteral("none.INI")));
-        Config.AlarmNotify = false;
-        Config.AlarmUnreachableSeconds = 60;
+        Config.Alarms.notify = false;
+        Config.Alarms.unreachableSeconds = 60;
         m_controller->StartUp();
         QVERIFY(m_controller->Session().LoggedIn());
         if (userEnds) {
@@ -538,7 +566,7 @@ private slots:
     {
         QTemporaryDir home;
         SetConfigPath(home.filePath(QStringLiteral("none.INI")));
-        Config.AlarmNotify = false;
+        Config.Alarms.notify = false;
         Config.MetricsListen = QStringLiteral("127.0.0.1:0");
         m_sim->setMovingLine();
         m_controller->StartUp();
@@ -582,8 +610,8 @@ private slots:
         QTemporaryDir home;
         SetConfigPath(home.filePath(QStringLiteral("tarmon.INI")));
         Config.HistoryEnabled = history;
-        Config.AlarmNotify = false;
-        Config.AlarmMarginDb = 100; // every margin is low
+        Config.Alarms.notify = false;
+        Config.Alarms.marginDb = 100; // every margin is low
         Config.MetricsListen = QStringLiteral("127.0.0.1:0");
         m_sim->setMovingLine();
         m_controller->StartUp();

@@ -190,14 +190,6 @@ class TestDynDNS : public QObject {
         m_clock.setBoot(m_bootMs);
     }
     void advanceMinutes(int minutes) { advanceSeconds(qint64(minutes) * 60); }
-    // What the status poll does after a successful poll, then the keep-alive.
-    void poll(TDynDNSClient &client)
-    {
-        if (m_session.CurrentIP != QLatin1String("0.0.0.0") && Config.UseDynDNS && DynDNSSettingsComplete() &&
-            m_session.CurrentIP != Config.LastIP)
-            client.RegisterDynDNS();
-        client.RefreshIfDue();
-    }
     QString iniValue(const QString &key) const
     {
         return QSettings(ini(), QSettings::IniFormat).value(QStringLiteral("DynDNS/") + key).toString();
@@ -650,13 +642,13 @@ private slots:
         useServer(server.port());
         Config.StopDynDNSError = false;
         QSignalSpy resumed(m_client.get(), &TDynDNSClient::UpdatesResumed);
-        poll(*m_client);
+        m_client->AddressPolled();
         QCOMPARE(server.requests().size(), 1);
         const QString status = m_client->DynDNSStatusText();
         for (int i = 0; i < 10; ++i) {
             advanceMinutes(60);
             m_session.CurrentIP = QStringLiteral("93.180.12.%1").arg(80 + i);
-            poll(*m_client);
+            m_client->AddressPolled();
         }
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(m_client->DynDNSStatusText(), status); // still the refusal, not a request text
@@ -675,7 +667,7 @@ private slots:
         Config.Domain = QStringLiteral("home.dyndns.org");
         Config.Server = server0;
         TDynDNSClient restarted(m_host, [this] { return m_session; });
-        poll(restarted);
+        restarted.AddressPolled();
         QCOMPARE(server.requests().size(), 1);
         QVERIFY(!restarted.DynDNSHoldText().isEmpty());
 
@@ -685,7 +677,7 @@ private slots:
         QVERIFY(restarted.StoppedBy().isEmpty());
         QCOMPARE(iniValue(QStringLiteral("StoppedBy")), QString());
         QVERIFY(restarted.DynDNSHoldText().isEmpty());
-        poll(restarted);
+        restarted.AddressPolled();
         QCOMPARE(server.requests().size(), 2);
         QCOMPARE(resumed.size(), 0);
     }
@@ -703,8 +695,8 @@ private slots:
         QFETCH(QByteArray, body);
         HttpResponder server(body);
         useServer(server.port());
-        poll(*m_client);
-        poll(*m_client);
+        m_client->AddressPolled();
+        m_client->AddressPolled();
         QCOMPARE(server.requests().size(), 1);
         QVERIFY(!m_client->DynDNSHoldText().isEmpty());
         m_client->StartManualRegistration();
@@ -726,7 +718,7 @@ private slots:
         HttpResponder server(code);
         useServer(server.port());
         Config.StopDynDNSError = false;
-        poll(*m_client);
+        m_client->AddressPolled();
         QCOMPARE(server.requests().size(), 1);
         const QDateTime until = m_clock.now().addSecs(30 * 60);
         QVERIFY(m_client->NextAutomaticAttempt());
@@ -737,14 +729,14 @@ private slots:
         QVERIFY(m_client->StoppedBy().isEmpty());
         for (int minute = 1; minute <= 29; ++minute) {
             advanceMinutes(1);
-            poll(*m_client);
+            m_client->AddressPolled();
         }
         QCOMPARE(server.requests().size(), 1);
         m_client->SettingsConfirmed(); // the provider's wait is not the settings' business
-        poll(*m_client);
+        m_client->AddressPolled();
         QCOMPARE(server.requests().size(), 1);
         advanceMinutes(2); // 31 minutes
-        poll(*m_client);
+        m_client->AddressPolled();
         QCOMPARE(server.requests().size(), 2);
     }
 
@@ -757,7 +749,7 @@ private slots:
         QList<int> attemptMinutes;
         for (int minute = 0; minute <= 95; ++minute) {
             const qsizetype before = server->requests().size();
-            poll(*m_client);
+            m_client->AddressPolled();
             if (server->requests().size() > before)
                 attemptMinutes << minute;
             advanceMinutes(1);
@@ -769,18 +761,50 @@ private slots:
         advanceMinutes(30);
         server = std::make_unique<HttpResponder>("good 93.180.12.77");
         useServer(server->port());
-        poll(*m_client);
+        m_client->AddressPolled();
         QCOMPARE(Config.LastIP, QStringLiteral("93.180.12.77"));
         QVERIFY(m_client->DynDNSHoldText().isEmpty());
         useServer(closedPort());
         m_session.CurrentIP = QStringLiteral("93.180.12.78");
-        poll(*m_client);
+        m_client->AddressPolled();
         QCOMPARE(m_client->DynDNSStatusText(), QStringLiteral("Ошибка см. лог"));
         QCOMPARE(waitMinutes(*m_client), qint64(1));
 
         // Confirmed settings may have mended the server: the retry wait goes.
         m_client->SettingsConfirmed();
         QVERIFY(!m_client->NextAutomaticAttempt());
+    }
+
+    // A poll registers an address not registered yet, with automatic registration on and its
+    // settings complete.
+    void pollRegistersANewAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("use");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<QString>("lastIP");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("new address") << "93.180.12.77" << true << true << "1.1.1.1" << 1;
+        QTest::newRow("already registered") << "93.180.12.77" << true << true << "93.180.12.77" << 0;
+        QTest::newRow("switched off") << "93.180.12.77" << false << true << "" << 0;
+        QTest::newRow("settings incomplete") << "93.180.12.77" << true << false << "" << 0;
+        QTest::newRow("no address") << "0.0.0.0" << true << true << "" << 0;
+    }
+    void pollRegistersANewAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, use);
+        QFETCH(bool, complete);
+        QFETCH(QString, lastIP);
+        HttpResponder server("good " + address.toLatin1());
+        useServer(server.port());
+        m_session.CurrentIP = address;
+        Config.UseDynDNS = use;
+        if (!complete)
+            Config.Domain.clear();
+        Config.LastIP = lastIP;
+        m_client->AddressPolled();
+        QTEST(int(server.requests().size()), "requests");
     }
 
     // The keep-alive: the unchanged address is registered again once RefreshDays have passed
@@ -804,25 +828,25 @@ private slots:
         Config.UseDynDNS = useDynDNS;
         Config.LastIP = m_session.CurrentIP;
         Config.LastTime = m_clock.now().addDays(-25).addSecs(60);
-        poll(*m_client);
+        m_client->AddressPolled();
         QCOMPARE(server.requests().size(), 0);
         advanceSeconds(59);
-        poll(*m_client);
+        m_client->AddressPolled();
         QCOMPARE(server.requests().size(), 0);
         advanceSeconds(1); // 25 days to the second
-        poll(*m_client);
+        m_client->AddressPolled();
         QFETCH(int, requests);
         QCOMPARE(server.requests().size(), requests);
         for (int hour = 0; hour < 24 * 24; ++hour) { // polls through 24 more days: nothing more
             advanceMinutes(60);
-            poll(*m_client);
+            m_client->AddressPolled();
         }
         QCOMPARE(server.requests().size(), requests);
         if (requests) {
             QCOMPARE(m_host.logs.first(), QStringLiteral("DynDNS: адрес не менялся 25 дн., регистрация повторяется"));
             QCOMPARE(iniValue(QStringLiteral("LastIP")), QStringLiteral("93.180.12.77"));
             advanceMinutes(24 * 60); // 25 days after the refresh
-            poll(*m_client);
+            m_client->AddressPolled();
             QCOMPARE(server.requests().size(), 2);
         }
     }
@@ -835,13 +859,13 @@ private slots:
         Config.LastIP = m_session.CurrentIP;
         Config.LastTime = m_clock.now().addDays(-30);
         m_session.TelnetOn = false;
-        m_client->RefreshIfDue();
+        m_client->AddressPolled();
         m_session.TelnetOn = true;
         Config.StoppedBy = QStringLiteral("badauth");
-        m_client->RefreshIfDue();
+        m_client->AddressPolled();
         QCOMPARE(server.requests().size(), 0);
         Config.StoppedBy.clear();
-        m_client->RefreshIfDue();
+        m_client->AddressPolled();
         QCOMPARE(server.requests().size(), 1);
     }
 
@@ -958,13 +982,13 @@ private slots:
         useServer(server.port());
         SetConfigPath(m_dir.filePath(QStringLiteral("missing/tarmon.INI")));
         const auto restore = qScopeGuard([this] { SetConfigPath(ini()); });
-        poll(*m_client);
+        m_client->AddressPolled();
         QCOMPARE(m_client->StoppedBy(), QStringLiteral("badauth"));
         QVERIFY(std::any_of(m_host.logs.begin(), m_host.logs.end(), [](const QString &line) {
             return line.startsWith(QStringLiteral("DynDNS: StoppedBy не записан в файл настроек: "));
         }));
         m_session.CurrentIP = QStringLiteral("93.180.12.78");
-        poll(*m_client);
+        m_client->AddressPolled();
         QCOMPARE(server.requests().size(), 1);
     }
 

@@ -219,8 +219,8 @@ private slots:
         writeSettings(home, [metricsPort] {
             Config.HistoryEnabled = false;
             Config.HistorySampleSeconds = 10;
-            Config.AlarmMarginDb = 100;
-            Config.AlarmHoldSamples = 1;
+            Config.Alarms.marginDb = 100;
+            Config.Alarms.holdSamples = 1;
             Config.MetricsListen = QStringLiteral("127.0.0.1:%1").arg(metricsPort);
         });
         QProcess monitor;

@@ -9,6 +9,7 @@
 #include "history/HistoryCsv.h"
 #include "history/HistoryPage.h"
 #include "history/PlotRange.h"
+#include "history/RangeSelector.h"
 #include "history/RangeSummary.h"
 #include "i18n/Translator.h"
 #include "i18n/WidgetProperties.h"
@@ -480,11 +481,11 @@ private slots:
         Page p([&known](qint64 f, qint64 t) { return known.read(f, t); });
         languages.translator.SetForms({&p.owner});
         languages.translator.ChangeLanguage(language);
-        p.page->ShowLast(PlotRange::Span::Hours6);
+        p.page->Selector().ShowLast(PlotRange::Span::Hours6);
         p.sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.sheet));
         p.page->ShowTexts();
-        QCOMPARE(p.page->Range().Kind(), PlotRange::Span::Hours6);
+        QCOMPARE(p.page->Selector().Range().Kind(), PlotRange::Span::Hours6);
         QVERIFY(p.page->HistoryRange6h->isChecked());
         QVERIFY(!p.page->HistoryRange24h->isChecked());
 
@@ -623,7 +624,7 @@ private slots:
             return k;
         }();
         Page p([&reader](qint64 f, qint64 t) { return reader.read(f, t); });
-        p.page->ShowLast(PlotRange::Span::Days30);
+        p.page->Selector().ShowLast(PlotRange::Span::Days30);
         p.sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.sheet));
         const QImage image = p.sheet.grab().toImage();
@@ -655,7 +656,7 @@ private slots:
         Page p([&known](qint64 f, qint64 t) { return known.read(f, t); });
         p.sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.sheet));
-        p.page->ShowLast(PlotRange::Span::Hours6);
+        p.page->Selector().ShowLast(PlotRange::Span::Hours6);
         HistoryChart &chart = p.chart();
         const int y = chart.PanelRect(HistoryChart::MarginPanel).center().y();
         const qint64 t = T0 + 30 * Minute;
@@ -692,23 +693,23 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&p.sheet));
         const int shown = p.reads;
         QCOMPARE(shown, 1);
-        QCOMPARE(p.page->Range().Kind(), PlotRange::Span::Hours24);
+        QCOMPARE(p.page->Selector().Range().Kind(), PlotRange::Span::Hours24);
 
         m_clock.setNow(QDateTime::fromSecsSinceEpoch(T0 + 6 * Hour + Minute));
-        p.page->Refresh();
+        p.page->Selector().Refresh();
         QCOMPARE(p.reads, shown + 1);
         QCOMPARE(p.page->HistoryTo->dateTime().toSecsSinceEpoch() / 60, (T0 + 6 * Hour + Minute) / 60);
 
-        p.page->ShowBetween(T0, T0 + Hour); // in the past
+        p.page->Selector().ShowBetween(T0, T0 + Hour); // in the past
         QCOMPARE(p.reads, shown + 2);
         QVERIFY(!p.page->HistoryRange24h->isChecked());
-        p.page->Refresh();
+        p.page->Selector().Refresh();
         QCOMPARE(p.reads, shown + 2);
 
-        p.page->ShowLast(PlotRange::Span::Days30);
+        p.page->Selector().ShowLast(PlotRange::Span::Days30);
         QCOMPARE(p.reads, shown + 3);
         p.sheet.hide();
-        p.page->Refresh();
+        p.page->Selector().Refresh();
         QCOMPARE(p.reads, shown + 3);
         p.sheet.show();
         QCOMPARE(p.reads, shown + 4);
@@ -717,9 +718,9 @@ private slots:
         p.page->HistoryFrom->setDateTime(QDateTime::fromSecsSinceEpoch(T0 + Hour));
         p.page->HistoryTo->setDateTime(QDateTime::fromSecsSinceEpoch(T0 + 2 * Hour));
         QTRY_COMPARE(p.reads, shown + 5);
-        QCOMPARE(p.page->Range().Kind(), PlotRange::Span::Custom);
-        QCOMPARE(p.page->Range().From(0), T0 + Hour);
-        QCOMPARE(p.page->Range().To(0), T0 + 2 * Hour + 59);
+        QCOMPARE(p.page->Selector().Range().Kind(), PlotRange::Span::Custom);
+        QCOMPARE(p.page->Selector().Range().From(0), T0 + Hour);
+        QCOMPARE(p.page->Selector().Range().To(0), T0 + 2 * Hour + 59);
         QVERIFY(!p.page->HistoryRange30d->isChecked());
     }
 
@@ -727,7 +728,7 @@ private slots:
     {
         const KnownRange known;
         Page p([&known](qint64 f, qint64 t) { return known.read(f, t); });
-        p.page->ShowLast(PlotRange::Span::Hours6);
+        p.page->Selector().ShowLast(PlotRange::Span::Hours6);
         const Export done = exportThrough(*p.page, p.page->HistoryExport, QStringLiteral("история.csv"));
         QVERIFY(done.suggested.endsWith(QStringLiteral(".csv")));
         QVERIFY(m_boxes.isEmpty());
@@ -758,7 +759,7 @@ private slots:
         const KnownRange known;
         Timeline timeline;
         Page p([&known](qint64 f, qint64 t) { return known.read(f, t); }, timeline.reader());
-        p.page->ShowLast(PlotRange::Span::Hours6);
+        p.page->Selector().ShowLast(PlotRange::Span::Hours6);
         p.sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.sheet));
         HistoryChart &chart = p.chart();
@@ -850,22 +851,22 @@ private slots:
     void eventsRefresh()
     {
         Events e;
-        e.page->Refresh();
+        e.page->Selector().Refresh();
         QVERIFY(e.timeline.asked.isEmpty());
         e.sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&e.sheet));
         QCOMPARE(e.timeline.asked.size(), 1);
         e.timeline.events.prepend({T0 + 6 * Hour, EventKind::PppUp, QStringLiteral("PPP работает")});
-        e.page->Refresh();
+        e.page->Selector().Refresh();
         QCOMPARE(e.timeline.asked.size(), 2);
         QCOMPARE(e.rows().first(), shownRow(e.timeline.events[0]));
         e.sheet.hide();
-        e.page->Refresh();
+        e.page->Selector().Refresh();
         QCOMPARE(e.timeline.asked.size(), 2);
         e.sheet.show();
         QCOMPARE(e.timeline.asked.size(), 3);
-        e.page->ShowBetween(T0, T0 + Hour); // in the past
-        e.page->Refresh();
+        e.page->Selector().ShowBetween(T0, T0 + Hour); // in the past
+        e.page->Selector().Refresh();
         QCOMPARE(e.timeline.asked.size(), 4);
     }
 

@@ -43,8 +43,7 @@ public:
         for (const QString &line : lines)
             events << QStringLiteral("line:") + line;
     }
-    void OpenSettings() override { events << QStringLiteral("settings"); }
-    void RegisterDynDNS() override { events << QStringLiteral("dyndns"); }
+    void ModemSettingsMissing() override { events << QStringLiteral("settings"); }
     void ShowStatusPage() override { events << QStringLiteral("page"); }
     void SetWaitCursor(bool on) override { cursorDepth += on ? 1 : -1; }
     bool RefreshTimerEnabled() const override { return timerEnabled; }
@@ -342,33 +341,6 @@ private slots:
         QCOMPARE(mainLog(),
                  QStringList({"Новый IP - 93.180.12.77", "Смена IP - 93.180.12.77->93.180.12.78", "Потеря IP - ?",
                               "Коммандный режим +", "Новый IP - 93.180.12.78", "Коммандный режим ???"}));
-    }
-
-    void dynDNSTrigger_data()
-    {
-        QTest::addColumn<bool>("use");
-        QTest::addColumn<bool>("complete");
-        QTest::addColumn<QString>("lastIP");
-        QTest::addColumn<bool>("registers");
-        QTest::newRow("new address") << true << true << "1.1.1.1" << true;
-        QTest::newRow("already registered") << true << true << "93.180.12.77" << false;
-        QTest::newRow("switched off") << false << true << "" << false;
-        QTest::newRow("settings incomplete") << true << false << "" << false;
-    }
-    void dynDNSTrigger()
-    {
-        QFETCH(bool, use);
-        QFETCH(bool, complete);
-        QFETCH(QString, lastIP);
-        startSim();
-        login();
-        Config.UseDynDNS = use;
-        Config.User = QStringLiteral("me");
-        Config.Password = QStringLiteral("pw");
-        Config.Domain = complete ? QStringLiteral("me.dyndns.org") : QString();
-        Config.LastIP = lastIP;
-        m_session->PollStatus();
-        QTEST(m_host.events.contains(QStringLiteral("dyndns")), "registers");
     }
 
     void startPPPoEComesUpAtTheThirdPoll()

@@ -35,10 +35,16 @@ struct Collector {
     std::vector<TSnmpResults> Shown;
 };
 
+// The counters and up-time of an agent on a local port where none answers.
+SnmpTarget localTarget()
+{
+    return {{QStringLiteral("127.0.0.1"), 9, QStringLiteral("public")}, InLo, OutLo, UptimeInstance};
+}
+
 std::unique_ptr<TSnmpThread> pollThread(const SnmpAgent &agent, const QString &in, const QString &out,
                                         const QString &uptime, int interval = 1000)
 {
-    return std::make_unique<TSnmpThread>(in, out, agent.Community, uptime, agent.Host, interval, agent.Port);
+    return std::make_unique<TSnmpThread>(SnmpTarget{agent, in, out, uptime}, interval);
 }
 } // namespace
 
@@ -143,8 +149,8 @@ private slots:
         QFETCH(QString, host);
         QFETCH(int, interval);
         QFETCH(int, port);
-        TSnmpThread thread(InLo, OutLo, QStringLiteral("public"), UptimeInstance, QStringLiteral("127.0.0.1"), 3000, 9);
-        QTEST(thread.NeedsRestart(InLo, OutLo, community, UptimeInstance, host, interval, port), "restart");
+        TSnmpThread thread(localTarget(), 3000);
+        QTEST(thread.NeedsRestart({{host, port, community}, InLo, OutLo, UptimeInstance}, interval), "restart");
         QTEST(thread.PollInterval(), "pollInterval");
     }
 
@@ -153,8 +159,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         {
-            TSnmpThread thread(InLo, OutLo, QStringLiteral("public"), UptimeInstance, QStringLiteral("127.0.0.1"),
-                               600000, 9);
+            TSnmpThread thread(localTarget(), 600000);
             QThread::msleep(50);
         }
         QVERIFY(timer.elapsed() < 60000);

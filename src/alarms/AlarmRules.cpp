@@ -19,48 +19,14 @@ int index(AlarmRule rule)
 
 AlarmSeverity SeverityOf(AlarmRule rule)
 {
-    switch (rule) {
-    case AlarmRule::PppDown:
-    case AlarmRule::ModemUnreachable:
-    case AlarmRule::QuotaExceeded:
-        return AlarmSeverity::Fault;
-    case AlarmRule::WanAddressChanged:
-        return AlarmSeverity::None;
-    case AlarmRule::LowMargin:
-    case AlarmRule::Resyncs:
-    case AlarmRule::Errors:
-    case AlarmRule::DynDnsRefused:
-    case AlarmRule::QuotaWarning:
-        break;
-    }
-    return AlarmSeverity::Warning;
+    return AlarmRuleRowOf(rule).severity;
 }
 
 AlarmRules::AlarmRules(const AlarmSettings &settings) : m_settings(settings) {}
 
 bool AlarmRules::enabled(AlarmRule rule) const
 {
-    switch (rule) {
-    case AlarmRule::LowMargin:
-        return m_settings.lowMargin;
-    case AlarmRule::Resyncs:
-        return m_settings.resyncs;
-    case AlarmRule::Errors:
-        return m_settings.errors;
-    case AlarmRule::PppDown:
-        return m_settings.pppDown;
-    case AlarmRule::ModemUnreachable:
-        return m_settings.modemUnreachable;
-    case AlarmRule::WanAddressChanged:
-        return m_settings.wanAddressChanged;
-    case AlarmRule::DynDnsRefused:
-        return m_settings.dynDnsRefused;
-    case AlarmRule::QuotaWarning:
-        return m_settings.quotaWarning;
-    case AlarmRule::QuotaExceeded:
-        return m_settings.quotaExceeded;
-    }
-    return false;
+    return m_settings.*AlarmRuleRowOf(rule).enabled;
 }
 
 QVector<AlarmChange> AlarmRules::SetSettings(const AlarmSettings &settings, qint64 time)

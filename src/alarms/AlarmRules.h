@@ -3,6 +3,7 @@
 #include "i18n/Messages.h"
 #include "linedata/HistoryRows.h"
 #include "linedata/QuotaUse.h"
+#include "settings/AlarmSettings.h"
 
 #include <QSet>
 #include <QString>
@@ -10,35 +11,7 @@
 #include <array>
 #include <deque>
 
-enum class AlarmRule {
-    LowMargin,
-    Resyncs,
-    Errors,
-    PppDown,
-    ModemUnreachable,
-    WanAddressChanged,
-    DynDnsRefused,
-    QuotaWarning,  // 80 % of the traffic quota used
-    QuotaExceeded, // all of it
-};
-inline constexpr int AlarmRuleCount = 9;
-
-// How bad a held alarm is: a fault cuts the connection, a warning only threatens it. A WAN address
-// change is told once and never held.
-enum class AlarmSeverity { None, Warning, Fault };
 AlarmSeverity SeverityOf(AlarmRule rule);
-
-// The thresholds and switches of the rules, the defaults those of the [Alarms] section.
-struct AlarmSettings {
-    int marginDb = 6;            // a DS or US margin below it is low; at MarginDb + 1 it has recovered
-    int holdSamples = 2;         // consecutive samples that raise or clear a sample rule
-    int resyncsPerHour = 3;      // resyncs within the last 60 minutes that raise
-    int crcPerMinute = 10;       // DS CRC per minute of a sample interval that counts as bad
-    int pppDownSeconds = 60;     // PPP down (or no interface) that long raises
-    int unreachableSeconds = 60; // no connection with the modem that long raises
-    bool lowMargin = true, resyncs = true, errors = true, pppDown = true, modemUnreachable = true,
-         wanAddressChanged = true, dynDnsRefused = true, quotaWarning = true, quotaExceeded = true;
-};
 
 // One thing to tell: an alarm raised or cleared, or a notice that is not held (WAN address).
 struct AlarmChange {

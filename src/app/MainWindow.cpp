@@ -6,6 +6,7 @@
 #include "dyndns/DynDnsPage.h"
 #include "history/EventsPage.h"
 #include "history/HistoryPage.h"
+#include "history/RangeSelector.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
 #include "ipacc/IpAccountPage.h"
@@ -148,19 +149,95 @@ void TTarmonForm::buildToolbar()
     DynDNSButton->installEventFilter(this); // its hint names the configured server
 }
 
-QWidget *TTarmonForm::page(const char *name, const QString &caption, const char *iconName)
-{
-    auto *sheet = own(new QWidget, name);
-    PageControl->addTab(sheet, icon(iconName), caption);
-    return sheet;
-}
-
 QLabel *TTarmonForm::label(QWidget *parent, const char *name, const QString &text, int left, int top)
 {
     auto *l = own(new QLabel(text, parent), name);
     l->move(left, top);
     l->adjustSize();
     return l;
+}
+
+// Every page of the window in its tabs' order: the sheet, its component name, caption and icon,
+// the setting that shows it (none: always shown) and what makes its controls. A page that reads
+// its data when shown and that most users look at rarely is made when its tab is first shown,
+// after the window's first paint.
+std::vector<TTarmonForm::Page> TTarmonForm::pageList()
+{
+    const auto readEvents = [this](qint64 from, qint64 to, const QList<EventKind> &kinds) {
+        return m_controller.ReadEvents(from, to, kinds);
+    };
+    const auto historyShown = [] { return Config.HistoryShow; };
+    return {
+        {&TTarmonForm::TelnetTab,
+         "TelnetTab",
+         QStringLiteral("Телнет"),
+         "tab_status",
+         {},
+         [this] { buildStatusPage(); }},
+        {&TTarmonForm::LogTab,
+         "LogTab",
+         QStringLiteral("Log"),
+         "tab_log",
+         {},
+         [this] {
+             LogMemo = own(NewSheetMemo(LogTab), "LogMemo");
+             LogMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+         }},
+        {&TTarmonForm::SyslogDPage, "SyslogDPage", QStringLiteral("SyslogD"), "tab_syslog",
+         [] { return Config.SyslogDShow; },
+         [this] { m_syslogPage = new TSyslogPage(SyslogDPage, this, m_controller.Syslog()); }},
+        {&TTarmonForm::SNMPSheet, "SNMPSheet", QStringLiteral("SNMP"), "tab_snmp", [] { return Config.SNMPShow; },
+         [this] { m_snmpPage = new TSnmpPage(SNMPSheet, this, m_controller.Snmp()); }},
+        {&TTarmonForm::DynDNSTab, "DynDNSTab", QStringLiteral("DynDNS"), "tab_dyndns", [] { return Config.ShowDynDNS; },
+         [this] {
+             m_dynDNSPage = new TDynDNSPage(DynDNSTab, this, m_controller.DynDNS(),
+                                            [this] { return Session().State().CurrentIP; });
+         }},
+        {&TTarmonForm::LineQ, "LineQ", QStringLiteral("Line"), "tab_line", [] { return Config.ShowLQ; },
+         [this] {
+             m_linePage = new TLinePage(
+                 LineQ, this, Session(), m_controller.BitTable(), [this] { return Session().State().PppoeOn; },
+                 [this] {
+                     if (m_dialogs.bitsPerTone)
+                         m_dialogs.bitsPerTone()->exec();
+                 });
+         }},
+        {&TTarmonForm::HistoryTab, "HistoryTab", QStringLiteral("История"), "tab_history", historyShown,
+         [this, readEvents] {
+             m_historyPage = new HistoryPage(
+                 HistoryTab, this,
+                 [this](qint64 from, qint64 to, RangeVisitor &visitor) {
+                     m_controller.VisitHistory(from, to, visitor);
+                 },
+                 readEvents);
+             connect(&m_controller, &TarmonController::HistorySampleStored, &m_historyPage->Selector(),
+                     &RangeSelector::Refresh);
+         },
+         true},
+        {&TTarmonForm::EventsTab, "EventsTab", QStringLiteral("События"), "tab_events", historyShown,
+         [this, readEvents] {
+             m_eventsPage = new EventsPage(EventsTab, this, readEvents);
+             connect(&m_controller, &TarmonController::HistoryEventStored, &m_eventsPage->Selector(),
+                     &RangeSelector::Refresh);
+         },
+         true},
+        {&TTarmonForm::UsageTab, "UsageTab", QStringLiteral("Трафик"), "tab_usage",
+         [] { return Config.HistoryShow && Config.SNMPEnabled; },
+         [this] {
+             m_usagePage = new UsagePage(
+                 UsageTab, this, [this](qint64 from, qint64 to) { return m_controller.ReadTraffic(from, to); },
+                 [this] { return m_controller.Usage().Settings(); });
+             connect(&m_controller, &TarmonController::TrafficStored, m_usagePage, &UsagePage::Refresh);
+         },
+         true},
+        {&TTarmonForm::Commands, "Commands", QStringLiteral("Commands"), "tab_commands",
+         [] { return Config.ShowCommands; }, [this] { m_commandsPage = new TCommandsPage(Commands, this, Session()); }},
+        {&TTarmonForm::IpAcc, "IpAcc", QStringLiteral("IP Account"), "tab_ipacc", [] { return Config.ShowIpAcc; },
+         [this] {
+             m_ipAccountPage = new TIpAccountPage(IpAcc, this, Session(), m_controller.IpAccounts());
+             connect(m_ipAccountPage, &TIpAccountPage::logLine, this, [this](const QString &text) { AddLog(text); });
+         }},
+    };
 }
 
 void TTarmonForm::buildPages()
@@ -171,63 +248,17 @@ void TTarmonForm::buildPages()
     PageControl->tabBar()->setUsesScrollButtons(false);
     PageControl->installEventFilter(this); // its tabs change with the settings and the language
 
-    TelnetTab = page("TelnetTab", QStringLiteral("Телнет"), "tab_status");
-    buildStatusPage();
-
-    LogTab = page("LogTab", QStringLiteral("Log"), "tab_log");
-    LogMemo = own(NewSheetMemo(LogTab), "LogMemo");
-    LogMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    SyslogDPage = page("SyslogDPage", QStringLiteral("SyslogD"), "tab_syslog");
-    m_syslogPage = new TSyslogPage(SyslogDPage, this, m_controller.Syslog());
-    SNMPSheet = page("SNMPSheet", QStringLiteral("SNMP"), "tab_snmp");
-    m_snmpPage = new TSnmpPage(SNMPSheet, this, m_controller.Snmp());
-    DynDNSTab = page("DynDNSTab", QStringLiteral("DynDNS"), "tab_dyndns");
-    m_dynDNSPage =
-        new TDynDNSPage(DynDNSTab, this, m_controller.DynDNS(), [this] { return Session().State().CurrentIP; });
-    LineQ = page("LineQ", QStringLiteral("Line"), "tab_line");
-    m_linePage = new TLinePage(
-        LineQ, this, Session(), m_controller.BitTable(), [this] { return Session().State().PppoeOn; },
-        [this] {
-            if (m_dialogs.bitsPerTone)
-                m_dialogs.bitsPerTone()->exec();
-        });
-    HistoryTab = page("HistoryTab", QStringLiteral("История"), "tab_history");
-    EventsTab = page("EventsTab", QStringLiteral("События"), "tab_events");
-    UsageTab = page("UsageTab", QStringLiteral("Трафик"), "tab_usage");
-    buildOnFirstShow();
-    Commands = page("Commands", QStringLiteral("Commands"), "tab_commands");
-    m_commandsPage = new TCommandsPage(Commands, this, Session());
-    IpAcc = page("IpAcc", QStringLiteral("IP Account"), "tab_ipacc");
-    m_ipAccountPage = new TIpAccountPage(IpAcc, this, Session(), m_controller.IpAccounts());
-    connect(m_ipAccountPage, &TIpAccountPage::logLine, this, [this](const QString &text) { AddLog(text); });
+    m_pages = pageList();
+    for (const Page &page : m_pages) {
+        QWidget *sheet = this->*page.sheet = own(new QWidget, page.name);
+        PageControl->addTab(sheet, icon(page.icon), page.caption);
+        if (page.onFirstShow)
+            m_unbuiltPages.emplace_back(sheet, page.build);
+        else
+            page.build();
+    }
     PageControl->setCurrentWidget(TelnetTab);
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { buildPage(PageControl->currentWidget()); });
-}
-
-// The pages of the line's history read their data when shown, and most users look at them
-// rarely: their controls are made when their tab is first shown, after the window's first paint.
-void TTarmonForm::buildOnFirstShow()
-{
-    const auto readEvents = [this](qint64 from, qint64 to, const QList<EventKind> &kinds) {
-        return m_controller.ReadEvents(from, to, kinds);
-    };
-    m_unbuiltPages.emplace_back(HistoryTab, [this, readEvents] {
-        m_historyPage = new HistoryPage(
-            HistoryTab, this,
-            [this](qint64 from, qint64 to, RangeVisitor &visitor) { m_controller.VisitHistory(from, to, visitor); },
-            readEvents);
-        connect(&m_controller, &TarmonController::HistorySampleStored, m_historyPage, &HistoryPage::Refresh);
-    });
-    m_unbuiltPages.emplace_back(EventsTab, [this, readEvents] {
-        m_eventsPage = new EventsPage(EventsTab, this, readEvents);
-        connect(&m_controller, &TarmonController::HistoryEventStored, m_eventsPage, &EventsPage::Refresh);
-    });
-    m_unbuiltPages.emplace_back(UsageTab, [this] {
-        m_usagePage = new UsagePage(
-            UsageTab, this, [this](qint64 from, qint64 to) { return m_controller.ReadTraffic(from, to); },
-            [this] { return m_controller.Usage().Settings(); });
-        connect(&m_controller, &TarmonController::TrafficStored, m_usagePage, &UsagePage::Refresh);
-    });
 }
 
 void TTarmonForm::buildPage(QWidget *sheet)
@@ -375,18 +406,9 @@ void TTarmonForm::showTrayHint()
 
 void TTarmonForm::ApplyViewSettings()
 {
-    Session().PromptMarker = QStringLiteral("#");
-    const std::pair<QWidget *, bool> pages[] = {{SyslogDPage, Config.SyslogDShow},
-                                                {SNMPSheet, Config.SNMPShow},
-                                                {DynDNSTab, Config.ShowDynDNS},
-                                                {LineQ, Config.ShowLQ},
-                                                {Commands, Config.ShowCommands},
-                                                {IpAcc, Config.ShowIpAcc},
-                                                {HistoryTab, Config.HistoryShow},
-                                                {EventsTab, Config.HistoryShow},
-                                                {UsageTab, Config.HistoryShow && Config.SNMPEnabled}};
-    for (const auto &[sheet, visible] : pages)
-        PageControl->setTabVisible(PageControl->indexOf(sheet), visible);
+    for (const Page &page : m_pages)
+        if (page.shown)
+            PageControl->setTabVisible(PageControl->indexOf(this->*page.sheet), page.shown());
     DynDNSButton->setVisible(Config.ShowDynDNS);
     m_commandsPage->SetupCommandButtons();
     m_snmpPage->ApplyViewSettings();

@@ -96,7 +96,6 @@ private:
     template <typename T> T *own(T *component, const char *name);
     QToolButton *toolButton(const char *name, int left, const char *icon, const QString &hint,
                             void (TTarmonForm::*action)());
-    QWidget *page(const char *name, const QString &caption, const char *icon);
     QLabel *label(QWidget *parent, const char *name, const QString &text, int left, int top);
     void buildToolbar();
     void buildStatusPage();
@@ -105,7 +104,6 @@ private:
     void setTrayImage(const QIcon &icon);
     void showTrayHint();
     void queueStartUp();
-    void buildOnFirstShow();
     void buildPage(QWidget *sheet); // its controls, if they are still to be made
     void fitWidthToTabs();
     QString dynDNSHint() const;
@@ -129,6 +127,17 @@ private:
     HistoryPage *m_historyPage = nullptr;
     EventsPage *m_eventsPage = nullptr;
     UsagePage *m_usagePage = nullptr;
+    struct Page {
+        QWidget *TTarmonForm::*sheet;
+        const char *name;
+        QString caption;
+        const char *icon;
+        std::function<bool()> shown; // empty: always shown
+        std::function<void()> build; // makes the page's controls
+        bool onFirstShow = false;    // when its tab is first shown, not with the window
+    };
+    std::vector<Page> pageList();
+    std::vector<Page> m_pages;
     using UnbuiltPage = std::pair<QWidget *, std::function<void()>>; // a sheet and what makes its page
     std::vector<UnbuiltPage> m_unbuiltPages;
 

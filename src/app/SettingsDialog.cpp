@@ -85,20 +85,6 @@ const std::pair<const char *, const char *> ControlOfKey[] = {
     {"ShowIpAcc", "CheckBoxIpAcc"},
     {"Show", "CheckBoxShowHistory"},
     {"ShowCommands", "CheckBoxShowCommands"},
-    {"LowMargin", "CheckBoxAlarmLowMargin"},
-    {"MarginDb", "SpinAlarmMarginDb"},
-    {"Resyncs", "CheckBoxAlarmResyncs"},
-    {"ResyncsPerHour", "SpinAlarmResyncsPerHour"},
-    {"Errors", "CheckBoxAlarmErrors"},
-    {"CrcPerMinute", "SpinAlarmCrcPerMinute"},
-    {"PppDown", "CheckBoxAlarmPppDown"},
-    {"PppDownSeconds", "SpinAlarmPppDownSeconds"},
-    {"ModemUnreachable", "CheckBoxAlarmUnreachable"},
-    {"UnreachableSeconds", "SpinAlarmUnreachableSeconds"},
-    {"WanAddressChanged", "CheckBoxAlarmWanAddress"},
-    {"DynDnsRefused", "CheckBoxAlarmDynDns"},
-    {"Quota80", "CheckBoxAlarmQuota80"},
-    {"Quota100", "CheckBoxAlarmQuota100"},
     {"HoldSamples", "SpinAlarmHoldSamples"},
     {"QuotaGiB", "SpinUsageQuotaGiB"},
     {"BillingDay", "SpinUsageBillingDay"},
@@ -116,27 +102,22 @@ const std::pair<const char *, const char *> ControlOfKey[] = {
     {"UCommand5Name", "EditCommand5Name"},
 };
 
-// A rule of the alarms page: its switch and, where it has one, its figure.
-struct AlarmRow {
-    const char *check, *caption;
-    const char *spin = nullptr, *figureCaption = nullptr;
-};
-const AlarmRow AlarmRows[] = {
-    {"CheckBoxAlarmLowMargin", "Низкий запас помех", "SpinAlarmMarginDb", "ниже, дБ"},
-    {"CheckBoxAlarmResyncs", "Частые ресинхронизации", "SpinAlarmResyncsPerHour", "за час, не меньше"},
-    {"CheckBoxAlarmErrors", "Ошибки CRC в DS", "SpinAlarmCrcPerMinute", "в минуту, не меньше"},
-    {"CheckBoxAlarmPppDown", "PPP не работает", "SpinAlarmPppDownSeconds", "дольше, с"},
-    {"CheckBoxAlarmUnreachable", "Модем недоступен", "SpinAlarmUnreachableSeconds", "дольше, с"},
-    {"CheckBoxAlarmWanAddress", "Смена WAN-адреса"},
-    {"CheckBoxAlarmDynDns", "Отказ DynDNS"},
-    {"CheckBoxAlarmQuota80", "Трафик: 80 % квоты"},
-    {"CheckBoxAlarmQuota100", "Трафик: квота исчерпана"},
-};
+// Every key a plain control shows: the table above, then each alarm rule's switch and figure.
+std::vector<std::pair<const char *, const char *>> controlsOfKeys()
+{
+    std::vector<std::pair<const char *, const char *>> pairs(std::begin(ControlOfKey), std::end(ControlOfKey));
+    for (const AlarmRuleRow &row : AlarmRuleRows()) {
+        pairs.emplace_back(row.key, row.checkBox);
+        if (row.figureKey)
+            pairs.emplace_back(row.figureKey, row.spinBox);
+    }
+    return pairs;
+}
 
 // The INI key a control shows.
 const char *ControlKey(const char *control)
 {
-    for (const auto &[key, shownBy] : ControlOfKey)
+    for (const auto &[key, shownBy] : controlsOfKeys())
         if (qstrcmp(shownBy, control) == 0)
             return key;
     return "";
@@ -510,10 +491,10 @@ void TSettingsForm::buildAlarmsPage()
                         1);
         grid->addWidget(spinBox(p, spinName, key->Minimum, key->Maximum, 1), line, 2, Qt::AlignLeft);
     };
-    for (const AlarmRow &rule : AlarmRows) {
-        grid->addWidget(checkBox(p, rule.check, QString::fromUtf8(rule.caption)), line, 0);
-        if (rule.spin)
-            figure(rule.spin, rule.figureCaption);
+    for (const AlarmRuleRow &rule : AlarmRuleRows()) {
+        grid->addWidget(checkBox(p, rule.checkBox, QString::fromUtf8(rule.caption)), line, 0);
+        if (rule.spinBox)
+            figure(rule.spinBox, rule.figureCaption);
         ++line;
     }
     figure("SpinAlarmHoldSamples", "Замеров подряд для тревоги и отбоя");
@@ -612,7 +593,7 @@ void TSettingsForm::FormShow()
 void TSettingsForm::collectPlainControls()
 {
     QHash<QString, QString> controlOf;
-    for (const auto &[key, control] : ControlOfKey)
+    for (const auto &[key, control] : controlsOfKeys())
         controlOf.insert(QLatin1String(key), QLatin1String(control));
     for (const SettingKey &key : SettingKeys())
         if (const QString control = controlOf.value(key.Key); !control.isEmpty()) {

@@ -379,7 +379,17 @@ void TDynDNSClient::RegisterDynDNS()
     m_host.ProcessPendingEvents();
 }
 
-void TDynDNSClient::RefreshIfDue()
+void TDynDNSClient::AddressPolled()
+{
+    const QString address = m_session().CurrentIP;
+    if (address != QLatin1String("0.0.0.0") && Config.UseDynDNS && DynDNSSettingsComplete() && address != Config.LastIP)
+        RegisterDynDNS();
+    else
+        refreshIfDue();
+}
+
+// An unchanged address, registered again before the service forgets it.
+void TDynDNSClient::refreshIfDue()
 {
     if (m_busy || !Config.UseDynDNS || !DynDNSSettingsComplete() || held())
         return;

@@ -85,11 +85,10 @@ public:
 // Registration of the WAN address with the DynDNS update interface, its status texts and
 // its count of failures in a row. Blocks the calling thread for the HTTP exchange.
 //
-// Automatic registrations (RegisterDynDNS from the status poll, RefreshIfDue) follow the
-// provider's rules: a Stop code ends them until SettingsConfirmed or the manual button (kept in
-// [DynDNS] StoppedBy across restarts), 911 and dnserr hold them for 30 minutes, a failure without
-// a usable answer for 1, 2, 4, ... 30 minutes. The manual button (StartManualRegistration, then
-// RegisterDynDNS) lifts every hold first.
+// Automatic registrations (AddressPolled) follow the provider's rules: a Stop code ends them
+// until SettingsConfirmed or the manual button (kept in [DynDNS] StoppedBy across restarts), 911
+// and dnserr hold them for 30 minutes, a failure without a usable answer for 1, 2, 4, ... 30
+// minutes. The manual button (StartManualRegistration, then RegisterDynDNS) lifts every hold first.
 class TDynDNSClient final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TDynDNSClient)
@@ -100,9 +99,10 @@ public:
     // One attempt for the session's CurrentIP, unless automatic registration is stopped or held;
     // a DynDNS log that cannot be written is reported (ReportLogWrite) and the attempt goes on.
     void RegisterDynDNS();
-    // The keep-alive: with automatic registration on, the session up and its address unchanged,
-    // one RegisterDynDNS once DynDNSRefreshDue says so. Call it after every status poll.
-    void RefreshIfDue();
+    // Call it after every status poll. With automatic registration on and its settings complete,
+    // an address other than Config.LastIP (and not 0.0.0.0) is registered; the keep-alive
+    // registers an unchanged one again once DynDNSRefreshDue says so.
+    void AddressPolled();
 
     enum class ButtonCheck { BadSettings, NoAddress, AskRepeat, Register };
     ButtonCheck CheckButton(const QString &currentIP) const;
@@ -137,6 +137,7 @@ signals:
     void UpdatesResumed();                    // the stop was lifted (settings confirmed, manual button)
 
 private:
+    void refreshIfDue();
     void setStatus(const QString &text);
     void exchange(const QString &currentIP);
     void answered(const QString &currentIP, bool severalHosts); // m_results decide

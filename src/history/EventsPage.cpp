@@ -74,26 +74,6 @@ void EventsPage::buildList()
     static_cast<QBoxLayout *>(m_sheet->layout())->addWidget(EventsList, 1);
 }
 
-const PlotRange &EventsPage::Range() const
-{
-    return m_selector->Range();
-}
-
-void EventsPage::ShowLast(PlotRange::Span span)
-{
-    m_selector->ShowLast(span);
-}
-
-void EventsPage::ShowBetween(qint64 from, qint64 to)
-{
-    m_selector->ShowBetween(from, to);
-}
-
-void EventsPage::Refresh()
-{
-    m_selector->Refresh();
-}
-
 void EventsPage::readRange(qint64 from, qint64 to)
 {
     m_table.SetEvents(m_read ? m_read(from, to, EventFilterKinds(EventsKind->currentIndex()))

@@ -24,9 +24,8 @@ public:
     // sheet is first shown.
     EventsPage(QWidget *sheet, QObject *owner, EventReader read);
 
-    void ShowLast(PlotRange::Span span);      // one of the fixed ranges up to now
-    void ShowBetween(qint64 from, qint64 to); // a range of the user's
-    const PlotRange &Range() const;
+    // The range shown, and when it is read again.
+    RangeSelector &Selector() const { return *m_selector; }
     const QVector<HistoryEvent> &Events() const { return m_table.Events(); } // the rows shown
 
     // Writes the rows shown to the file the user picks; an error box says why it could not.
@@ -41,11 +40,6 @@ public:
     QDateTimeEdit *EventsFrom = nullptr, *EventsTo = nullptr;
     QComboBox *EventsKind = nullptr; // EventFilterTexts
     QTreeView *EventsList = nullptr;
-
-public slots:
-    // An event was stored: reads the range again if it reaches now and the page is in view
-    // (otherwise when it comes into view).
-    void Refresh();
 
 private:
     void buildFilter(QObject *owner);

@@ -81,26 +81,6 @@ void HistoryPage::buildSummary()
     static_cast<QBoxLayout *>(m_sheet->layout())->addLayout(grid);
 }
 
-const PlotRange &HistoryPage::Range() const
-{
-    return m_selector->Range();
-}
-
-void HistoryPage::ShowLast(PlotRange::Span span)
-{
-    m_selector->ShowLast(span);
-}
-
-void HistoryPage::ShowBetween(qint64 from, qint64 to)
-{
-    m_selector->ShowBetween(from, to);
-}
-
-void HistoryPage::Refresh()
-{
-    m_selector->Refresh();
-}
-
 void HistoryPage::readRange(qint64 from, qint64 to)
 {
     // One pass over the rows as they are read: the range never sits in memory.

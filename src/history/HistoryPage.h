@@ -34,9 +34,8 @@ public:
     // the sheet is first shown.
     HistoryPage(QWidget *sheet, QObject *owner, Reader read, EventReader readEvents = {});
 
-    void ShowLast(PlotRange::Span span);      // one of the fixed ranges up to now
-    void ShowBetween(qint64 from, qint64 to); // a range of the user's
-    const PlotRange &Range() const;
+    // The range shown, and when it is read again.
+    RangeSelector &Selector() const { return *m_selector; }
     const RangeSummary &Summary() const { return m_summary; }
 
     // Writes the range shown to the file the user picks; an error box says why it could not.
@@ -53,11 +52,6 @@ public:
     QDateTimeEdit *HistoryFrom = nullptr, *HistoryTo = nullptr;
     // Resyncs, longest sync, minimum DS margin, CRC per hour, coverage.
     std::array<QLabel *, 5> SummaryLabels{};
-
-public slots:
-    // A sample was stored: reads the range again if it reaches now and the page is in view
-    // (otherwise when it comes into view).
-    void Refresh();
 
 private:
     void buildSelector(QObject *owner);

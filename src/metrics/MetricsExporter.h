@@ -13,10 +13,10 @@ class SharedMetricsState;
 struct MetricsServer;
 
 // Serves the monitor's last values at http://<address>:<port>/metrics in the Prometheus text
-// format. The web server (prometheus-cpp's Exposer, civetweb, in a module opened when first needed)
-// answers from threads of its own and only reads what the setters left: a scrape never reaches the
-// modem. Listen, Stop and the setters
-// belong to one thread (the user-interface thread); a scrape sees each setter's change whole.
+// format. The web server (prometheus-cpp's Exposer, civetweb, in a module opened when first
+// needed) answers from threads of its own and only reads what the setters left: a scrape never
+// reaches the modem. Listen, Stop and the setters belong to one thread (the user-interface
+// thread); a scrape sees each setter's change whole.
 //
 // Modem figures are not served stale: while the modem is unreachable the line, PPP and WAN address
 // series are left out (tarmon_modem_reachable 0 says why), and going unreachable forgets them, so
@@ -34,14 +34,13 @@ public:
     // "127.0.0.1:9788", "0.0.0.0:9788" (every interface), "localhost:9788"; port 0 takes a free
     // port (Port() tells which). Empty: off (stops; true). The address it already serves: nothing
     // changes. Otherwise the old server stops first. False with a text for the user in *error (may
-    // be null) on a malformed value, an IPv6 address the web server was built without, or an
-    // address it cannot bind (in use, not this machine's), or a web server module that cannot be opened.
+    // be null) on a malformed value, an IPv6 address the web server was built without, an address
+    // it cannot bind (in use, not this machine's), or a web server module that cannot be opened.
     bool Listen(const QString &hostPort, QString *error);
     // Waits for a scrape being served, then for the server's threads (some 10 to 50 ms).
     void Stop();
     bool IsListening() const { return m_server != nullptr; }
-    QString ListenAddress() const { return m_listening; } // as given to Listen; empty while off
-    int Port() const;                                     // the bound port; 0 while off
+    int Port() const; // the bound port; 0 while off
 
     // The modem's last exchange succeeded (true) or failed (false; forgets the line, PPP and WAN
     // address figures). Before the first call: unreachable.
@@ -71,5 +70,5 @@ public:
 private:
     std::shared_ptr<SharedMetricsState> m_state;
     MetricsServer *m_server = nullptr; // owned; the module deletes it when it stops
-    QString m_listening;
+    QString m_listening;               // as given to Listen; empty while off
 };

@@ -20,7 +20,7 @@ struct SessionReport {
         LoginRefused,   // the modem answered but did not let us in (reason: why)
         NoConnection,   // no connection to the modem at login (reason: why)
         ConnectionLost, // the connection broke while logged in
-        Polled,         // a status poll read the PPP interface: the session state holds it
+        Polled,         // a status poll read the PPP interface: the session state holds it and its address
         EndedByUser,    // the user ended the session or the terminal took the modem
         PppStopByUser,  // the user is dropping PPP: its being down is no fault
     };
@@ -36,7 +36,7 @@ public:
 
     // Logged in to the modem's shell (TelnetOn).
     virtual bool LoggedIn() const = 0;
-    virtual QString Prompt() const = 0; // PromptMarker
+    virtual QString Prompt() const = 0; // the shell's prompt, which ends every answer
 
     // One command through ExecCommand with the prompt as marker; failures are reported by the
     // session (event log, error count, status page). The answer stays readable afterwards.

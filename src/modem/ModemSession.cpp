@@ -139,7 +139,7 @@ void TModemSession::Login()
     sincePassword.start();
     int result = Telnet->WaitAnswer(timeoutMs());
     if (result == 1) { // the shell counts as ready at its first prompt, so every command starts on a quiet line
-        Telnet->WaitFurther(PromptMarker);
+        Telnet->WaitFurther(m_promptMarker);
         result = Telnet->WaitAnswer(int(std::max<qint64>(0, timeoutMs() - sincePassword.elapsed()))) == 1 ? 1 : 0;
     }
     switch (result) {
@@ -208,7 +208,7 @@ void TModemSession::LogAnswer()
             line.remove(0, 1);
         while (!line.isEmpty() && line.back().unicode() <= ' ')
             line.chop(1);
-        if (line.compare(PromptMarker, Qt::CaseInsensitive) == 0)
+        if (line.compare(m_promptMarker, Qt::CaseInsensitive) == 0)
             continue;
         shown << (i == 0 ? DateTimeText(Clock::Now()) + QLatin1Char(' ') + line : QStringLiteral("   ") + line);
     }
@@ -222,7 +222,7 @@ void TModemSession::PollStatus()
     PppoeOn = false;
     const QString oldIP = CurrentIP;
 
-    if (!ExecCommand(Ar7Shell::PppStatus, PromptMarker, true)) {
+    if (!ExecCommand(Ar7Shell::PppStatus, m_promptMarker, true)) {
         UpdateButtons();
         WriteMainLog(Msg(Msgs::PollFailed));
         return;
@@ -232,10 +232,6 @@ void TModemSession::PollStatus()
     Gateway = addresses.peer;
     PppoeOn = !CurrentIP.isEmpty() && CurrentIP.front() >= QLatin1Char('0') && CurrentIP.front() <= QLatin1Char('9');
     report(SessionReport::Kind::Polled, {});
-
-    if (CurrentIP != QLatin1String("0.0.0.0") && Config.UseDynDNS && DynDNSSettingsComplete() &&
-        CurrentIP != Config.LastIP)
-        m_control.RegisterDynDNS();
     if (!wasTelnetOn)
         WriteMainLog(Msg(Msgs::PollResumed));
     if (CurrentIP != oldIP) {
@@ -260,12 +256,12 @@ void TModemSession::UpdateButtons()
     m_display.UpdateButtons(ComputeButtons(TelnetOn, PppoeOn));
 }
 
-// Actions that need the modem open the settings dialog instead while the settings are incomplete.
+// Actions that need the modem do not start while its settings are incomplete; the host is told.
 bool TModemSession::settingsReady()
 {
     if (ModemSettingsComplete())
         return true;
-    m_control.OpenSettings();
+    m_control.ModemSettingsMissing();
     return false;
 }
 
@@ -360,10 +356,10 @@ void TModemSession::DialOnStartUp()
 
 void TModemSession::PPPoEExchange(const QString &command, bool wantUp)
 {
-    ExecCommand(command, PromptMarker, true);
+    ExecCommand(command, m_promptMarker, true);
     Sleep(1000);
     if (Telnet) { // resynchronise: a lone carriage return, its answer ignored
-        Telnet->SendCommand(QString(), PromptMarker);
+        Telnet->SendCommand(QString(), m_promptMarker);
         Telnet->WaitAnswer(timeoutMs());
     }
     for (int poll = 0; poll < Config.PPPConnectionTime; ++poll) {
@@ -382,7 +378,7 @@ void TModemSession::HangUpOnEnd()
     if (ModemSettingsComplete() && Config.HangUpOnEnd && TelnetOn) {
         PollStatus();
         if (PppoeOn)
-            ExecCommand(DropCommand, PromptMarker, true);
+            ExecCommand(DropCommand, m_promptMarker, true);
     }
     ResetState();
 }
@@ -406,7 +402,7 @@ QString TModemSession::RawAnswer() const
 
 bool TModemSession::RunCommand(const QString &command, bool copyToLog)
 {
-    return ExecCommand(command, PromptMarker, copyToLog);
+    return ExecCommand(command, m_promptMarker, copyToLog);
 }
 
 QString TModemSession::StrippedAnswer() const
@@ -422,7 +418,7 @@ bool TModemSession::WorkerConnected() const
 void TModemSession::SendLine(const QString &command)
 {
     if (Telnet)
-        Telnet->SendCommand(command, PromptMarker);
+        Telnet->SendCommand(command, m_promptMarker);
 }
 
 int TModemSession::WaitForPrompt()

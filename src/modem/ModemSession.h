@@ -22,13 +22,13 @@ public:
     virtual void SetWaitCursor(bool on) = 0;
 };
 
-// What the modem session needs of the program around it: the settings, DynDNS and the poll timer.
+// What the modem session needs of the program around it: where it tells what it found, and the poll timer.
 class SessionControl {
 public:
     virtual ~SessionControl() = default;
     virtual void SessionReported(const SessionReport &) {}
-    virtual void OpenSettings() = 0; // the settings dialog, modal
-    virtual void RegisterDynDNS() = 0;
+    // An action that needs the modem did not start: its address, login or password is not set.
+    virtual void ModemSettingsMissing() = 0;
     virtual bool RefreshTimerEnabled() const = 0;
     virtual void SetRefreshTimerEnabled(bool enabled) = 0;
     virtual void SetRefreshInterval(int milliseconds) = 0;
@@ -56,7 +56,6 @@ public:
     QString RawAnswer() const; // the worker's answer as received
 
     bool FirstLogin = true;
-    QString PromptMarker = QStringLiteral("#");
     QString DialCommand = Ar7Shell::Dial;
     QString DropCommand = Ar7Shell::Drop;
 
@@ -85,7 +84,7 @@ public:
 
     // ModemLink
     bool LoggedIn() const override { return TelnetOn; }
-    QString Prompt() const override { return PromptMarker; }
+    QString Prompt() const override { return m_promptMarker; }
     bool RunCommand(const QString &command, bool copyToLog) override;
     QString StrippedAnswer() const override;
     bool WorkerConnected() const override;
@@ -109,5 +108,6 @@ private:
     SessionDisplay &m_display;
     SessionControl &m_control;
     SleepFunction Sleep;
+    const QString m_promptMarker = QStringLiteral("#"); // the end of every answer of the BusyBox shell
     std::unique_ptr<TTelnetThread> Telnet;
 };

@@ -42,6 +42,8 @@ TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFun
         m_usageMeter.Reset();
         m_metrics.SnmpStopped();
     });
+    connect(this, &TarmonController::SettingsChanged, &m_syslog, &TSyslogReceiver::SettingsChanged);
+    connect(this, &TarmonController::SettingsChanged, &m_snmp, &TSnmpMonitor::SettingsChanged);
     m_unreachableTimer.setInterval(UnreachableCheckMs);
     connect(&m_unreachableTimer, &QTimer::timeout, this, &TarmonController::checkUnreachable);
 }
@@ -91,18 +93,18 @@ void TarmonController::EditSettings()
         return;
     m_editingSettings = true;
     const auto done = qScopeGuard([this] { m_editingSettings = false; });
-    const ReceiverSettings before{Config.SyslogDPort, Config.IP};
+    const SConfig before = Config;
     if (m_view.ExecSettingsDialog())
         settingsConfirmed(before);
 }
 
-void TarmonController::settingsConfirmed(const ReceiverSettings &before)
+void TarmonController::settingsConfirmed(const SConfig &before)
 {
     m_dynDNS.SettingsConfirmed();
     WriteMainLog(Msg(Msgs::SettingsChanged));
     m_session.SetCommandsFromConfig(true);
     m_view.ApplyViewSettings();
-    applyReceivers(before);
+    emit SettingsChanged(before, Config);
     applyHistory();
     applyMetrics();
 }
@@ -115,21 +117,6 @@ void TarmonController::applyMetrics()
         m_view.AddLog(error);
         m_view.ShowError(error);
     }
-}
-
-void TarmonController::applyReceivers(const ReceiverSettings &before)
-{
-    // The receiver binds its port and learns the modem's address only when it starts.
-    if (Config.SyslogDPort != before.syslogPort || Config.IP != before.modem)
-        m_syslog.StopSyslog();
-    if (Config.SyslogDON)
-        m_syslog.StartSyslog();
-    else
-        m_syslog.StopSyslog();
-    if (Config.SNMPEnabled && !Config.IP.isEmpty())
-        m_snmp.StartSnmp();
-    else
-        m_snmp.StopSnmp();
 }
 
 void TarmonController::Shutdown()
@@ -237,24 +224,9 @@ void TarmonController::rememberQuotaRaise(AlarmRule rule)
 
 void TarmonController::applyAlarms()
 {
-    const AlarmSettings settings{.marginDb = Config.AlarmMarginDb,
-                                 .holdSamples = Config.AlarmHoldSamples,
-                                 .resyncsPerHour = Config.AlarmResyncsPerHour,
-                                 .crcPerMinute = Config.AlarmCrcPerMinute,
-                                 .pppDownSeconds = Config.AlarmPppDownSeconds,
-                                 .unreachableSeconds = Config.AlarmUnreachableSeconds,
-                                 .lowMargin = Config.AlarmLowMargin,
-                                 .resyncs = Config.AlarmResyncs,
-                                 .errors = Config.AlarmErrors,
-                                 .pppDown = Config.AlarmPppDown,
-                                 .modemUnreachable = Config.AlarmModemUnreachable,
-                                 .wanAddressChanged = Config.AlarmWanAddressChanged,
-                                 .dynDnsRefused = Config.AlarmDynDnsRefused,
-                                 .quotaWarning = Config.AlarmQuota80,
-                                 .quotaExceeded = Config.AlarmQuota100};
     if (AlarmNotifier *notifier = m_view.Notifier())
-        notifier->SetEnabled(Config.AlarmNotify);
-    tellAlarms(m_alarms.SetSettings(settings, Clock::Now().toSecsSinceEpoch()));
+        notifier->SetEnabled(Config.Alarms.notify);
+    tellAlarms(m_alarms.SetSettings(Config.Alarms, Clock::Now().toSecsSinceEpoch()));
 }
 
 void TarmonController::lineSampled(const LineInterval &interval)
@@ -277,14 +249,14 @@ void TarmonController::SessionReported(const SessionReport &report)
 {
     tellOutcome(m_linkWatch.Report(report, m_session.State(), Clock::Now().toSecsSinceEpoch()));
     feedLink();
-    if (report.kind == SessionReport::Kind::Polled)
-        m_dynDNS.RefreshIfDue(); // an unchanged address, registered again before the service forgets it
     if (m_linkWatch.Unreachable() != m_unreachableTimer.isActive()) {
         if (m_linkWatch.Unreachable())
             m_unreachableTimer.start();
         else
             m_unreachableTimer.stop();
     }
+    if (report.kind == SessionReport::Kind::Polled)
+        m_dynDNS.AddressPolled();
 }
 
 void TarmonController::dynDnsAnswered(const QString &host, const QString &code)

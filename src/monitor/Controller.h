@@ -10,6 +10,7 @@
 #include "modem/BitTable.h"
 #include "modem/ModemSession.h"
 #include "notify/AlarmNotifier.h"
+#include "settings/Settings.h"
 #include "snmp/SnmpMonitor.h"
 #include "syslog/SyslogReceiver.h"
 #include "usage/UsageMeter.h"
@@ -78,19 +79,16 @@ public:
     void Shutdown(); // the main window closes
 
 signals:
+    // After the settings dialog saved: each service compares its own part of before and after.
+    void SettingsChanged(const SConfig &before, const SConfig &after);
     void HistorySampleStored();
     void HistoryEventStored();
     void TrafficStored();
 
 private:
     static constexpr int UnreachableCheckMs = 15000;
-    struct ReceiverSettings {
-        int syslogPort;
-        QString modem;
-    };
     void connectAtStartUp();
-    void settingsConfirmed(const ReceiverSettings &before);
-    void applyReceivers(const ReceiverSettings &before);
+    void settingsConfirmed(const SConfig &before);
     void showLogWrite(const LogWriteReport &report);
     void applyHistory(); // the sample period, and the recorder started, changed or stopped
     void applyAlarms();
@@ -111,8 +109,7 @@ private:
 
     // SessionControl
     void SessionReported(const SessionReport &report) override;
-    void OpenSettings() override { EditSettings(); }
-    void RegisterDynDNS() override { m_dynDNS.RegisterDynDNS(); }
+    void ModemSettingsMissing() override { EditSettings(); }
     bool RefreshTimerEnabled() const override { return m_refreshTimer.isActive(); }
     void SetRefreshTimerEnabled(bool enabled) override;
     void SetRefreshInterval(int milliseconds) override { m_refreshTimer.setInterval(milliseconds); }

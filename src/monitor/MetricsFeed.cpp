@@ -4,10 +4,6 @@
 
 namespace {
 
-constexpr AlarmRule Rules[] = {AlarmRule::LowMargin,     AlarmRule::Resyncs,          AlarmRule::Errors,
-                               AlarmRule::PppDown,       AlarmRule::ModemUnreachable, AlarmRule::WanAddressChanged,
-                               AlarmRule::DynDnsRefused, AlarmRule::QuotaWarning,     AlarmRule::QuotaExceeded};
-
 // The sample's counter of kind, direction and path: the counters run CRC, FEC, HEC, NCD, LCD per
 // path, interleaved then fast, downstream then upstream.
 int counterIndex(LineMetrics::ErrorKind kind, LineMetrics::Direction direction, LineMetrics::Path path)
@@ -22,36 +18,11 @@ int counterIndex(LineMetrics::ErrorKind kind, LineMetrics::Direction direction, 
 MetricsFeed::MetricsFeed()
 {
     QStringList names;
-    for (AlarmRule rule : Rules)
-        if (rule != AlarmRule::WanAddressChanged) // told once, never held
-            names << RuleName(rule);
+    for (const AlarmRuleRow &row : AlarmRuleRows())
+        if (row.severity != AlarmSeverity::None) // told once, never held
+            names << QString::fromLatin1(row.metricLabel);
     m_exporter.SetAlarmRules(names);
     m_exporter.SetDynDnsLastUpdate({});
-}
-
-QString MetricsFeed::RuleName(AlarmRule rule)
-{
-    switch (rule) {
-    case AlarmRule::LowMargin:
-        return QStringLiteral("low_margin");
-    case AlarmRule::Resyncs:
-        return QStringLiteral("resyncs");
-    case AlarmRule::Errors:
-        return QStringLiteral("errors");
-    case AlarmRule::PppDown:
-        return QStringLiteral("ppp_down");
-    case AlarmRule::ModemUnreachable:
-        return QStringLiteral("modem_unreachable");
-    case AlarmRule::WanAddressChanged:
-        return QStringLiteral("wan_address_changed");
-    case AlarmRule::DynDnsRefused:
-        return QStringLiteral("dyndns_refused");
-    case AlarmRule::QuotaWarning:
-        return QStringLiteral("quota_warning");
-    case AlarmRule::QuotaExceeded:
-        return QStringLiteral("quota_exceeded");
-    }
-    return {};
 }
 
 void MetricsFeed::Sample(const SampleRow &row)
@@ -96,12 +67,12 @@ void MetricsFeed::Link(bool reachable, bool pppUp, const QString &wanAddress)
 
 void MetricsFeed::Alarms(const QVector<ActiveAlarm> &active)
 {
-    for (AlarmRule rule : Rules) {
-        if (rule == AlarmRule::WanAddressChanged)
+    for (const AlarmRuleRow &row : AlarmRuleRows()) {
+        if (row.severity == AlarmSeverity::None)
             continue;
         const bool held = std::any_of(active.cbegin(), active.cend(),
-                                      [rule](const ActiveAlarm &alarm) { return alarm.rule == rule; });
-        m_exporter.SetAlarmActive(RuleName(rule), held);
+                                      [&row](const ActiveAlarm &alarm) { return alarm.rule == row.rule; });
+        m_exporter.SetAlarmActive(QString::fromLatin1(row.metricLabel), held);
     }
 }
 

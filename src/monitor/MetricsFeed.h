@@ -29,8 +29,6 @@ public:
     void SnmpStopped() { m_exporter.HideSnmpInterface(); }
     void DynDnsUpdated(const QDateTime &time) { m_exporter.SetDynDnsLastUpdate(time); }
 
-    static QString RuleName(AlarmRule rule); // the label value of tarmon_alarm_active
-
 private:
     MetricsExporter m_exporter;
     LineMetrics m_line;

@@ -46,12 +46,46 @@ using FieldRef = std::variant<bool *, int *, QString *, QDateTime *>;
 FieldRef fieldOf(SConfig &c, const SettingKey &key)
 {
     return std::visit(Overload{[&](SettingKey::Element e) -> FieldRef { return &(c.*e.Array)[e.Index]; },
+                               [&](bool AlarmSettings::*member) -> FieldRef { return &(c.Alarms.*member); },
+                               [&](int AlarmSettings::*member) -> FieldRef { return &(c.Alarms.*member); },
                                [&](auto member) -> FieldRef { return &(c.*member); }},
                       key.Member);
 }
 
 // The key whose field is named like the key.
 #define KEY(section, name) .Section = section, .Key = QStringLiteral(#name), .Member = &SConfig::name
+
+// [Alarms]: the figures, then the switches, in the order files have them: HoldSamples after the
+// first figure, Notify before the quota rules.
+std::vector<SettingKey> alarmKeys()
+{
+    const AlarmSettings defaults;
+    const auto figure = [&defaults](const char *key, int AlarmSettings::*member, int maximum) {
+        return SettingKey{.Section = Alarms,
+                          .Key = QString::fromLatin1(key),
+                          .Member = member,
+                          .Default = defaults.*member,
+                          .Minimum = 1,
+                          .Maximum = maximum};
+    };
+    const auto toggle = [&defaults](const char *key, bool AlarmSettings::*member) {
+        return SettingKey{
+            .Section = Alarms, .Key = QString::fromLatin1(key), .Member = member, .Default = defaults.*member};
+    };
+    std::vector<SettingKey> figures, switches;
+    for (const AlarmRuleRow &row : AlarmRuleRows()) {
+        if (row.figureKey) {
+            figures.push_back(figure(row.figureKey, row.figure, row.figureMaximum));
+            if (figures.size() == 1)
+                figures.push_back(figure("HoldSamples", &AlarmSettings::holdSamples, 1000));
+        }
+        if (row.rule == AlarmRule::QuotaWarning)
+            switches.push_back(toggle("Notify", &AlarmSettings::notify));
+        switches.push_back(toggle(row.key, row.enabled));
+    }
+    figures.insert(figures.end(), switches.begin(), switches.end());
+    return figures;
+}
 
 std::vector<SettingKey> settingKeys()
 {
@@ -148,29 +182,8 @@ std::vector<SettingKey> settingKeys()
                   .Minimum = 1,
                   .Maximum = 100000},
                  {.Section = History, .Key = u"Show"_s, .Member = &SConfig::HistoryShow, .Default = true}});
-    const auto figure = [](const char *key, int SConfig::*member, int value, int maximum) {
-        return SettingKey{.Section = Alarms,
-                          .Key = QString::fromLatin1(key),
-                          .Member = member,
-                          .Default = value,
-                          .Minimum = 1,
-                          .Maximum = maximum};
-    };
-    const auto rule = [](const char *key, bool SConfig::*member) {
-        return SettingKey{.Section = Alarms, .Key = QString::fromLatin1(key), .Member = member, .Default = true};
-    };
-    keys.insert(keys.end(), {figure("MarginDb", &SConfig::AlarmMarginDb, 6, 100),
-                             figure("HoldSamples", &SConfig::AlarmHoldSamples, 2, 1000),
-                             figure("ResyncsPerHour", &SConfig::AlarmResyncsPerHour, 3, 1000),
-                             figure("CrcPerMinute", &SConfig::AlarmCrcPerMinute, 10, 1000000),
-                             figure("PppDownSeconds", &SConfig::AlarmPppDownSeconds, 60, 86400),
-                             figure("UnreachableSeconds", &SConfig::AlarmUnreachableSeconds, 60, 86400),
-                             rule("LowMargin", &SConfig::AlarmLowMargin), rule("Resyncs", &SConfig::AlarmResyncs),
-                             rule("Errors", &SConfig::AlarmErrors), rule("PppDown", &SConfig::AlarmPppDown),
-                             rule("ModemUnreachable", &SConfig::AlarmModemUnreachable),
-                             rule("WanAddressChanged", &SConfig::AlarmWanAddressChanged),
-                             rule("DynDnsRefused", &SConfig::AlarmDynDnsRefused), rule("Notify", &SConfig::AlarmNotify),
-                             rule("Quota80", &SConfig::AlarmQuota80), rule("Quota100", &SConfig::AlarmQuota100)});
+    const std::vector<SettingKey> alarms = alarmKeys();
+    keys.insert(keys.end(), alarms.begin(), alarms.end());
     const QString usage = u"Usage"_s;
     keys.insert(
         keys.end(),
@@ -243,6 +256,8 @@ void writeKey(IniFile &ini, const SettingKey &key, SConfig &c)
 QVariant SettingKey::Get(const SConfig &config) const
 {
     return std::visit(Overload{[&](Element e) { return QVariant((config.*e.Array)[e.Index]); },
+                               [&](bool AlarmSettings::*member) { return QVariant(config.Alarms.*member); },
+                               [&](int AlarmSettings::*member) { return QVariant(config.Alarms.*member); },
                                [&](auto member) { return QVariant::fromValue(config.*member); }},
                       Member);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AlarmSettings.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -52,12 +54,8 @@ struct SConfig {
     // [History]: Enabled, SampleSeconds, KeepDays, Show
     bool HistoryEnabled = false, HistoryShow = false;
     int HistorySampleSeconds = 0, HistoryKeepDays = 0;
-    // [Alarms]: the figures by their keys (AlarmMarginDb is MarginDb), one switch per rule, Notify
-    int AlarmMarginDb = 0, AlarmHoldSamples = 0, AlarmResyncsPerHour = 0, AlarmCrcPerMinute = 0,
-        AlarmPppDownSeconds = 0, AlarmUnreachableSeconds = 0;
-    bool AlarmLowMargin = false, AlarmResyncs = false, AlarmErrors = false, AlarmPppDown = false,
-         AlarmModemUnreachable = false, AlarmWanAddressChanged = false, AlarmDynDnsRefused = false, AlarmNotify = false,
-         AlarmQuota80 = false, AlarmQuota100 = false;
+    // [Alarms], the alarm rules' own settings
+    AlarmSettings Alarms;
     // [Usage]: QuotaGiB (0: none), BillingDay (1..28), Direction (in, out, both); the billing periods
     // in which the quota alarms were raised (the period's first day, yyyy-MM-dd), so a restart
     // does not raise them again
@@ -90,7 +88,8 @@ struct SettingKey {
         std::array<QString, 5> SConfig::*Array;
         int Index;
     };
-    using Field = std::variant<bool SConfig::*, int SConfig::*, QString SConfig::*, QDateTime SConfig::*, Element>;
+    using Field = std::variant<bool SConfig::*, int SConfig::*, QString SConfig::*, QDateTime SConfig::*, Element,
+                               bool AlarmSettings::*, int AlarmSettings::*>; // the last two: of Config.Alarms
 
     QString Section{}, Key{};
     Field Member{};

@@ -13,6 +13,7 @@ struct SnmpAgent {
     QString Host;   // the modem's address
     int Port = 161; // a port outside 1..65535 means 161
     QString Community;
+    bool operator==(const SnmpAgent &) const = default;
 };
 
 struct SnmpBinding {

@@ -6,6 +6,11 @@
 #include <functional>
 #include <memory>
 
+struct SConfig;
+
+// The agent and OIDs the settings name.
+SnmpTarget SnmpTargetOf(const SConfig &config);
+
 // The traffic poll with the settings in Config: starts, restarts only when the agent or the
 // OIDs changed, stops, and hands each poll's results on. User-interface thread only.
 class TSnmpMonitor final : public QObject {
@@ -19,6 +24,9 @@ public:
     // Starts the poll, or lets the running one go on when only the interval changed.
     void StartSnmp();
     void StopSnmp();
+    // Saved settings: the poll runs while SNMP is on and the modem has an address; a changed
+    // target starts it anew.
+    void SettingsChanged(const SConfig &before, const SConfig &after);
 
     TSnmpThread *SnmpThread() const { return m_thread.get(); }
 

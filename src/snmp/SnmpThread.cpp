@@ -6,14 +6,12 @@
 #include <QCoreApplication>
 #include <chrono>
 
-TSnmpThread::TSnmpThread(const QString &inOid, const QString &outOid, const QString &community,
-                         const QString &uptimeOid, const QString &host, int interval, int port)
-    : InOid(inOid), OutOid(outOid), UptimeOid(uptimeOid), SnmpHost(host), SnmpCommunity(community), m_port(port),
-      m_pollInterval(std::max(interval, MinPollInterval)),
-      SnmpClient(std::make_unique<TSnmpClient>(SnmpAgent{host, port, community}))
+TSnmpThread::TSnmpThread(const SnmpTarget &target, int interval)
+    : m_target(target), m_pollInterval(std::max(interval, MinPollInterval)),
+      SnmpClient(std::make_unique<TSnmpClient>(target.agent))
 {
     QStringList oids;
-    for (const QString &oid : {InOid, OutOid, UptimeOid})
+    for (const QString &oid : {m_target.inOid, m_target.outOid, m_target.uptimeOid})
         if (!oid.isEmpty())
             oids << oid;
     SnmpClient->PrepareGet(oids);
@@ -34,11 +32,9 @@ TSnmpThread::~TSnmpThread()
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-bool TSnmpThread::NeedsRestart(const QString &inOid, const QString &outOid, const QString &community,
-                               const QString &uptimeOid, const QString &host, int interval, int port)
+bool TSnmpThread::NeedsRestart(const SnmpTarget &target, int interval)
 {
-    if (inOid != InOid || outOid != OutOid || community != SnmpCommunity || uptimeOid != UptimeOid ||
-        host != SnmpHost || port != m_port)
+    if (target != m_target)
         return true;
     m_pollInterval = std::max(interval, MinPollInterval);
     return false;
@@ -89,19 +85,19 @@ void TSnmpThread::takeReply(const SnmpReply &reply, quint32 tick)
     // An error reply carries no values (v1 echoes the request's NULLs).
     const auto value = [&reply](const QString &oid) { return reply.ErrorStatus == 0 ? reply.Value(oid) : QString(); };
     quint32 in = 0, out = 0;
-    if (!InOid.isEmpty()) {
-        m_results.InText = value(InOid);
+    if (!m_target.inOid.isEmpty()) {
+        m_results.InText = value(m_target.inOid);
         in = ReadCounter(m_results.InText);
     }
-    if (!OutOid.isEmpty()) {
-        m_results.OutText = value(OutOid);
+    if (!m_target.outOid.isEmpty()) {
+        m_results.OutText = value(m_target.outOid);
         out = ReadCounter(m_results.OutText);
     }
-    if (!UptimeOid.isEmpty())
-        m_results.UptimeText = value(UptimeOid);
+    if (!m_target.uptimeOid.isEmpty())
+        m_results.UptimeText = value(m_target.uptimeOid);
     const auto numeric = [](const QString &oid, const QString &text) { return oid.isEmpty() || IsDigits(text); };
-    m_results.CountersRead =
-        reply.ErrorStatus == 0 && numeric(InOid, m_results.InText) && numeric(OutOid, m_results.OutText);
+    m_results.CountersRead = reply.ErrorStatus == 0 && numeric(m_target.inOid, m_results.InText) &&
+                             numeric(m_target.outOid, m_results.OutText);
     if (FirstPoll) {
         FirstPoll = false;
     } else {

@@ -21,6 +21,13 @@ struct TSnmpResults {
     QString AgentErrorOid;
 };
 
+// What a poll asks and of whom; an empty OID is not asked.
+struct SnmpTarget {
+    SnmpAgent agent;
+    QString inOid, outOid, uptimeOid;
+    bool operator==(const SnmpTarget &) const = default;
+};
+
 // Polls the agent's two octet counters and up-time at a fixed interval and turns each pair of
 // counter readings into a rate. After every successful poll it runs ShowResults on the thread
 // that created it and waits for it. Starts at construction; the destructor stops and waits.
@@ -31,13 +38,11 @@ public:
     static constexpr int MinPollInterval = 1000;
     static constexpr double MaxRate = 10000000.0;
 
-    TSnmpThread(const QString &inOid, const QString &outOid, const QString &community, const QString &uptimeOid,
-                const QString &host, int interval, int port = 161);
+    TSnmpThread(const SnmpTarget &target, int interval);
     ~TSnmpThread() override;
 
-    // True when an OID, the community, the host or the port differ; otherwise takes the interval.
-    bool NeedsRestart(const QString &inOid, const QString &outOid, const QString &community, const QString &uptimeOid,
-                      const QString &host, int interval, int port = 161);
+    // True when the target differs; otherwise takes the interval.
+    bool NeedsRestart(const SnmpTarget &target, int interval);
     // The hand-over, on the creating thread: emits Results under PollLock unless stopping.
     void ShowResults();
     int PollInterval() const { return m_pollInterval; }
@@ -59,8 +64,7 @@ private:
     bool pause();
     void takeReply(const SnmpReply &reply, quint32 tick);
 
-    const QString InOid, OutOid, UptimeOid, SnmpHost, SnmpCommunity;
-    const int m_port;
+    const SnmpTarget m_target;
     std::atomic<int> m_pollInterval;
     std::unique_ptr<TSnmpClient> SnmpClient;
     std::atomic<bool> Stopping{false};

@@ -114,6 +114,16 @@ void TSyslogReceiver::StartSyslog()
     reportListening();
 }
 
+void TSyslogReceiver::SettingsChanged(const SConfig &before, const SConfig &after)
+{
+    if (after.SyslogDPort != before.SyslogDPort || after.IP != before.IP)
+        StopSyslog();
+    if (after.SyslogDON)
+        StartSyslog();
+    else
+        StopSyslog();
+}
+
 void TSyslogReceiver::StopSyslog()
 {
     if (!Listening())

@@ -12,6 +12,8 @@
 
 // A datagram's text: the bytes up to the first zero byte in the 8-bit code page, priority removed.
 QString SyslogText(const QByteArray &payload);
+struct SConfig;
+
 // The line shown for a text received at the moment now, in the short or the full form.
 QString SyslogLine(QString text, const QDateTime &now, bool simple);
 
@@ -33,6 +35,9 @@ public:
     // Binds Config.SyslogDPort, or only applies Config.SyslogDFile while bound.
     void StartSyslog();
     void StopSyslog();
+    // Saved settings: runs while the collector is on; binds anew for another port or modem, as
+    // the port is bound and the modem's address learnt only at the start.
+    void SettingsChanged(const SConfig &before, const SConfig &after);
     bool Listening() const;
     quint16 LocalPort() const;                             // the bound port
     QString FileName() const { return m_file.FileName(); } // empty: no file kept

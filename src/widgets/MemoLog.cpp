@@ -10,12 +10,6 @@ TMemoLog::TMemoLog(QWidget *parent) : QPlainTextEdit(parent)
     setMaximumBlockCount(m_maxLines);
 }
 
-void TMemoLog::SetMaxLines(int maxLines)
-{
-    m_maxLines = maxLines;
-    setMaximumBlockCount(maxLines);
-}
-
 void TMemoLog::AddLine(const QString &text)
 {
     AddLines({text});

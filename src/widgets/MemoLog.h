@@ -10,7 +10,6 @@ public:
     explicit TMemoLog(QWidget *parent = nullptr);
 
     int MaxLines() const { return m_maxLines; }
-    void SetMaxLines(int maxLines);
 
     // A log is read on the window's colour, not an input box's.
     void UseWindowBackground();
@@ -19,7 +18,7 @@ public:
     void AddLines(const QStringList &lines); // one update of the control
 
 private:
-    int m_maxLines = 100;
+    const int m_maxLines = 100;
 };
 
 // A read-only log on the window's colour that fills the sheet.

@@ -15,8 +15,7 @@ public:
     void UpdateButtons(const ButtonStates &) override {}
     void AddLog(const QString &text) override { logs << text; }
     void AddLogLines(const QStringList &lines) override { logs << lines; }
-    void OpenSettings() override {}
-    void RegisterDynDNS() override {}
+    void ModemSettingsMissing() override {}
     void ShowStatusPage() override {}
     void SetWaitCursor(bool) override {}
     bool RefreshTimerEnabled() const override { return timerEnabled; }

@@ -87,6 +87,16 @@ class TestController : public QObject {
         return lines;
     }
 
+    // One SNMP poll at the clock's time: the interface's received bytes and the agent's up-time.
+    void snmpPolled(quint32 inBytes, quint32 uptimeTicks)
+    {
+        TSnmpResults results;
+        results.CountersRead = true;
+        results.LastIn = inBytes;
+        results.UptimeText = QString::number(uptimeTicks);
+        emit m_controller->Snmp().SnmpData(results);
+    }
+
     // Automatic start a minute after a boot, with a pause of one second.
     void startUpAfterAFreshBoot()
     {
@@ -434,11 +444,7 @@ private slots:
         const QDateTime start(QDate(2026, 5, 6), QTime(9, 0), Qt::UTC);
         const auto poll = [&](int minute, quint32 inMiB, quint32 uptime) {
             m_clock.setNow(start.addSecs(60 * minute));
-            TSnmpResults results;
-            results.CountersRead = true;
-            results.LastIn = inMiB << 20;
-            results.UptimeText = QString::number(uptime);
-            emit m_controller->Snmp().SnmpData(results);
+            snmpPolled(inMiB << 20, uptime);
         };
         const auto raised = [this] { return m_view.logs.filter(Msg(Msgs::AlarmRaisedTitle) + QStringLiteral(": ")); };
         m_controller->StartUp();
@@ -633,14 +639,9 @@ private slots:
         QVERIFY(metrics.contains("\ntarmon_dsl_margin_db{direction=\"down\"} "));
         QVERIFY(metrics.contains("\ntarmon_alarm_active{rule=\"low_margin\"} 1\n"));
 
-        TSnmpResults results;
-        results.CountersRead = true;
-        results.UptimeText = QStringLiteral("100");
-        emit m_controller->Snmp().SnmpData(results);
+        snmpPolled(0, 100);
         m_clock.setNow(start.addSecs(240));
-        results.LastIn = 5 << 20;
-        results.UptimeText = QStringLiteral("6100");
-        emit m_controller->Snmp().SnmpData(results);
+        snmpPolled(5 << 20, 6100);
         QCOMPARE(m_controller->Usage().Quota().used, quint64(5) << 20);
     }
 

@@ -2,6 +2,7 @@
 #include "history/HistoryRecorder.h"
 #include "history/SampleCoding.h"
 #include "i18n/Translator.h"
+#include "linedata/FigureText.h"
 #include "linedata/LineIntervals.h"
 #include "support/FakeClock.h"
 #include "support/FedRecorder.h"
@@ -299,8 +300,8 @@ private slots:
         sample.usMarginTenths = -35;
         sample.dsSuperframes = qint64(1) << 40;
         sample.usAttenuationTenths.reset();
-        sample.counters[LineSample::Sef] = std::numeric_limits<qint64>::max();
-        sample.counters[LineSample::Los] = std::numeric_limits<qint64>::min();
+        sample.counters[LineSample::Sef] = LineSample::MaxCount;
+        sample.counters[LineSample::Los] = 0;
         const QByteArray bytes = EncodeSampleFigures(sample);
         LineSample decoded;
         decoded.time = sample.time;
@@ -320,6 +321,25 @@ private slots:
         LineSample damaged;
         DecodeSampleFigures(garbage.constData(), garbage.size(), damaged);
         QVERIFY(!damaged.dsRateKbps);
+
+        // A figure out of its range (a crafted file) is refused, not wrapped.
+        for (qint64 wrong : {std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min(), qint64(-1),
+                             LineSample::MaxCount + 1}) {
+            LineSample crafted = sample;
+            crafted.counters[LineSample::Los] = wrong;
+            crafted.dsSuperframes = wrong;
+            LineSample read;
+            const QByteArray craftedBytes = EncodeSampleFigures(crafted);
+            DecodeSampleFigures(craftedBytes.constData(), craftedBytes.size(), read);
+            QCOMPARE(read.counters[LineSample::Los], std::nullopt);
+            QCOMPARE(read.LineUptimeSeconds(), std::nullopt);
+            QCOMPARE(read.counters[LineSample::Sef], sample.counters[LineSample::Sef]);
+            QCOMPARE(crafted.LineUptimeSeconds(), std::nullopt);
+        }
+        const QByteArray wideRate("\x01\x80\x80\x80\x80\x80\x40", 7); // bit 0, then 2^40 zigzagged
+        LineSample wide;
+        DecodeSampleFigures(wideRate.constData(), wideRate.size(), wide);
+        QCOMPARE(wide.dsRateKbps, std::nullopt);
     }
 
     void storeReadsBackAndExports()
@@ -344,7 +364,6 @@ private slots:
         samples[4].dsMarginTenths = 88;
         for (const LineSample &sample : samples)
             sampler.Take(sample);
-        sampler.Take(samples[2]); // older than the last: dropped
         QCOMPARE(reports, QStringList());
         QCOMPARE(stored.size(), 5);
         QCOMPARE(resyncs.size(), 1);
@@ -683,13 +702,88 @@ private slots:
         QCOMPARE(range.resyncs.size(), 4);
         QVERIFY(range.samples[0].afterGap); // its sample before is gone
 
-        // Once a day the recorder prunes by itself.
+        // Once a day the recorder prunes by itself, by the clock of the samples.
+        m_clock.setNow(QDateTime::fromSecsSinceEpoch(now + 2 * day));
         sample = grown(sample, 2 * 3600);
         sampler.Take(sample);
         QCOMPARE(recorder.Read(0, sample.time).samples.size(), 5);
         sample = grown(sample, day);
         sampler.Take(sample);
         QCOMPARE(recorder.Read(0, sample.time).samples.size(), 4);
+        initTestCase();
+    }
+
+    // A clock set years ahead (a machine booted with a wrong date) costs no stored sample at once,
+    // and a day's worth per daily prune while the older samples are there.
+    void clockJumpAheadKeepsSamples()
+    {
+        constexpr qint64 day = 24 * 60 * 60;
+        HistoryRecorder recorder(freshPath(), {});
+        recorder.SetKeepDays(10);
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
+        LineSample sample = lineAt(T0);
+        const auto take = [&](qint64 time) {
+            sample = grown(sample, time - sample.time);
+            m_clock.setNow(QDateTime::fromSecsSinceEpoch(time));
+            sampler.Take(sample);
+        };
+        for (int hour = 0; hour <= 72; hour += 6)
+            take(T0 + hour * 3600);
+        const qint64 wrong = T0 + 3 * 365 * day;
+        take(wrong);
+        QCOMPARE(recorder.Read(0, wrong).samples.size(), 14);
+        const QVector<HistoryEvent> events = recorder.ReadEvents(0, wrong, {EventKind::ClockChanged});
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].time, wrong);
+        QVERIFY2(events[0].text.contains(UtcTimeText(T0 + 72 * 3600)) && events[0].text.contains(UtcTimeText(wrong)),
+                 qPrintable(events[0].text));
+
+        take(wrong + day);
+        QCOMPARE(recorder.Read(0, wrong + day).samples.first().sample.time, T0 + day);
+        take(wrong + 2 * day);
+        QCOMPARE(recorder.Read(0, wrong + 2 * day).samples.first().sample.time, T0 + 2 * day);
+        initTestCase();
+    }
+
+    // A clock set back goes on recording, in this run and in the next: the file's times only grow,
+    // each sample one second after the one before until the clock is past the newest again.
+    void clockSetBackKeepsRecording()
+    {
+        const QString path = freshPath();
+        LineSample sample = lineAt(T0);
+        QList<qint64> expected;
+        const auto take = [&](LineSampler &sampler, qint64 time) {
+            sample = grown(sample, time - sample.time);
+            m_clock.setNow(QDateTime::fromSecsSinceEpoch(time));
+            sampler.Take(sample);
+        };
+        {
+            HistoryRecorder recorder(path, {});
+            LineSampler sampler;
+            FeedRecorder(sampler, recorder);
+            for (qint64 minute : {0, 1, 2, 3})
+                take(sampler, T0 + minute * 60);
+            take(sampler, T0 - 3600);
+            take(sampler, T0 - 3540);
+        }
+        {
+            HistoryRecorder recorder(path, {});
+            LineSampler sampler;
+            FeedRecorder(sampler, recorder);
+            take(sampler, T0 - 3480);
+            take(sampler, T0 + 240);
+            const HistoryRange range = recorder.Read(0, T0 + 3600);
+            QList<qint64> times;
+            for (const SampleRow &row : range.samples)
+                times << row.sample.time - T0;
+            QCOMPARE(times, QList<qint64>({0, 60, 120, 180, 181, 182, 183, 240}));
+            const QVector<HistoryEvent> events = recorder.ReadEvents(0, T0 + 3600, {EventKind::ClockChanged});
+            QCOMPARE(events.size(), 2); // one a run
+            QCOMPARE(events.last().time, T0 + 181);
+            QVERIFY2(events.last().text.contains(UtcTimeText(T0 - 3600)), qPrintable(events.last().text));
+        }
+        initTestCase();
     }
 
     void csvCommandRejects_data()

@@ -16,7 +16,7 @@ struct KindText {
 };
 
 // Every kind, in the filter's order.
-const std::array<KindText, 14> kindTexts{{
+const std::array<KindText, 15> kindTexts{{
     {EventKind::ProgramStarted, Msgs::EventKindProgramStarted},
     {EventKind::ProgramStopped, Msgs::EventKindProgramStopped},
     {EventKind::ModemReachable, Msgs::EventKindModemReachable},
@@ -31,6 +31,7 @@ const std::array<KindText, 14> kindTexts{{
     {EventKind::AlarmRaised, Msgs::EventKindAlarmRaised},
     {EventKind::AlarmCleared, Msgs::EventKindAlarmCleared},
     {EventKind::CountersRestarted, Msgs::EventKindCountersRestarted},
+    {EventKind::ClockChanged, Msgs::EventKindClockChanged},
 }};
 
 } // namespace

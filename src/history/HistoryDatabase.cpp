@@ -89,6 +89,13 @@ private:
     HistoryRange &m_range;
 };
 
+// from..to within the times a read returns.
+std::pair<qint64, qint64> readable(qint64 from, qint64 to)
+{
+    constexpr qint64 latest = HistoryDatabase::LatestTime;
+    return {std::clamp(from, -latest, latest), std::clamp(to, -latest, latest)};
+}
+
 QString connectionName()
 {
     static std::atomic<int> count{0};
@@ -288,12 +295,13 @@ bool HistoryDatabase::OpenForReading(const QString &path, int busyTimeoutMs)
 std::optional<LineSample> HistoryDatabase::LastSample()
 {
     QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT %1 FROM samples ORDER BY time DESC LIMIT 1").arg(sampleColumnList)) ||
-        !query.next()) {
-        fail(query.lastError());
+    if (!prepare(query, QStringLiteral("SELECT %1 FROM samples WHERE time BETWEEN ? AND ? ORDER BY time DESC LIMIT 1")
+                            .arg(sampleColumnList)))
         return std::nullopt;
-    }
+    query.bindValue(0, -LatestTime);
+    query.bindValue(1, LatestTime);
+    if (!exec(query) || !query.next())
+        return std::nullopt;
     LineSample sample;
     readSample(query, sample);
     return sample;
@@ -302,13 +310,25 @@ std::optional<LineSample> HistoryDatabase::LastSample()
 std::optional<std::pair<qint64, qint64>> HistoryDatabase::TimeSpan()
 {
     QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT MIN(time), MAX(time) FROM samples")) || !query.next() ||
-        query.value(0).isNull()) {
-        fail(query.lastError());
+    if (!prepare(query, QStringLiteral("SELECT MIN(time), MAX(time) FROM samples WHERE time BETWEEN ? AND ?")))
         return std::nullopt;
-    }
+    query.bindValue(0, -LatestTime);
+    query.bindValue(1, LatestTime);
+    if (!exec(query) || !query.next() || query.value(0).isNull())
+        return std::nullopt;
     return std::pair(query.value(0).toLongLong(), query.value(1).toLongLong());
+}
+
+std::optional<bool> HistoryDatabase::HasEventSince(EventKind kind, qint64 time)
+{
+    QSqlQuery query(m_db);
+    if (!prepare(query, QStringLiteral("SELECT EXISTS (SELECT 1 FROM events WHERE kind = ? AND time >= ?)")))
+        return std::nullopt;
+    query.bindValue(0, EventKindName(kind));
+    query.bindValue(1, time);
+    if (!exec(query) || !query.next())
+        return std::nullopt;
+    return query.value(0).toBool();
 }
 
 bool HistoryDatabase::Begin()
@@ -386,6 +406,7 @@ bool HistoryDatabase::DeleteTrafficBefore(qint64 time)
 
 QVector<TrafficHour> HistoryDatabase::ReadTraffic(qint64 from, qint64 to)
 {
+    std::tie(from, to) = readable(from, to);
     QVector<TrafficHour> hours;
     // Files of schemas 1 and 2 hold no traffic yet.
     if (!m_db.isOpen() || m_version < 3 || from > to)
@@ -407,6 +428,7 @@ QVector<TrafficHour> HistoryDatabase::ReadTraffic(qint64 from, qint64 to)
 
 HistoryRange HistoryDatabase::Read(qint64 from, qint64 to)
 {
+    std::tie(from, to) = readable(from, to);
     HistoryRange range;
     range.from = from;
     range.to = to;
@@ -426,6 +448,7 @@ HistoryRange HistoryDatabase::Read(qint64 from, qint64 to)
 
 void HistoryDatabase::Visit(qint64 from, qint64 to, RangeVisitor &visitor)
 {
+    std::tie(from, to) = readable(from, to);
     if (!m_readSamples || from > to)
         return;
     // One snapshot for the three reads, though the recorder of another process writes meanwhile.
@@ -479,6 +502,7 @@ void HistoryDatabase::Visit(qint64 from, qint64 to, RangeVisitor &visitor)
 
 QVector<HistoryEvent> HistoryDatabase::ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds, int limit)
 {
+    std::tie(from, to) = readable(from, to);
     QVector<HistoryEvent> events;
     // A file of schema 1 has no events yet.
     if (!m_db.isOpen() || m_version < 2 || from > to || limit <= 0)

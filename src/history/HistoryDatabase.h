@@ -23,6 +23,9 @@ public:
     static constexpr int MaxEventTextChars = 1000;
     // The most events one read returns.
     static constexpr int DefaultEventLimit = 10000;
+    // Stored times beyond ±LatestTime (9999-12-31 23:59:59 UTC) are damage: no read returns them,
+    // so that no time arithmetic on what was read can overflow.
+    static constexpr qint64 LatestTime = 253402300799;
 
     enum class Opened {
         Ok,
@@ -47,6 +50,8 @@ public:
     std::optional<LineSample> LastSample();
     // The first and last stored sample's time.
     std::optional<std::pair<qint64, qint64>> TimeSpan();
+    // Whether an event of kind at time or later is stored; empty when the file cannot tell.
+    std::optional<bool> HasEventSince(EventKind kind, qint64 time);
 
     bool Begin();
     bool InsertSample(const LineSample &sample, bool afterGap);

@@ -114,7 +114,9 @@ void HistoryRecorder::Store(const LineInterval &interval)
 {
     if (m_disabled)
         return;
-    m_queue.push_back(interval);
+    LineInterval pending = interval;
+    keepTimeOrder(pending);
+    m_queue.push_back(pending);
     while (int(m_queue.size()) > m_queueLimit) {
         m_queue.pop_front();
         ++m_lost;
@@ -122,9 +124,36 @@ void HistoryRecorder::Store(const LineInterval &interval)
         m_queue.front().row.afterGap = true;
         m_queue.front().row.deltas = {};
     }
-    if (interval.resync)
-        queueEvent({interval.row.sample.time, EventKind::Resync, resyncText(*interval.resync)});
+    if (pending.resync)
+        queueEvent({pending.row.sample.time, EventKind::Resync, resyncText(*pending.resync)});
     flush();
+}
+
+void HistoryRecorder::keepTimeOrder(LineInterval &interval)
+{
+    if (!m_newestRead && open(true)) {
+        m_newestRead = true;
+        if (const auto span = m_db.TimeSpan())
+            m_newest = std::max(m_newest.value_or(span->second), span->second);
+    }
+    qint64 &time = interval.row.sample.time;
+    if (m_newest && time <= *m_newest) {
+        if (!m_clockBehind)
+            queueEvent({*m_newest + 1, EventKind::ClockChanged,
+                        Msg(Msgs::ClockSetBack).arg(UtcTimeText(*m_newest), UtcTimeText(time))});
+        m_clockBehind = true;
+        time = *m_newest + 1;
+        if (interval.resync)
+            interval.resync->time = time;
+    } else {
+        m_clockBehind = false;
+        if (m_newest && time - *m_newest > qint64(m_keepDays) * SecondsPerDay) {
+            queueEvent({time, EventKind::ClockChanged,
+                        Msg(Msgs::ClockJumpedAhead).arg(UtcTimeText(*m_newest), UtcTimeText(time))});
+            m_skipPrune = true;
+        }
+    }
+    m_newest = time;
 }
 
 void HistoryRecorder::RecordEvent(EventKind kind, const QString &text, qint64 time)
@@ -178,7 +207,7 @@ void HistoryRecorder::queueEvent(const HistoryEvent &event)
     }
 }
 
-bool HistoryRecorder::write(std::optional<qint64> pruneBefore)
+bool HistoryRecorder::write(std::optional<qint64> pruneNow)
 {
     if (!m_db.Begin())
         return false;
@@ -192,11 +221,22 @@ bool HistoryRecorder::write(std::optional<qint64> pruneBefore)
     for (const auto &entry : m_traffic)
         if (!m_db.AddTraffic(entry.second))
             return false;
-    const auto prune = [this](qint64 before) {
-        const qint64 trafficBefore = before - std::max(0, TrafficKeepDays - m_keepDays) * SecondsPerDay;
-        return m_db.DeleteBefore(before) && m_db.DeleteTrafficBefore(trafficBefore);
-    };
-    return (!pruneBefore || prune(*pruneBefore)) && m_db.Commit();
+    return (!pruneNow || prune(*pruneNow)) && m_db.Commit();
+}
+
+bool HistoryRecorder::prune(qint64 now)
+{
+    const std::optional<std::pair<qint64, qint64>> span = m_db.TimeSpan();
+    qint64 before = std::min(span ? span->second : now, now) - qint64(m_keepDays) * SecondsPerDay;
+    if (span) {
+        const std::optional<bool> clockChanged = m_db.HasEventSince(EventKind::ClockChanged, span->first);
+        if (!clockChanged)
+            return false;
+        if (*clockChanged)
+            before = std::min(before, span->first + SecondsPerDay);
+    }
+    const qint64 trafficBefore = before - std::max(0, TrafficKeepDays - m_keepDays) * SecondsPerDay;
+    return m_db.DeleteBefore(before) && m_db.DeleteTrafficBefore(trafficBefore);
 }
 
 void HistoryRecorder::flush()
@@ -205,8 +245,8 @@ void HistoryRecorder::flush()
         return;
     const std::optional<qint64> newest =
         m_queue.empty() ? std::nullopt : std::optional<qint64>(m_queue.back().row.sample.time);
-    const bool pruneDue = newest && *newest - m_lastPrune >= SecondsPerDay;
-    if (!write(pruneDue ? std::optional<qint64>(*newest - m_keepDays * SecondsPerDay) : std::nullopt)) {
+    const bool pruneDue = newest && *newest - m_lastPrune >= SecondsPerDay && !m_skipPrune;
+    if (!write(pruneDue ? std::optional<qint64>(Clock::Now().toSecsSinceEpoch()) : std::nullopt)) {
         const QString reason = m_db.ErrorText();
         m_db.Rollback();
         m_reopen = true; // a connection after an I/O error is not trusted further
@@ -215,7 +255,7 @@ void HistoryRecorder::flush()
             m_trafficTimer.start(); // tried again then, or with the next sample
         return;
     }
-    if (pruneDue)
+    if (newest && (pruneDue || std::exchange(m_skipPrune, false)))
         m_lastPrune = *newest;
     const std::deque<LineInterval> stored = std::exchange(m_queue, {});
     const std::deque<HistoryEvent> storedEvents = std::exchange(m_events, {});
@@ -252,7 +292,7 @@ void HistoryRecorder::Prune(qint64 now)
 {
     if (!open(false))
         return;
-    const bool pruned = m_db.Begin() && m_db.DeleteBefore(now - m_keepDays * SecondsPerDay) && m_db.Commit();
+    const bool pruned = m_db.Begin() && prune(now) && m_db.Commit();
     if (!pruned) {
         m_db.Rollback();
         m_reopen = true;

@@ -41,14 +41,19 @@ public:
     // The newest sample of the file, for the sampler to find a resync while the program was not
     // running; none in a new or unreadable file.
     std::optional<LineSample> LastSample();
-    // Stores an interval of the sampler and its resync; emits SampleStored once written.
+    // Stores an interval of the sampler and its resync; emits SampleStored once written. Times in
+    // the file only grow: while the clock is behind the newest sample, each sample goes one
+    // second after the one before, and a clock_changed event says so once. A sample more than
+    // KeepDays after the newest is a clock jump: a clock_changed event, and no prune then.
     void Store(const LineInterval &interval);
     // Stores an event of the timeline (UTC seconds, in any order); emits EventStored once written.
     void RecordEvent(EventKind kind, const QString &text, qint64 time);
     // Adds bytes to the hour of time (UTC seconds); written within TrafficWriteMs, and when the
     // recorder goes.
     void RecordTraffic(qint64 time, quint64 in, quint64 out);
-    // Samples older than KeepDays before now (UTC seconds) go; Store does it once a day.
+    // Samples older than KeepDays before now (UTC seconds) and before the newest sample go; Store
+    // does it once a day. While a clock change lies within the stored samples, one prune takes
+    // at most a day's worth: a clock set wrong and then right again costs a day, not the file.
     void Prune(qint64 now);
 
     // What the file holds from..to (UTC seconds, both included): all at once, or handed to
@@ -78,6 +83,8 @@ private:
     void flush();
     void reportResumed(int written);
     void pause(const QString &line);
+    void keepTimeOrder(LineInterval &interval);
+    bool prune(qint64 now); // in the open transaction
 
     const QString m_path;
     const Report m_report;
@@ -96,4 +103,8 @@ private:
     int m_lost = 0;       // samples dropped from the full queue during this pause
     int m_lostEvents = 0; // the same of events
     qint64 m_lastPrune = 0;
+    std::optional<qint64> m_newest; // the newest sample time stored or queued
+    bool m_newestRead = false;      // m_newest holds the file's too
+    bool m_clockBehind = false;     // samples go after the newest stored one
+    bool m_skipPrune = false;       // the clock jumped ahead with the samples queued
 };

@@ -1,5 +1,8 @@
 #include "SampleCoding.h"
 
+#include <limits>
+#include <type_traits>
+
 namespace {
 
 constexpr int FigureCount = 8 + LineSample::CounterCount;
@@ -34,6 +37,16 @@ quint64 zigzag(qint64 value)
 qint64 unzigzag(quint64 value)
 {
     return qint64(value >> 1) ^ -qint64(value & 1);
+}
+
+// A stored figure is taken only where the program could have made it: a rate, margin or
+// attenuation that is an int, a count from 0 to LineSample::MaxCount.
+template <typename Value> bool fits(qint64 value)
+{
+    if constexpr (std::is_same_v<Value, int>)
+        return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+    else
+        return value >= 0 && value <= LineSample::MaxCount;
 }
 
 // Calls visit(figure index, the figure) for each figure of a sample, in the stored order.
@@ -81,9 +94,8 @@ void DecodeSampleFigures(const char *bytes, qsizetype size, LineSample &sample)
     eachFigure(sample, [&](int index, auto &figure) {
         using Value = typename std::remove_reference_t<decltype(figure)>::value_type;
         quint64 value = 0;
-        if (present & (quint64(1) << index) && getVarint(at, end, value))
+        figure.reset();
+        if (present & (quint64(1) << index) && getVarint(at, end, value) && fits<Value>(unzigzag(value)))
             figure = Value(unzigzag(value));
-        else
-            figure.reset();
     });
 }

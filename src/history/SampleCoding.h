@@ -10,5 +10,6 @@
 // superframes, then the counters in the order of LineSample::Counter. One column instead of
 // thirty keeps a row small (about 70 bytes) and a month's rows quick to read.
 QByteArray EncodeSampleFigures(const LineSample &sample);
-// Fills the figures of sample from bytes; what a short or damaged blob lacks stays empty.
+// Fills the figures of sample from bytes; what a short or damaged blob lacks, and a figure out of
+// its range (a negative count, a rate beyond an int), stays empty.
 void DecodeSampleFigures(const char *bytes, qsizetype size, LineSample &sample);

@@ -266,4 +266,10 @@ inline constexpr MessageText MetricsListenNoIpv6{
 inline constexpr MessageText MetricsListenFailed{732, "Метрики: не удаётся слушать %1: %2"};
 // The program without windows (740..749).
 inline constexpr MessageText HeadlessNoDialog{740, "Окна настроек нет; настройки правятся в файле %1"};
+// Clock changes, file bounds (1200..1249).
+inline constexpr MessageText EventKindClockChanged{1200, "Часы переведены"};
+inline constexpr MessageText ClockSetBack{
+    1201, "Часы переведены назад: последний замер %1, часы %2; замеры пишутся после последнего"};
+inline constexpr MessageText ClockJumpedAhead{
+    1202, "Часы ушли вперёд: последний замер %1, новый %2; старые замеры сохранены"};
 } // namespace Msgs

@@ -9,7 +9,7 @@ struct KindName {
     const char *name;
 };
 
-constexpr std::array<KindName, 14> kindNames{{
+constexpr std::array<KindName, 15> kindNames{{
     {EventKind::ProgramStarted, "program_started"},
     {EventKind::ProgramStopped, "program_stopped"},
     {EventKind::ModemReachable, "modem_reachable"},
@@ -24,6 +24,7 @@ constexpr std::array<KindName, 14> kindNames{{
     {EventKind::AlarmRaised, "alarm_raised"},
     {EventKind::AlarmCleared, "alarm_cleared"},
     {EventKind::CountersRestarted, "counters_restarted"},
+    {EventKind::ClockChanged, "clock_changed"},
 }};
 
 } // namespace

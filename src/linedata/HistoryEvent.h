@@ -20,6 +20,7 @@ enum class EventKind {
     AlarmRaised,
     AlarmCleared,
     CountersRestarted,
+    ClockChanged,
 };
 
 QString EventKindName(EventKind kind);

@@ -34,6 +34,10 @@ struct LineSample {
         CounterCount
     };
 
+    // The largest counter or superframe count taken: modems count in 32 bits, a figure beyond
+    // this is damage and is refused, so that sums over years of samples stay far from overflow.
+    static constexpr qint64 MaxCount = qint64(1) << 40;
+
     qint64 time = 0; // UTC, seconds since 1970
     std::optional<int> dsRateKbps, usRateKbps;
     // Decibels in tenths: the modem prints whole numbers or one decimal.
@@ -44,7 +48,7 @@ struct LineSample {
     // An ADSL superframe lasts 17 ms.
     std::optional<qint64> LineUptimeSeconds() const
     {
-        if (!dsSuperframes)
+        if (!dsSuperframes || *dsSuperframes < 0 || *dsSuperframes > MaxCount)
             return std::nullopt;
         return *dsSuperframes * 17 / 1000;
     }

@@ -22,8 +22,9 @@ void LineSampler::ContinueFrom(const LineSample &last)
 
 void LineSampler::Take(const LineSample &sample)
 {
+    // The clock was set back: the reading follows a gap; the recorder keeps the file in order.
     if (m_lastTime && sample.time <= *m_lastTime)
-        return;
+        m_gap = true;
     const bool gap = m_gap || !m_lastTime || 2 * (sample.time - *m_lastTime) > 5 * qint64(m_sampleSeconds);
     const LineSample *before = m_previous && m_previous->time < sample.time ? &*m_previous : nullptr;
     const LineInterval interval{MakeSampleRow(before, sample, gap),

@@ -31,8 +31,8 @@ public:
     // The last reading of an earlier run (the stored one): the first reading of this run follows a
     // gap, but a resync since then is found.
     void ContinueFrom(const LineSample &last);
-    // A reading (UTC seconds, later than the one before; an earlier one, after the clock was set
-    // back, is dropped): emits Sampled, then ResyncFound when the line trained again.
+    // A reading (UTC seconds; one not after the one before, the clock set back, follows a gap):
+    // emits Sampled, then ResyncFound when the line trained again.
     void Take(const LineSample &sample);
 
     const std::optional<LineSample> &Last() const { return m_previous; }

@@ -367,6 +367,8 @@ private slots:
         QCOMPARE(reports, QStringList());
         QCOMPARE(stored.size(), 5);
         QCOMPARE(resyncs.size(), 1);
+        for (const QString &file : {path, path + QStringLiteral("-wal")})
+            QCOMPARE(QFile::permissions(file) & 0077, QFileDevice::Permissions());
 
         const HistoryRange all = recorder.Read(T0 - 1000, T0 + 1000);
         QCOMPARE(all.samples.size(), 5);

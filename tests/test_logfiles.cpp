@@ -74,6 +74,9 @@ private slots:
         QCOMPARE(read(QStringLiteral("Tarmon_12_2025.Log")),
                  QByteArray("earlier line\r\n12/31/25 11:59:59 PM \xd1\xec\xe5\xed\xe0 IP - 1.2.3.4->5.6.7.8\r\n"));
         QCOMPARE(read(QStringLiteral("Tarmon_01_2026.Log")), QByteArray("1/1/26 12:00:01 AM next\r\n"));
+        // A new log holds events and addresses: the user's alone.
+        QCOMPARE(QFile::permissions(m_dir.filePath(QStringLiteral("Tarmon_01_2026.Log"))),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     }
 
     void switchedOffLogsTouchNothing()
@@ -138,6 +141,7 @@ private slots:
         const QString folder = home.path() + QLatin1Char('/');
         QCOMPARE(Paths::MakeLogFolder(folder), folder + QLatin1String("Logs/"));
         QVERIFY(QFileInfo(folder + QLatin1String("Logs")).isDir());
+        QCOMPARE(QFile::permissions(folder + QLatin1String("Logs")) & 0077, QFileDevice::Permissions());
 
         QTemporaryDir blocked;
         const QString blockedFolder = blocked.path() + QLatin1Char('/');

@@ -1,4 +1,5 @@
-// The single-instance hand-over between copies of the program.
+// The single-instance hand-over between copies of the program, and where a copy keeps its files.
+#include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/UniqueFd.h"
 
@@ -83,6 +84,43 @@ private slots:
     {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
         QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("home")));
+    }
+
+    // clang-format off
+    void homeFolderRules_data()
+    {
+        QTest::addColumn<QString>("executableFolder");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<bool>("ownFolder"); // else the per-user folder
+        QTest::newRow("installed, as a user") << "/usr/bin" << false << false;
+        QTest::newRow("installed, as root") << "/usr/bin" << true << false;
+        QTest::newRow("local install, as root") << "/usr/local/bin" << true << false;
+        QTest::newRow("a folder of /opt") << "/opt/tarmon/bin" << true << false;
+        QTest::newRow("/opt itself") << "/opt" << true << false;
+        QTest::newRow("/sbin") << "/sbin" << true << false;
+        QTest::newRow("a build tree") << "/home/me/tarmon/build" << true << true;
+        QTest::newRow("an unpacked archive") << "/home/me/Downloads/tarmon" << true << true;
+        QTest::newRow("a name only like a system folder") << "/optional/tarmon" << true << true;
+        QTest::newRow("a read-only folder of one's own") << "/home/me/ro" << false << false;
+        QTest::newRow("up and back into /usr") << "/home/../usr/bin" << true << false;
+    }
+    // clang-format on
+    void homeFolderRules()
+    {
+        QFETCH(QString, executableFolder);
+        QFETCH(bool, writable);
+        QFETCH(bool, ownFolder);
+        const QString user = QStringLiteral("/home/me/.config");
+        QCOMPARE(Paths::HomeFolderFor(executableFolder, writable, user),
+                 ownFolder ? executableFolder + QLatin1Char('/') : user + QStringLiteral("/tarmon/"));
+    }
+
+    void homeFolderIsPrivate()
+    {
+        const QString folder = m_root.filePath(QStringLiteral("made/deep/tarmon"));
+        QVERIFY(Paths::MakePrivateFolder(folder));
+        QVERIFY(isPrivate(folder));
+        QVERIFY(Paths::MakePrivateFolder(folder)); // there already
     }
 
     // clang-format off

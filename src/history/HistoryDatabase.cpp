@@ -205,6 +205,9 @@ HistoryDatabase::Opened HistoryDatabase::OpenForWriting(const QString &path, boo
 {
     m_error.clear();
     m_errorCode = 0;
+    // The file holds addresses and events: the user's alone. SQLite gives its journal the same mode.
+    if (!QFile::exists(path))
+        QFile(path).open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     addConnection(path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!m_db.open()) {
         fail(m_db.lastError());

@@ -1,5 +1,6 @@
 #include "app/AllWindows.h"
 #include "app/Application.h"
+#include "base/IniFile.h"
 #include "i18n/Translator.h"
 #include "i18n/WidgetProperties.h"
 #include "monitor/CoreModes.h"
@@ -31,8 +32,14 @@ int run(TarmonApplication &app)
     if (!instance.BecomePrimary())
         return 0; // the running copy shows itself
 
-    LoadConfig();
+    if (!LoadConfig()) {
+        TarmonApplication::ShowException(
+            Msg(Msgs::SettingsFileTooLarge).arg(ConfigPath()).arg(IniFile::MaxBytes >> 20));
+        return EXIT_FAILURE;
+    }
     createTranslator(app, Config.Language);
+    if (const QString problem = Translator->FileProblem(); !problem.isEmpty())
+        TarmonApplication::ShowException(problem);
 
     TarmonForms forms;
     Translator->SetForms(forms.Translated());

@@ -288,6 +288,10 @@ private slots:
         QTest::newRow("CR only, append to section") << QByteArray("[Settings]\rz=1\r\r[B]\r") << QByteArray("[Settings]\rz=1\rIP=1.2.3.4\r\n\r[B]\r");
         QTest::newRow("duplicate sections, first wins") << QByteArray("[Settings]\nz=1\n[Settings]\nIP=x\n") << QByteArray("[Settings]\nz=1\nIP=1.2.3.4\r\n[Settings]\nIP=x\n");
         QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF[Settings]\r\nIP=old\r\n") << QByteArray("\xEF\xBB\xBF[Settings]\r\nIP=1.2.3.4\r\n");
+        QTest::newRow("blank lines after the section's keys") << QByteArray("[Settings]\nz=1\n\n \n\t\n[B]\n") << QByteArray("[Settings]\nz=1\nIP=1.2.3.4\r\n\n \n\t\n[B]\n");
+        QTest::newRow("blank lines before the key") << QByteArray("[Settings]\r\n\r\n  \r\nip=old\r\n\r\n") << QByteArray("[Settings]\r\n\r\n  \r\nIP=1.2.3.4\r\n\r\n");
+        QTest::newRow("blank lines first") << QByteArray("\n\n[Settings]\n") << QByteArray("\n\n[Settings]\nIP=1.2.3.4\r\n");
+        QTest::newRow("blanks without a line end last") << QByteArray("[Settings]\nz=1\n  ") << QByteArray("[Settings]\nz=1\nIP=1.2.3.4\r\n  ");
         QTest::newRow("binary garbage kept") << (QByteArray("\x00\x01\xff\r\n[Settings]\r\nIP=", 20) + QByteArray(1, '\0')) << QByteArray("\x00\x01\xff\r\n[Settings]\r\nIP=1.2.3.4", 27);
     }
     // clang-format on
@@ -305,6 +309,28 @@ private slots:
                 QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
             QVERIFY(!(QFile::permissions(m_ini) & others));
         }
+    }
+
+    // A file beyond the bound is no settings file: not read, and never replaced. One just within
+    // it is read to its end.
+    void oversizeFileIsLeftAlone()
+    {
+        const QByteArray key("[Settings]\r\nIP=1.2.3.4\r\n");
+        writeIni(QByteArray(IniFile::MaxBytes - key.size(), '\n') + key);
+        QCOMPARE(IniFile(m_ini).ReadString(QStringLiteral("Settings"), QStringLiteral("IP"), {}),
+                 QStringLiteral("1.2.3.4"));
+        QVERIFY(LoadConfig());
+
+        const QByteArray large = QByteArray(IniFile::MaxBytes - key.size() + 1, '\n') + key;
+        writeIni(large);
+        IniFile ini(m_ini);
+        QVERIFY(ini.TooLarge());
+        QCOMPARE(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("IP"), QStringLiteral("none")),
+                 QStringLiteral("none"));
+        QVERIFY_THROWS_EXCEPTION(FileError, ini.WriteString(QStringLiteral("Settings"), QStringLiteral("IP"), {}));
+        QVERIFY(!LoadConfig());
+        QVERIFY_THROWS_EXCEPTION(FileError, SaveConfig());
+        QCOMPARE(readIni(), large);
     }
 
     void failedWriteKeepsOldFile()

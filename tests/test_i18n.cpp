@@ -212,6 +212,15 @@ private slots:
         translator.SetFileName(QStringLiteral("bad.lng"));
         QCOMPARE(translator.GetMsgString(120, QStringLiteral("d")), QStringLiteral("\\"));
         QCOMPARE(translator.GetMsgString(999, QStringLiteral("d")), QStringLiteral("d"));
+        QCOMPARE(translator.FileProblem(), QString());
+
+        // Megabytes of line ends: beyond the bound the file is refused, and the reason is told.
+        writeFile(QStringLiteral("huge.lng"), QByteArray(IniFile::MaxBytes, '\n') + "[Messages]\r\nMsg120=x\r\n");
+        translator.SetFileName(QStringLiteral("huge.lng"));
+        QCOMPARE(translator.GetMsgString(120, QStringLiteral("d")), QStringLiteral("d"));
+        QVERIFY2(translator.FileProblem().contains(QStringLiteral("huge.lng")), qPrintable(translator.FileProblem()));
+        translator.SetFileName(QStringLiteral("bad.lng"));
+        QCOMPARE(translator.FileProblem(), QString());
     }
 };
 

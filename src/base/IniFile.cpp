@@ -36,6 +36,32 @@ bool sectionName(const QByteArray &line, QByteArray &name)
     return true;
 }
 
+// Where the text of the line at from ends: at its line end, or at the end of data.
+qsizetype textEnd(const QByteArray &data, qsizetype from)
+{
+    while (from < data.size() && data[from] != '\n' && data[from] != '\r')
+        ++from;
+    return from;
+}
+
+// Past the line end at end: "\r\n", "\n" or "\r"; end itself at the end of data.
+qsizetype lineEnd(const QByteArray &data, qsizetype end)
+{
+    if (end < data.size() && data[end] == '\r')
+        ++end;
+    if (end < data.size() && data[end] == '\n')
+        ++end;
+    return end;
+}
+
+bool isBlank(const QByteArray &data, qsizetype from, qsizetype to)
+{
+    for (; from < to; ++from)
+        if (data[from] != ' ' && data[from] != '\t')
+            return false;
+    return true;
+}
+
 } // namespace
 
 IniFile::IniFile(QString path) : m_path(std::move(path))
@@ -43,20 +69,28 @@ IniFile::IniFile(QString path) : m_path(std::move(path))
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray data = file.readAll();
+    if (file.size() > MaxBytes) {
+        m_tooLarge = true;
+        return;
+    }
+    const QByteArray data = file.read(MaxBytes + 1);
+    if (data.size() > MaxBytes) { // it grew meanwhile
+        m_tooLarge = true;
+        return;
+    }
     // An editor's UTF-8 byte-order mark is no part of the first section's header; it is kept.
     if (data.startsWith(ByteOrderMark))
         m_byteOrderMark = ByteOrderMark;
     qsizetype start = m_byteOrderMark.size();
     while (start < data.size()) {
-        qsizetype end = start;
-        while (end < data.size() && data[end] != '\n' && data[end] != '\r')
-            ++end;
-        qsizetype next = end;
-        if (next < data.size() && data[next] == '\r')
-            ++next;
-        if (next < data.size() && data[next] == '\n' && (next == end || data[end] == '\r'))
-            ++next;
+        const qsizetype end = textEnd(data, start);
+        qsizetype next = lineEnd(data, end);
+        // The blank lines that follow go into this line's end: they cost no line of their own.
+        for (qsizetype blankEnd = 0; next < data.size(); next = lineEnd(data, blankEnd)) {
+            blankEnd = textEnd(data, next);
+            if (lineEnd(data, blankEnd) == blankEnd || !isBlank(data, next, blankEnd))
+                break;
+        }
         m_lines.push_back({data.mid(start, end - start), data.mid(end, next - end)});
         start = next;
     }
@@ -131,6 +165,13 @@ void IniFile::WriteString(const QString &section, const QString &key, const QStr
         if (pos.sectionLine < 0)
             added.push_back({'[' + ToAnsi(section) + ']', "\r\n"});
         added.push_back({line, "\r\n"});
+        // A key goes after the section's last key, before the blank lines that follow it.
+        if (pos.sectionLine >= 0) {
+            QByteArray &before = m_lines[at - 1].terminator;
+            const qsizetype own = lineEnd(before, 0);
+            added.back().terminator += before.mid(own);
+            before.truncate(own);
+        }
         m_lines.insert(m_lines.begin() + at, added.begin(), added.end());
     }
     if (!m_deferred)
@@ -155,6 +196,8 @@ void IniFile::WriteBool(const QString &section, const QString &key, bool value)
 
 void IniFile::save() const
 {
+    if (m_tooLarge) // the file is not what this program wrote: it is left as it is
+        throw FileError(m_path, QStringLiteral("> %1 B").arg(MaxBytes));
     const bool created = !QFile::exists(m_path);
     QSaveFile file(m_path);
     file.setDirectWriteFallback(false);

@@ -9,9 +9,14 @@
 // every other byte of the file stays as it was. 8-bit text in the ANSI code page.
 class IniFile final {
 public:
+    // A larger file is no settings or language file: it is neither read nor replaced.
+    static constexpr qint64 MaxBytes = 4 * 1024 * 1024;
+
     explicit IniFile(QString path); // reads the file if it exists; creates nothing
 
     const QString &path() const { return m_path; }
+    // The file is larger than MaxBytes: every read gives the default, every write throws FileError.
+    bool TooLarge() const { return m_tooLarge; }
 
     bool KeyExists(const QString &section, const QString &key) const;
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
@@ -31,7 +36,7 @@ public:
 private:
     struct Line {
         QByteArray text;       // without the line end
-        QByteArray terminator; // "\r\n", "\n", "\r" or empty for the last line
+        QByteArray terminator; // "\r\n", "\n", "\r" or empty for the last line, with the blank lines after
     };
     struct Position {
         int sectionLine = -1; // index of the section header, -1 if missing
@@ -46,6 +51,7 @@ private:
     QByteArray m_byteOrderMark;
     std::vector<Line> m_lines;
     bool m_deferred = false;
+    bool m_tooLarge = false;
 };
 
 // Decimal int; a value of three or more characters beginning with 0x or 0X is hexadecimal.

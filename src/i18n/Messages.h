@@ -272,4 +272,8 @@ inline constexpr MessageText ClockSetBack{
     1201, "Часы переведены назад: последний замер %1, часы %2; замеры пишутся после последнего"};
 inline constexpr MessageText ClockJumpedAhead{
     1202, "Часы ушли вперёд: последний замер %1, новый %2; старые замеры сохранены"};
+inline constexpr MessageText LanguageFileTooLarge{
+    1203, "Файл языка %1 больше %2 МБ и не прочитан: тексты остаются встроенными"};
+inline constexpr MessageText SettingsFileTooLarge{1204,
+                                                  "Файл настроек %1 больше %2 МБ и не прочитан; он оставлен как есть"};
 } // namespace Msgs

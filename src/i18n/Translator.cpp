@@ -43,8 +43,14 @@ void TLexTranslator::SetFileName(const QString &name)
         return;
     m_fileName = name;
     m_file.reset();
-    if (!name.isEmpty())
-        m_file = std::make_unique<IniFile>(languageFilePath(name));
+    m_fileProblem.clear();
+    if (name.isEmpty())
+        return;
+    m_file = std::make_unique<IniFile>(languageFilePath(name));
+    if (m_file->TooLarge()) {
+        m_fileProblem = Msg(Msgs::LanguageFileTooLarge).arg(m_file->path()).arg(IniFile::MaxBytes >> 20);
+        m_file.reset();
+    }
 }
 
 void TLexTranslator::useStandardTextsOf(const QString &name)

@@ -26,6 +26,8 @@ public:
     QString FileName() const { return m_fileName; }
     // Qt's own texts (standard buttons) follow: Russian with the built-in texts and Russian.lng.
     void SetFileName(const QString &name);
+    // Why the language file was not read (larger than IniFile::MaxBytes); empty when it was.
+    QString FileProblem() const { return m_fileProblem; }
     // The "*.lng" files of Directory, then those only the installed data folder has.
     QStringList LanguageFiles() const;
 
@@ -58,6 +60,7 @@ private:
 
     QString m_directory;
     QString m_fileName;
+    QString m_fileProblem;
     std::unique_ptr<IniFile> m_file; // none until a file name has been set
     std::unique_ptr<ComponentProperties> m_properties;
     QList<QPointer<QObject>> m_forms;

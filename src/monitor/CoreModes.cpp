@@ -52,6 +52,8 @@ int headless(QCoreApplication &app)
         return 1;
     }
     loadLanguage(app);
+    if (const QString problem = Translator->FileProblem(); !problem.isEmpty())
+        err << problem << Qt::endl;
     QTextStream out(stdout);
     HeadlessMonitor monitor(out, err);
     TerminationSignals terminationSignals;

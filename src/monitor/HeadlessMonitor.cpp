@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/DateText.h"
+#include "base/IniFile.h"
 #include "i18n/Translator.h"
 #include "settings/Settings.h"
 
@@ -39,7 +40,8 @@ QString HeadlessMonitor::SettingsProblem()
     const QString path = QFileInfo(ConfigPath()).absoluteFilePath();
     if (!QFileInfo::exists(path))
         return QStringLiteral("tarmon: no settings file %1").arg(path);
-    LoadConfig();
+    if (!LoadConfig())
+        return Msg(Msgs::SettingsFileTooLarge).arg(path).arg(IniFile::MaxBytes >> 20);
     if (!ModemSettingsComplete())
         return QStringLiteral("tarmon: the settings file %1 names no modem (address, login, password)").arg(path);
     return {};

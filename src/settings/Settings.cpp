@@ -313,10 +313,12 @@ void SetConfigPath(const QString &path)
     configPath = path;
 }
 
-void LoadConfig()
+bool LoadConfig()
 {
     const bool newFile = !QFileInfo::exists(ConfigPath());
     const IniFile ini(ConfigPath());
+    if (ini.TooLarge())
+        return false;
     const std::vector<SettingKey> &keys = SettingKeys();
     // Whether the secrets are scrambled is known before they are read.
     readKey(ini, *std::ranges::find(keys, QStringLiteral("EncryptPass"), &SettingKey::Key), Config);
@@ -324,6 +326,7 @@ void LoadConfig()
         readKey(ini, key, Config);
     if (newFile) // a fresh install sends the DynDNS password over TLS
         Config.Server = ConfigDefaults::NewFileDynDNSServer;
+    return true;
 }
 
 void SaveConfig()

@@ -120,7 +120,9 @@ void SetConfigPath(const QString &path);
 // Leading and trailing blanks and control characters removed.
 QString TrimmedSetting(const QString &text);
 
-void LoadConfig();
+// False when the file is larger than IniFile::MaxBytes: nothing is read, the defaults stay and
+// SaveConfig leaves the file alone (it throws).
+bool LoadConfig();
 void SaveConfig(); // in one atomic replacement of the file; throws FileError, the file then unchanged
 bool ModemSettingsComplete();
 bool DynDNSSettingsComplete();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -470,6 +471,49 @@ private slots:
         second.join();
         QVERIFY(scrapes >= 20);
         QCOMPARE(torn.load(), 0);
+    }
+
+    // Clients that connect and then send their request a byte at a time (and connect again when
+    // dropped) hold a worker each: the scrapes beside them are still answered, each within 2 s.
+    void slowClientsDoNotStarveScrapes()
+    {
+        MetricsExporter exporter;
+        listen(exporter);
+        const int port = exporter.Port();
+        std::atomic<bool> done{false};
+        std::atomic<int> connected{0};
+        const auto slowClient = [&] {
+            while (!done) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_port = htons(quint16(port));
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+                    ++connected;
+                    for (const char *part = "GET /metrics HTTP/1.0\r\nX-Slow: "; !done; part = "x") {
+                        if (::send(fd, part, std::strlen(part), MSG_NOSIGNAL) < 0)
+                            break;
+                        QThread::msleep(100);
+                    }
+                }
+                ::close(fd);
+            }
+        };
+        std::vector<std::thread> slow;
+        for (int n = 0; n < 10; ++n)
+            slow.emplace_back(slowClient);
+        for (int wait = 0; connected < 10 && wait < 100; ++wait)
+            QThread::msleep(20);
+        QThread::msleep(200); // the workers have taken them
+        QList<int> statuses;
+        for (int n = 0; n < 3; ++n)
+            statuses << httpGet(port, "/metrics", 2000).status;
+        done = true;
+        for (std::thread &client : slow)
+            client.join();
+        QVERIFY(connected >= 10);
+        QCOMPARE(statuses, QList<int>({200, 200, 200}));
     }
 
     // Not an assertion: the figure of a scrape with everything on, over HTTP on 127.0.0.1.

@@ -225,8 +225,11 @@ MetricsServer *serve(const std::string &civetPort, const std::string &local,
     t_civetError = &civetError;
     auto server = std::make_unique<MetricsServer>();
     try {
+        // A worker serves one connection until its request is read: more workers than a handful of
+        // slow or idle clients, and a short time for a request, keep a scrape from waiting.
         server->exposer = std::make_unique<prometheus::Exposer>(
-            std::vector<std::string>{"listening_ports", civetPort, "num_threads", "2"}, &callbacks);
+            std::vector<std::string>{"listening_ports", civetPort, "num_threads", "16", "request_timeout_ms", "2000"},
+            &callbacks);
     } catch (const std::exception &e) {
         t_civetError = nullptr;
         *error = civetError.empty() ? std::string(e.what()) : civetError;

@@ -218,23 +218,24 @@ private slots:
             if (!line.trimmed().isEmpty())
                 written << QString::fromLatin1(line.trimmed().split('=').first());
         const QStringList expected =
-            QStringLiteral("[Settings] IP Pass Login Port AutoWin AutoTelnet MinimizeOnStart DialOnStart HangUpOnEnd "
-                           "TelnetTimeOut StartupPause QueryTime "
-                           "[DynDNS] UseDynDNS Timeout User Password Domain Wildcard LastIP LastTime StopDynDNSError "
-                           "LogDynDNS ShowDynDNS Server RefreshDays StoppedBy "
-                           "[SyslogD] SyslogDON SyslogDShow SyslogDFile SyslogSimple SyslogDPort SyslogDAnySender "
-                           "[SNMP] SNMPEnabled SNMPTimer SNMPIncoming SNMPOutgoing SNMPUptime SNMPShow SNMPCommunity "
-                           "SNMPBits SNMPCommonAxis SNMPCountersVisible SNMPInColor SNMPOutColor SNMPPort "
-                           "[EXTRA] TarselLog EncryptPass TelenetFont TelenetFontSize DevDialCMD PoeDropCMD "
-                           "NoBlinkIcon Language MainOnTop PPPConnectionTime ShowLQ ShowIpAcc "
-                           "[Commands] UCommand1 UCommand1Name UCommand2 UCommand2Name UCommand3 UCommand3Name "
-                           "UCommand4 UCommand4Name UCommand5 UCommand5Name ShowCommands LogCommands "
-                           "[History] Enabled SampleSeconds KeepDays Show "
-                           "[Alarms] MarginDb HoldSamples ResyncsPerHour CrcPerMinute PppDownSeconds "
-                           "UnreachableSeconds LowMargin Resyncs Errors PppDown ModemUnreachable WanAddressChanged "
-                           "DynDnsRefused Notify Quota80 Quota100 "
-                           "[Usage] QuotaGiB BillingDay Direction WarnedPeriod ExceededPeriod "
-                           "[Metrics] Listen")
+            QStringLiteral(
+                "[Settings] IP Pass Login Port AutoWin AutoTelnet MinimizeOnStart DialOnStart HangUpOnEnd "
+                "TelnetTimeOut StartupPause QueryTime "
+                "[DynDNS] UseDynDNS Timeout User Password Domain Wildcard LastIP LastTime StopDynDNSError "
+                "LogDynDNS ShowDynDNS Server RefreshDays StoppedBy "
+                "[SyslogD] SyslogDON SyslogDShow SyslogDFile SyslogSimple SyslogDPort SyslogDAnySender SyslogDFileMB "
+                "[SNMP] SNMPEnabled SNMPTimer SNMPIncoming SNMPOutgoing SNMPUptime SNMPShow SNMPCommunity "
+                "SNMPBits SNMPCommonAxis SNMPCountersVisible SNMPInColor SNMPOutColor SNMPPort "
+                "[EXTRA] TarselLog EncryptPass TelenetFont TelenetFontSize DevDialCMD PoeDropCMD "
+                "NoBlinkIcon Language MainOnTop PPPConnectionTime ShowLQ ShowIpAcc "
+                "[Commands] UCommand1 UCommand1Name UCommand2 UCommand2Name UCommand3 UCommand3Name "
+                "UCommand4 UCommand4Name UCommand5 UCommand5Name ShowCommands LogCommands "
+                "[History] Enabled SampleSeconds KeepDays Show "
+                "[Alarms] MarginDb HoldSamples ResyncsPerHour CrcPerMinute PppDownSeconds "
+                "UnreachableSeconds LowMargin Resyncs Errors PppDown ModemUnreachable WanAddressChanged "
+                "DynDnsRefused Notify Quota80 Quota100 "
+                "[Usage] QuotaGiB BillingDay Direction WarnedPeriod ExceededPeriod "
+                "[Metrics] Listen")
                 .split(u' ');
         QCOMPARE(written, expected);
     }

@@ -69,6 +69,7 @@ private slots:
         Config.IP = QStringLiteral("127.0.0.1");
         Config.SyslogDON = true;
         Config.SyslogDPort = 0; // any free port
+        Config.SyslogDFileMB = SettingDefault(u"SyslogDFileMB").toInt();
         m_clock.setNow(m_start);
         m_sheet = new QWidget;
         m_receiver = new TSyslogReceiver(m_sheet);
@@ -152,6 +153,37 @@ private slots:
         m_clock.setNow(QDateTime(QDate(2027, 6, 1), QTime(0, 0, 1)));
         QVERIFY(send("<13>next year"));
         QCOMPARE(fileLines("SyslogD_06_2027.Log"), QStringList(stamped(" next year")));
+    }
+
+    // A flood fills the month's file to its bound and no further: the lines beyond are shown, and
+    // one line of the file counts them when the file is left; the next month's file is written.
+    void fileStopsAtItsBound()
+    {
+        Config.SyslogDFile = true;
+        Config.SyslogDFileMB = 1;
+        const QString path = m_dir.filePath(QStringLiteral("SyslogD_05_2026.Log"));
+        const QByteArray earlier = QByteArray((1 << 20) - 200, 'x') + "\r\n";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+        file.close();
+        m_receiver->StartSyslog();
+        for (int n = 0; n < 6; ++n)
+            QVERIFY(send("<13>" + QByteArray(40, char('a' + n))));
+        QCOMPARE(memoLines().size(), 7); // the start and every datagram
+        QVERIFY(QFileInfo(path).size() <= 1 << 20);
+        const QStringList written = fileLines(QStringLiteral("SyslogD_05_2026.Log"));
+        QVERIFY(written.size() >= 2 && written.size() < 7);
+
+        m_clock.setNow(QDateTime(QDate(2026, 6, 1), QTime(0, 0, 1)));
+        QVERIFY(send("<13>June"));
+        const QStringList may = fileLines(QStringLiteral("SyslogD_05_2026.Log"));
+        QCOMPARE(may.size(), written.size() + 1);
+        QVERIFY2(may.last().contains(QStringLiteral("1 МБ")) &&
+                     may.last().endsWith(QStringLiteral(": %1 (они были на странице)").arg(8 - written.size())),
+                 qPrintable(may.last()));
+        QVERIFY(memoLines().contains(may.last()));
+        QCOMPARE(fileLines(QStringLiteral("SyslogD_06_2026.Log")), QStringList(stamped(" June")));
     }
 
     void fileTurnedOffAndOn()

@@ -66,6 +66,7 @@ const std::pair<const char *, const char *> ControlOfKey[] = {
     {"SyslogDShow", "CheckBoxSysLogShow"},
     {"SyslogDFile", "CheckBoxSaveSyslogD"},
     {"SyslogSimple", "CheckBoxSimple"},
+    {"SyslogDFileMB", "SpinSyslogFileMB"},
     {"SNMPEnabled", "CheckBoxEnableSNMP"},
     {"SNMPTimer", "RxSpinEditSNMP"},
     {"SNMPIncoming", "EditIncoming"},
@@ -346,6 +347,10 @@ void TSettingsForm::buildSyslogPage()
     CheckBoxSimple = checkBox(p, "CheckBoxSimple", QStringLiteral("Сокращенный вывод сообщений"));
     for (QCheckBox *box : {CheckBoxEnableSyslog, CheckBoxSaveSyslogD, CheckBoxSysLogShow, CheckBoxSimple})
         layout->addWidget(box);
+    const SettingKey *limit = FindSettingKey(u"SyslogDFileMB");
+    SpinSyslogFileMB = spinBox(p, "SpinSyslogFileMB", limit->Minimum, limit->Maximum, 10);
+    layout->addLayout(
+        row({label(p, "LabelSyslogFileMB", QStringLiteral("Файл за месяц не больше, МБ")), SpinSyslogFileMB}));
     layout->addStretch();
     linkCheckBoxes(CheckBoxEnableSyslog, CheckBoxSysLogShow);
 }

@@ -101,6 +101,7 @@ private:
 
     QCheckBox *CheckBoxEnableSyslog = nullptr, *CheckBoxSaveSyslogD = nullptr, *CheckBoxSysLogShow = nullptr,
               *CheckBoxSimple = nullptr;
+    QSpinBox *SpinSyslogFileMB = nullptr;
 
     QCheckBox *CheckBoxEnableSNMP = nullptr, *CheckBoxCommonAxis = nullptr, *CheckBoxShowCounters = nullptr,
               *CheckBoxShowSNMP = nullptr;

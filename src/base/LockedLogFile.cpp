@@ -4,6 +4,7 @@
 #include "Cp1251.h"
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 LockedLogFile::~LockedLogFile()
@@ -36,6 +37,12 @@ void LockedLogFile::SetFileName(const QString &name)
         return;
     }
     m_fd = fd;
+}
+
+qint64 LockedLogFile::Size() const
+{
+    struct stat info {};
+    return m_fd >= 0 && ::fstat(m_fd, &info) == 0 ? qint64(info.st_size) : 0;
 }
 
 bool LockedLogFile::Write(const QStringList &lines)

@@ -17,6 +17,8 @@ public:
     // Silently no file when it cannot be opened or another writer holds it.
     void SetFileName(const QString &name);
     bool IsOpen() const { return m_fd >= 0; }
+    // The open file's size in bytes; 0 when none is open.
+    qint64 Size() const;
 
     // One write; on failure none of the lines stay in the file, which stays open for the next.
     bool Write(const QStringList &lines);

@@ -276,4 +276,6 @@ inline constexpr MessageText LanguageFileTooLarge{
     1203, "Файл языка %1 больше %2 МБ и не прочитан: тексты остаются встроенными"};
 inline constexpr MessageText SettingsFileTooLarge{1204,
                                                   "Файл настроек %1 больше %2 МБ и не прочитан; он оставлен как есть"};
+inline constexpr MessageText SyslogFileFull{
+    1205, "SyslogD: файл за месяц достиг предела %1 МБ, строк не записано в него: %2 (они были на странице)"};
 } // namespace Msgs

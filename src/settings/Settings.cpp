@@ -125,6 +125,7 @@ std::vector<SettingKey> settingKeys()
         {KEY(SyslogD, SyslogSimple), .Default = false},
         {KEY(SyslogD, SyslogDPort), .Default = 514},
         {KEY(SyslogD, SyslogDAnySender), .Default = false},
+        {KEY(SyslogD, SyslogDFileMB), .Default = 100, .Minimum = 1, .Maximum = 100000},
 
         {KEY(SNMP, SNMPEnabled), .Default = false},
         {KEY(SNMP, SNMPTimer), .Default = 1},

@@ -32,6 +32,7 @@ struct SConfig {
     bool SyslogDON = false, SyslogDShow = false, SyslogDFile = false, SyslogSimple = false;
     int SyslogDPort = 0;
     bool SyslogDAnySender = false; // datagrams from any address, not only the modem's
+    int SyslogDFileMB = 0;         // the most a month's file grows to; lines beyond it are only shown
     // [SNMP]
     bool SNMPEnabled = false;
     int SNMPTimer = 0;

@@ -70,7 +70,10 @@ TSyslogReceiver::TSyslogReceiver(QObject *parent, int receiveBufferBytes)
     connect(&m_datagramsWaiting, &QSocketNotifier::activated, this, &TSyslogReceiver::takeDatagrams);
 }
 
-TSyslogReceiver::~TSyslogReceiver() = default;
+TSyslogReceiver::~TSyslogReceiver()
+{
+    tellUnwritten(false);
+}
 
 bool TSyslogReceiver::Listening() const
 {
@@ -85,7 +88,14 @@ quint16 TSyslogReceiver::LocalPort() const
 void TSyslogReceiver::useMonthFile(const QDate &date)
 {
     SyslogMonth = QDate(date.year(), date.month(), 1);
-    m_file.SetFileName(LogFolder() + MonthlyLogName(QStringLiteral("SyslogD"), date));
+    setFile(LogFolder() + MonthlyLogName(QStringLiteral("SyslogD"), date));
+}
+
+void TSyslogReceiver::setFile(const QString &name)
+{
+    if (name != m_file.FileName())
+        tellUnwritten(true);
+    m_file.SetFileName(name);
 }
 
 void TSyslogReceiver::StartSyslog()
@@ -94,7 +104,7 @@ void TSyslogReceiver::StartSyslog()
         if (Config.SyslogDFile && m_file.FileName().isEmpty())
             useMonthFile(Clock::Now().date());
         else if (!Config.SyslogDFile && !m_file.FileName().isEmpty())
-            m_file.SetFileName(QString());
+            setFile(QString());
         return;
     }
     const int port = Config.SyslogDPort;
@@ -103,7 +113,7 @@ void TSyslogReceiver::StartSyslog()
     if (Config.SyslogDFile)
         useMonthFile(Clock::Now().date());
     else
-        m_file.SetFileName(QString());
+        setFile(QString());
     if (error != 0) {
         reportError(error,
                     inRange ? errorText(error) : QStringLiteral("SyslogDPort=%1: %2").arg(port).arg(errorText(error)));
@@ -118,6 +128,8 @@ void TSyslogReceiver::SettingsChanged(const SConfig &before, const SConfig &afte
 {
     if (after.SyslogDPort != before.SyslogDPort || after.IP != before.IP)
         StopSyslog();
+    if (after.SyslogDFileMB != before.SyslogDFileMB)
+        tellUnwritten(true); // the lines that follow fit the new bound
     if (after.SyslogDON)
         StartSyslog();
     else
@@ -131,6 +143,7 @@ void TSyslogReceiver::StopSyslog()
     m_reader.Stop();
     takeDatagrams(); // what arrived before the stop is still shown
     reportClosed();
+    tellUnwritten(true);
 }
 
 bool TSyslogReceiver::accepted(quint32 sender, QStringList &lines)
@@ -168,8 +181,37 @@ void TSyslogReceiver::addLines(const QStringList &lines)
 {
     if (lines.isEmpty())
         return;
-    m_file.Write(lines); // on failure the lines are still shown
+    m_file.Write(withinBound(lines)); // on failure the lines are still shown
     emit LinesReceived(lines);
+}
+
+QStringList TSyslogReceiver::withinBound(const QStringList &lines)
+{
+    if (!m_file.IsOpen())
+        return lines;
+    const qint64 bound = qint64(Config.SyslogDFileMB) << 20;
+    qint64 size = m_file.Size();
+    QStringList fit;
+    for (const QString &line : lines) {
+        size += line.size() + 2; // the code page takes a byte a character at most, then CR LF
+        if (m_unwritten == 0 && size <= bound)
+            fit << line;
+        else
+            ++m_unwritten;
+    }
+    return fit;
+}
+
+void TSyslogReceiver::tellUnwritten(bool show)
+{
+    if (m_unwritten == 0)
+        return;
+    const QString line = DateTimeText(Clock::Now()) + QLatin1Char(' ') +
+                         Msg(Msgs::SyslogFileFull).arg(Config.SyslogDFileMB).arg(m_unwritten);
+    m_unwritten = 0;
+    m_file.Write({line});
+    if (show)
+        emit LinesReceived({line});
 }
 
 void TSyslogReceiver::reportListening()

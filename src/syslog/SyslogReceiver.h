@@ -19,7 +19,9 @@ QString SyslogLine(QString text, const QDateTime &now, bool simple);
 
 // The syslog collector: the datagrams that a reader thread took from the UDP socket become, on
 // the user-interface thread, one line each of the monthly file (when kept) and of LinesReceived,
-// followed by a line naming the datagrams a burst lost.
+// followed by a line naming the datagrams a burst lost. The month's file grows to
+// Config.SyslogDFileMB; the lines beyond are only shown, and one line of the file counts them
+// when it is left (a new month, the file or the collector off, the bound changed).
 class TSyslogReceiver final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TSyslogReceiver)
@@ -52,6 +54,9 @@ private:
     void reportError(int error, const QString &reason);
     void addLines(const QStringList &lines);
     void useMonthFile(const QDate &date);
+    void setFile(const QString &name);
+    QStringList withinBound(const QStringList &lines);
+    void tellUnwritten(bool show);
     bool accepted(quint32 sender, QStringList &lines);
 
     LockedLogFile m_file;
@@ -61,4 +66,5 @@ private:
     QDate SyslogMonth;              // first day of the month (and year) of the file in use
     std::optional<quint32> m_modem; // IPv4, host order; none: no address, or not one of IPv4
     QSet<quint32> m_foreign;
+    int m_unwritten = 0; // lines beyond the bound of the file in use
 };

@@ -95,9 +95,13 @@ int main(int argc, char *argv[])
         execWithoutGuiLibraries(argv);
     if (NeedsNoWindow(line->mode))
         return RunWithoutWindows(argc, argv, *line);
+    const bool textsOnly =
+        line->mode == CommandLine::Mode::SaveTranslation || line->mode == CommandLine::Mode::WriteLanguageFile;
+    if (textsOnly) // the windows are built for their texts, never shown: no display needed
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     TarmonApplication app(argc, argv);
     try {
-        if (line->mode == CommandLine::Mode::SaveTranslation || line->mode == CommandLine::Mode::WriteLanguageFile)
+        if (textsOnly)
             return writeTexts(app, *line);
         return run(app);
     } catch (const std::exception &e) {

@@ -11,6 +11,7 @@
 #include "platform/SingleInstance.h"
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
+#include "support/NoDisplay.h"
 #include "support/SimSupport.h"
 #include "support/SnmpSupport.h"
 #include "support/TestSettings.h"
@@ -650,6 +651,35 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QVERIFY(program.exitCode() != 0);
         QVERIFY(QString::fromLocal8Bit(program.readAllStandardError()).contains(path));
+    }
+
+    void textsWithoutDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // after --home <folder>
+        QTest::addColumn<QString>("written");       // in the folder
+        QTest::newRow("translation template")
+            << QStringList{QStringLiteral("--save-translation")} << QStringLiteral("Save.ln1");
+        QTest::newRow("language file") << QStringList{QStringLiteral("--write-language-file"), QStringLiteral("@")}
+                                       << QStringLiteral("Russian.lng");
+    }
+    // The texts are written on a server without a display, as the build does.
+    void textsWithoutDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, written);
+        QTemporaryDir home;
+        arguments.replaceInStrings(QStringLiteral("@"), home.filePath(written));
+        QProcess program;
+        program.setProcessEnvironment(withoutDisplay());
+        program.start(QStringLiteral(TARMON_EXE), QStringList{QStringLiteral("--home"), home.path()} + arguments);
+        if (!program.waitForFinished(60000)) {
+            program.kill();
+            program.waitForFinished();
+            QFAIL("the program did not end by itself");
+        }
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(QFileInfo(home.filePath(written)).size() > 1000);
     }
 
     // The real program: a second start hands over and ends; SIGTERM runs the shutdown sequence.

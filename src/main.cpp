@@ -47,6 +47,7 @@ int run(TarmonApplication &app)
     TTarmonForm &mainForm = forms.mainForm;
 
     QObject::connect(&instance, &SingleInstance::ShowRequested, &mainForm, &TTarmonForm::ShowFromTray);
+    QObject::connect(&mainForm, &TTarmonForm::Closing, &instance, &SingleInstance::SetClosing);
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::TerminationRequested, &mainForm, &QWidget::close);
 

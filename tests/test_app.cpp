@@ -15,6 +15,7 @@
 #include "support/SimSupport.h"
 #include "support/SnmpSupport.h"
 #include "support/TestSettings.h"
+#include "terminal/TerminalWindow.h"
 #include "widgets/MemoLog.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/Shape.h"
@@ -38,6 +39,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
@@ -246,6 +248,36 @@ private slots:
         QCOMPARE(simLines(), QStringList({"ifconfig ppp0", "ifconfig ppp0", Config.PoeDropCMD}));
         QVERIFY(!f->Session().HasWorker());
         QVERIFY(mainLog(m_dir.path()).last().endsWith(QStringLiteral(" Tarsel Monitor стоп")));
+    }
+
+    // A second start shows the main window and the terminal window the user left open, also when
+    // both were minimised; one the user closed stays closed.
+    void showFromTrayShowsTheOpenTerminal()
+    {
+        auto f = form();
+        TTelnetForm terminal;
+        TTarmonForm::Dialogs dialogs;
+        dialogs.terminal = [&terminal] { return &terminal; };
+        f->SetDialogs(dialogs);
+        f->show();
+        bool shown = false, restored = false;
+        // The terminal runs modal: the second start comes while it is open.
+        QTimer::singleShot(200, &terminal, [&] {
+            terminal.showMinimized();
+            f->hide(); // into the tray
+            f->ShowFromTray();
+            shown = f->isVisible() && terminal.isVisible();
+            restored = !terminal.isMinimized();
+            terminal.close();
+        });
+        QTimer::singleShot(10000, &terminal, &QDialog::reject); // should the close above not end it
+        f->TelnetClientButtonClick();
+        QVERIFY(shown);
+        QVERIFY(restored);
+        f->hide();
+        f->ShowFromTray();
+        QVERIFY(!terminal.isVisible());
+        f->close();
     }
 
     void closingBeforeLoginSendsNothing()

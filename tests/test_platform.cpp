@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -64,6 +66,17 @@ bool isPrivate(const QString &folder)
     struct stat info {};
     return ::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
            info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+// A later copy, as its own process would be: on a thread of its own while this one answers.
+bool laterCopyIsPrimary(const QString &folder)
+{
+    bool primary = true;
+    const std::unique_ptr<QThread> copy(QThread::create([&] { primary = SingleInstance(folder).BecomePrimary(); }));
+    copy->start();
+    while (!copy->wait(10)) // BecomePrimary ends by itself
+        QCoreApplication::processEvents();
+    return primary;
 }
 
 } // namespace
@@ -147,10 +160,8 @@ private slots:
         SingleInstance first(root.filePath(QStringLiteral("home")));
         QVERIFY(first.BecomePrimary());
         QSignalSpy shown(&first, &SingleInstance::ShowRequested);
-        SingleInstance second(root.filePath(secondFolder));
-        QCOMPARE(second.BecomePrimary(), secondIsPrimary);
-        if (!secondIsPrimary)
-            QVERIFY(shown.wait());
+        QCOMPARE(laterCopyIsPrimary(root.filePath(secondFolder)), secondIsPrimary);
+        QCOMPARE(shown.count(), secondIsPrimary ? 0 : 1);
     }
 
     // The socket lives only in a folder no one else can enter: the runtime folder when it is such,
@@ -186,8 +197,8 @@ private slots:
             QVERIFY(QFileInfo::exists(socket));
             QCOMPARE(QFileInfo::exists(socketIn(folder)), used);
             QSignalSpy shown(&first, &SingleInstance::ShowRequested);
-            QVERIFY(!SingleInstance(home()).BecomePrimary());
-            QVERIFY(shown.wait());
+            QVERIFY(!laterCopyIsPrimary(home()));
+            QCOMPARE(shown.count(), 1);
         }
         QVERIFY(!QFileInfo::exists(socket));
         QVERIFY(used || isPrivate(fallbackFolder()));
@@ -201,8 +212,28 @@ private slots:
         SingleInstance first(home());
         QVERIFY(first.BecomePrimary());
         QSignalSpy shown(&first, &SingleInstance::ShowRequested);
-        QVERIFY(!SingleInstance(home()).BecomePrimary());
-        QVERIFY(shown.wait());
+        QVERIFY(!laterCopyIsPrimary(home()));
+        QCOMPARE(shown.count(), 1);
+    }
+
+    // A copy that is shutting down no longer answers: a later start waits for it to end, then
+    // runs, instead of handing "show" to a copy that is going.
+    void closingCopyIsWaitedFor()
+    {
+        auto first = std::make_unique<SingleInstance>(home());
+        QVERIFY(first->BecomePrimary());
+        QSignalSpy shown(first.get(), &SingleInstance::ShowRequested);
+        first->SetClosing();
+        std::atomic<bool> primary{false};
+        const std::unique_ptr<QThread> later(
+            QThread::create([&] { primary = SingleInstance(home()).BecomePrimary(); }));
+        later->start();
+        QTest::qWait(500); // it called and was not answered
+        QVERIFY(!later->isFinished());
+        first.reset(); // the closing copy ends
+        QVERIFY(later->wait(10000));
+        QVERIFY(primary);
+        QCOMPARE(shown.count(), 0);
     }
 
     // Only "show\n" shows the window; the first copy hangs up after at most that many bytes, and
@@ -231,8 +262,8 @@ private slots:
         ::shutdown(caller.Get(), SHUT_WR);
         QTRY_VERIFY(hungUp(caller.Get()));
         QCOMPARE(shown.count(), shows);
-        QVERIFY(!SingleInstance(home()).BecomePrimary());
-        QTRY_COMPARE(shown.count(), shows + 1);
+        QVERIFY(!laterCopyIsPrimary(home()));
+        QCOMPARE(shown.count(), shows + 1);
     }
 };
 

@@ -450,6 +450,7 @@ void TTarmonForm::closeEvent(QCloseEvent *event)
     if (m_closing)
         return;
     m_closing = true;
+    emit Closing();
     const auto quit = qScopeGuard([] { QCoreApplication::quit(); }); // even when a step throws
     m_controller.Shutdown();
 }
@@ -508,6 +509,10 @@ void TTarmonForm::ShowFromTray()
 {
     ShowForm();
     raise();
+    if (m_terminal && !m_terminal->isHidden()) { // not closed by the user
+        m_terminal->showNormal();
+        m_terminal->raise();
+    }
     activateWindow();
 }
 
@@ -534,7 +539,7 @@ void TTarmonForm::TelnetClientButtonClick()
     if (!ModemSettingsComplete())
         m_controller.EditSettings();
     else if (m_dialogs.terminal)
-        m_dialogs.terminal()->Open(Session());
+        (m_terminal = m_dialogs.terminal())->Open(Session());
 }
 
 void TTarmonForm::AboutButtonClick()

@@ -55,6 +55,7 @@ public:
     void BuildAllPages();
     // The tray's start-up event: true when the window stays hidden in the tray.
     bool TrayStartUp();
+    // Shows the window, and the terminal window if it is open (minimised or hidden with this one).
     void ShowFromTray();
     void ShowForm();
 
@@ -84,6 +85,9 @@ public:
     void AddLogLines(const QStringList &lines) override;
     void ShowStatusPage() override;
     void SetWaitCursor(bool on) override;
+
+signals:
+    void Closing(); // the shutdown begins
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -117,6 +121,7 @@ private:
     bool m_closing = false;
     bool m_startupQueued = false;
     Dialogs m_dialogs;
+    QPointer<TTelnetForm> m_terminal; // once opened
 
     TSyslogPage *m_syslogPage = nullptr;
     TSnmpPage *m_snmpPage = nullptr;

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,10 +16,13 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds HandOverTime{2000};
-constexpr std::chrono::milliseconds RetryTime{20}; // between attempts while the running copy is busy
-constexpr std::size_t MaxCallers = 8;              // later copies heard at the same time; more are turned away
+constexpr std::chrono::milliseconds HandOverTime{2000}; // for the running copy to take the call and answer
+constexpr std::chrono::milliseconds EndWaitTime{10000}; // for a copy that does not answer to end
+constexpr std::chrono::milliseconds RetryTime{20};      // between attempts while the running copy is busy
+constexpr std::chrono::milliseconds EndPollTime{100};   // between calls to a copy that does not answer
+constexpr std::size_t MaxCallers = 8;                   // later copies heard at the same time; more are turned away
 const QByteArray ShowMessage = "show\n";
+const QByteArray ShownMessage = "shown\n"; // the answer of a copy that shows itself and goes on
 
 // Only this user can enter path: a directory itself (not a link), owned by the user, closed to
 // group and others.
@@ -61,27 +66,63 @@ UniqueFd unixSocket()
     return UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
 }
 
-// Connects within HandOverTime: a running copy whose backlog is full is waited for, a dead one's
-// socket is not.
-bool connectWithin(int fd, const sockaddr_un &address)
+// What the copy listening at an address made of a call.
+enum class Answer {
+    Shown,  // it shows itself and goes on running
+    Silent, // it takes no call or does not answer "shown": busy, or shutting down
+    None,   // no copy listens there
+};
+
+std::chrono::milliseconds left(std::chrono::steady_clock::time_point deadline)
 {
-    const auto deadline = std::chrono::steady_clock::now() + HandOverTime;
-    while (::connect(fd, asSockaddr(address), sizeof address) != 0) {
-        if ((errno != EAGAIN && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(RetryTime);
-    }
-    return true;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
 }
 
-// Tells the copy listening at address to show itself; false when none answers.
-bool askToShow(const sockaddr_un &address)
+// Connects by the deadline (a running copy whose backlog is full is waited for); empty once
+// connected, else what the failure says of the copy.
+std::optional<Answer> connectBy(int fd, const sockaddr_un &address, std::chrono::steady_clock::time_point deadline)
+{
+    while (::connect(fd, asSockaddr(address), sizeof address) != 0) {
+        if (errno != EAGAIN && errno != EINTR)
+            return Answer::None;
+        if (left(deadline).count() <= 0)
+            return Answer::Silent;
+        std::this_thread::sleep_for(RetryTime);
+    }
+    return std::nullopt;
+}
+
+// Reads the answer to a call until it is whole, the copy hangs up or HandOverTime is over.
+Answer answerOn(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    QByteArray answer;
+    while (answer.size() < ShownMessage.size() && left(deadline).count() > 0) {
+        pollfd readable{fd, POLLIN, 0};
+        if (::poll(&readable, 1, int(left(deadline).count())) < 0 && errno != EINTR)
+            break;
+        char bytes[8];
+        const ssize_t size =
+            ::recv(fd, bytes, std::min(sizeof bytes, std::size_t(ShownMessage.size() - answer.size())), 0);
+        if (size == 0 || (size < 0 && errno != EAGAIN && errno != EINTR))
+            break;
+        if (size > 0)
+            answer.append(bytes, size);
+    }
+    return answer == ShownMessage ? Answer::Shown : Answer::Silent;
+}
+
+// Asks the copy listening at address to show itself.
+Answer askToShow(const sockaddr_un &address)
 {
     const UniqueFd client = unixSocket();
-    if (!client.IsOpen() || !connectWithin(client.Get(), address))
-        return false;
-    ::send(client.Get(), ShowMessage.constData(), std::size_t(ShowMessage.size()), MSG_NOSIGNAL);
-    return true;
+    if (!client.IsOpen())
+        return Answer::None;
+    const auto deadline = std::chrono::steady_clock::now() + HandOverTime;
+    if (const std::optional<Answer> failed = connectBy(client.Get(), address, deadline))
+        return *failed;
+    if (::send(client.Get(), ShowMessage.constData(), std::size_t(ShowMessage.size()), MSG_NOSIGNAL) < 0)
+        return Answer::Silent;
+    return answerOn(client.Get(), deadline);
 }
 
 UniqueFd listeningSocket(const sockaddr_un &address)
@@ -136,8 +177,17 @@ bool SingleInstance::BecomePrimary()
         qWarning("No private folder for the single-instance socket: this copy runs without it");
         return true;
     }
-    if (askToShow(address))
-        return false;
+    // A copy that does not answer (it is shutting down) is waited for until it ends, for a while.
+    const auto deadline = std::chrono::steady_clock::now() + EndWaitTime;
+    for (Answer answer; (answer = askToShow(address)) != Answer::None;) {
+        if (answer == Answer::Shown)
+            return false;
+        if (left(deadline).count() <= 0) {
+            qWarning("The running copy at %s neither answers nor ends: this copy starts", path.constData());
+            break;
+        }
+        std::this_thread::sleep_for(EndPollTime);
+    }
     ::unlink(path.constData()); // a crashed copy's socket must not block this start
     m_listener = listeningSocket(address);
     if (!m_listener.IsOpen()) {
@@ -174,7 +224,9 @@ void SingleInstance::hear(Caller *caller)
         caller->received.append(bytes, size);
     if (size > 0 && caller->received.size() < ShowMessage.size())
         return;
-    const bool show = caller->received == ShowMessage;
+    const bool show = caller->received == ShowMessage && !m_closing;
+    if (show)
+        ::send(caller->socket.Get(), ShownMessage.constData(), std::size_t(ShownMessage.size()), MSG_NOSIGNAL);
     hangUp(caller);
     if (show)
         emit ShowRequested();

@@ -9,7 +9,9 @@
 #include <vector>
 
 // One running copy per user and home folder: a later start asks the running one to show itself
-// and ends. The copies meet at a Unix socket in a folder only the user can enter.
+// and ends once it answered "shown". A copy that does not answer (it is shutting down) is waited
+// for until it ends, for ten seconds at most; then the later one starts. The copies meet at a
+// Unix socket in a folder only the user can enter.
 class SingleInstance final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SingleInstance)
@@ -22,6 +24,8 @@ public:
     // True when this process is the first; otherwise the running one has been told to show.
     // Without a private folder for the socket this copy runs on its own, as the first.
     bool BecomePrimary();
+    // The program is ending: later copies are no longer answered, they wait for it to end.
+    void SetClosing() { m_closing = true; }
 
 signals:
     void ShowRequested();
@@ -38,4 +42,5 @@ private:
     UniqueFd m_listener;
     QSocketNotifier m_accepting{QSocketNotifier::Read};
     std::vector<std::unique_ptr<Caller>> m_callers;
+    bool m_closing = false;
 };

@@ -905,6 +905,36 @@ private slots:
         QCOMPARE(text.count(QLatin1Char('\n')), 2);
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files), files);
     }
+    // Crafted times at the ends of the 64-bit range are damage: the export and the recorder leave
+    // them out and end, and the next sample goes after the real newest one.
+    void extremeTimesAreLeftOut()
+    {
+        const QString path = freshPath();
+        {
+            HistoryRecorder recorder(path, {});
+            LineSampler sampler;
+            FeedRecorder(sampler, recorder);
+            sampler.Take(lineAt(T0));
+        }
+        for (const QString &time : {QStringLiteral("9223372036854775807"), QStringLiteral("-9223372036854775808")})
+            QCOMPARE(sqlite(path, QStringLiteral("INSERT INTO samples (time, after_gap, figures) VALUES (%1, 0, x'00')")
+                                      .arg(time)),
+                     0);
+        QString errors;
+        int code = -1;
+        const QString text = runCsvCommand(path, {}, {}, code, errors);
+        QCOMPARE(code, 0);
+        QCOMPARE(text.count(QLatin1Char('\n')), 2);
+
+        HistoryRecorder recorder(path, {});
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
+        QCOMPARE(recorder.LastSample()->time, T0);
+        sampler.Take(lineAt(T0 + 60));
+        QCOMPARE(recorder.Read(0, T0 + 60).samples.last().sample.time, T0 + 60);
+        QCOMPARE(recorder.ReadEvents(0, T0 + 60, {EventKind::ClockChanged}).size(), 0);
+    }
+
     // A file of the version before the timeline is read as it is, and brought up to date with its
     // samples when recording starts; the resync against its last sample is an event.
     void versionOneFileMigrates()

@@ -645,6 +645,93 @@ private slots:
         QCOMPARE(m_controller->Usage().Quota().used, quint64(5) << 20);
     }
 
+    // After the network lost the modem the controller logs in again by itself, says so once and
+    // clears "unreachable" at the login; a refused password, the user's disconnect, the terminal
+    // and the setting switched off leave it logged out.
+    void logsInAgainByItself_data()
+    {
+        QTest::addColumn<QString>("loss");
+        QTest::addColumn<bool>("retries");
+        QTest::newRow("modem gone while logged in") << "gone" << true;
+        QTest::newRow("modem gone at the start") << "gone at start" << true;
+        QTest::newRow("user connects again to a gone modem") << "user connects" << true;
+        QTest::newRow("password refused") << "password" << false;
+        QTest::newRow("user disconnects") << "user ends" << false;
+        QTest::newRow("terminal takes the modem") << "terminal" << false;
+        QTest::newRow("switched off") << "off" << false;
+    }
+    void logsInAgainByItself()
+    {
+        QFETCH(QString, loss);
+        QFETCH(bool, retries);
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("none.INI")));
+        Config.Alarms.notify = false;
+        Config.Alarms.unreachableSeconds = 60;
+        Config.QueryTime = 60;
+        Config.AutoReconnect = loss != QLatin1String("off");
+        const quint16 port = m_sim->port();
+        TModemSession &session = m_controller->Session();
+        m_controller->Retry().SetFirstWaitMs(20);
+        const auto modemGone = [&] { m_sim.reset(); };
+        if (loss == QLatin1String("password"))
+            m_sim->setCredentials("root", "another");
+        if (loss == QLatin1String("gone at start") || loss == QLatin1String("user connects"))
+            modemGone();
+        m_controller->StartUp();
+        if (loss == QLatin1String("gone") || loss == QLatin1String("off") || loss == QLatin1String("terminal")) {
+            QVERIFY(session.LoggedIn());
+            modemGone();
+            QTRY_VERIFY_WITH_TIMEOUT(!session.WorkerConnected(), 5000);
+            session.Refresh();
+        } else if (loss == QLatin1String("user connects")) {
+            QVERIFY(m_controller->Retry().Pending());
+            session.EndSession();
+            QVERIFY(!m_controller->Retry().Pending());
+            m_view.logs.clear();
+            session.Connect();
+        } else if (loss == QLatin1String("user ends")) {
+            session.EndSession();
+            modemGone();
+            session.RunCommand(Ar7Shell::LineStats, false); // fails: logged out
+        }
+        if (loss == QLatin1String("terminal")) {
+            QVERIFY(m_controller->Retry().Pending());
+            m_view.logs.clear();
+            QVERIFY(!session.SuspendSession());
+        }
+        QCOMPARE(m_controller->Retry().Pending(), retries);
+        // A few failed retries: the wait grows, the log says it once, the modem stays unreachable.
+        QTest::qWait(300);
+        m_clock.setNow(m_clock.now().addSecs(120));
+        m_controller->SampleLine();
+        QCOMPARE(m_view.logs.filter(Msg(Msgs::LoginRetrying).section(QLatin1Char(':'), 0, 0)).size(), retries ? 1 : 0);
+        if (retries)
+            QVERIFY(m_controller->Retry().WaitMs() > 20);
+        if (m_sim) { // the password: one login, never tried again
+            QCOMPARE(m_sim->connectionCount(), 1);
+            QVERIFY(!session.LoggedIn());
+            return;
+        }
+        if (retries)
+            QCOMPARE(m_controller->Alarms().Active().size(), 1);
+
+        m_sim = std::make_unique<modemsim::ModemSim>();
+        QVERIFY(m_sim->start(port));
+        if (retries) {
+            QTRY_VERIFY_WITH_TIMEOUT(session.LoggedIn(), 10000);
+            QCOMPARE(m_sim->connectionCount(), 1);
+            QVERIFY(!m_controller->Link().Unreachable());
+            QVERIFY(m_controller->Alarms().Active().isEmpty());
+            QCOMPARE(m_controller->Retry().WaitMs(), 20); // a login starts the waits over
+            QCOMPARE(session.State().CurrentIP, QString::fromStdString(m_sim->wanAddress()));
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(m_sim->connectionCount(), 0);
+            QVERIFY(!session.LoggedIn());
+        }
+    }
+
     void connectionDuringThePauseIsKept()
     {
         startUpAfterAFreshBoot();

@@ -266,4 +266,7 @@ inline constexpr MessageText MetricsListenNoIpv6{
 inline constexpr MessageText MetricsListenFailed{732, "Метрики: не удаётся слушать %1: %2"};
 // The program without windows (740..749).
 inline constexpr MessageText HeadlessNoDialog{740, "Окна настроек нет; настройки правятся в файле %1"};
+// Logging in again by itself (1150..1199).
+inline constexpr MessageText LoginRetrying{
+    1150, "Связь с модемом прервана: программа войдёт снова сама через %1 с, затем реже, до раза в 5 минут"};
 } // namespace Msgs

@@ -46,6 +46,7 @@ TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFun
     connect(this, &TarmonController::SettingsChanged, &m_snmp, &TSnmpMonitor::SettingsChanged);
     m_unreachableTimer.setInterval(UnreachableCheckMs);
     connect(&m_unreachableTimer, &QTimer::timeout, this, &TarmonController::checkUnreachable);
+    connect(&m_loginRetry, &LoginRetry::LoginDue, this, &TarmonController::retryLogin);
 }
 
 TarmonController::~TarmonController()
@@ -59,6 +60,7 @@ void TarmonController::StartUp()
         return;
     WriteMainLog(Msg(Msgs::ProgramStart));
     m_startupDone = true;
+    m_loginRetry.SetEnabled(Config.AutoReconnect);
     applyHistory();
     applyMetrics();
     recordEvent(EventKind::ProgramStarted, Msg(Msgs::ProgramStart));
@@ -103,6 +105,7 @@ void TarmonController::settingsConfirmed(const SConfig &before)
     m_dynDNS.SettingsConfirmed();
     WriteMainLog(Msg(Msgs::SettingsChanged));
     m_session.SetCommandsFromConfig(true);
+    m_loginRetry.SetEnabled(Config.AutoReconnect);
     m_view.ApplyViewSettings();
     emit SettingsChanged(before, Config);
     applyHistory();
@@ -122,6 +125,7 @@ void TarmonController::applyMetrics()
 void TarmonController::Shutdown()
 {
     m_startupPause.stop();
+    m_loginRetry.SetEnabled(false);
     m_refreshTimer.stop();
     m_session.HangUpOnEnd();
     m_syslog.StopSyslog();
@@ -255,8 +259,23 @@ void TarmonController::SessionReported(const SessionReport &report)
         else
             m_unreachableTimer.stop();
     }
+    if (m_loginRetry.Reported(report.kind))
+        m_view.AddLog(Msg(Msgs::LoginRetrying).arg(m_loginRetry.WaitMs() / 1000));
+    if (m_loginRetry.Pending()) // the retry polls again after its login; no "no connection" per tick meanwhile
+        m_refreshTimer.stop();
     if (report.kind == SessionReport::Kind::Polled)
         m_dynDNS.AddressPolled();
+}
+
+// The modem may be back: a login as at start-up, unless the user logged in meanwhile.
+void TarmonController::retryLogin()
+{
+    if (m_session.LoggedIn() || m_startupPause.isActive() || !ModemSettingsComplete())
+        return;
+    m_session.Login();
+    if (m_session.LoggedIn())
+        m_session.PollStatus();
+    m_session.ShowStatus();
 }
 
 void TarmonController::dynDnsAnswered(const QString &host, const QString &code)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoginRetry.h"
 #include "MetricsFeed.h"
 #include "alarms/AlarmRules.h"
 #include "alarms/LinkWatch.h"
@@ -53,6 +54,7 @@ public:
     TDynDNSClient &DynDNS() { return m_dynDNS; }
     TBitTable &BitTable() { return m_bitTable; }
     TIpAccounts &IpAccounts() { return m_ipAccounts; }
+    LoginRetry &Retry() { return m_loginRetry; }
     bool StartupDone() const { return m_startupDone; }
     bool StartupPauseRunning() const { return m_startupPause.isActive(); }
     // The line history recorder; none while recording is off.
@@ -101,6 +103,7 @@ private:
     void tellOutcome(const LinkWatch::Outcome &outcome);
     void showHealth();
     void checkUnreachable();
+    void retryLogin();
     void dynDnsAnswered(const QString &host, const QString &code);
     void applyMetrics(); // serves the endpoint where [Metrics] Listen says, or stops it
     void feedLink();
@@ -109,6 +112,7 @@ private:
 
     // SessionControl
     void SessionReported(const SessionReport &report) override;
+    void LoginStarting() override { m_loginRetry.LoginStarting(); }
     void ModemSettingsMissing() override { EditSettings(); }
     bool RefreshTimerEnabled() const override { return m_refreshTimer.isActive(); }
     void SetRefreshTimerEnabled(bool enabled) override;
@@ -122,6 +126,7 @@ private:
     QTimer m_startupPause;
     QTimer m_sampleTimer;
     QTimer m_unreachableTimer; // asks the rule again while the modem is unreachable
+    LoginRetry m_loginRetry;
     TModemSession m_session;
     TSyslogReceiver m_syslog;
     TSnmpMonitor m_snmp;

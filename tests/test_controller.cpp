@@ -12,7 +12,9 @@
 #include "support/TestSettings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
@@ -205,7 +207,43 @@ private slots:
         Config.LastIP = registered ? QString::fromStdString(m_sim->wanAddress()) : QStringLiteral("1.1.1.1");
         Config.LastTime = m_clock.now().addDays(-daysAgo);
         m_controller->StartUp();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->DynDNS().Busy(), 10000);
         QTEST(m_controller->DynDNS().DynDNSErrors(), "attempts");
+    }
+
+    // A DynDNS server that never answers holds nothing up: the syslog port opens at the start,
+    // the polls go on, a datagram is taken, the one request stays under way, and the shutdown
+    // drops it without waiting for its time-out.
+    void silentDynDnsServerHoldsNothingUp()
+    {
+        QTcpServer silent; // the kernel accepts the connection; nobody ever reads or answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        Config.UseDynDNS = true;
+        Config.User = QStringLiteral("user");
+        Config.Password = QStringLiteral("secret");
+        Config.Domain = QStringLiteral("home.dyndns.org");
+        Config.Server = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+        Config.Timeout = 60;
+        Config.SyslogDON = true;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        m_controller->StartUp();
+        QVERIFY(m_controller->DynDNS().Busy());
+        QVERIFY(m_controller->Syslog().Listening());
+
+        QSignalSpy lines(&m_controller->Syslog(), &TSyslogReceiver::LinesReceived);
+        QUdpSocket modem;
+        QVERIFY(modem.bind(QHostAddress::LocalHost, 0));
+        modem.writeDatagram("<13>while DynDNS waits", QHostAddress::LocalHost, m_controller->Syslog().LocalPort());
+        QTRY_VERIFY_WITH_TIMEOUT(lines.count() == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(simLines().count(QStringLiteral("ifconfig ppp0")) >= 3, 10000);
+        QVERIFY(m_controller->DynDNS().Busy());
+        QCOMPARE(m_controller->DynDNS().DynDNSErrors(), 0);
+
+        m_controller->Shutdown();
+        QVERIFY(!m_controller->DynDNS().Busy());
+        m_controller.reset();
+        QVERIFY(elapsed.elapsed() < 50000); // the request's time-out never passed
     }
 
     // The receiver binds its port and learns the modem's address when it starts: a change of

@@ -12,7 +12,6 @@
 #include "platform/Paths.h"
 #include "settings/Settings.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -130,6 +129,7 @@ void TarmonController::Shutdown()
     m_session.HangUpOnEnd();
     m_syslog.StopSyslog();
     m_snmp.StopSnmp();
+    m_dynDNS.Abandon();
     m_session.CloseWorker();
     m_sampleTimer.stop();
     m_unreachableTimer.stop();
@@ -412,9 +412,4 @@ void TarmonController::SetRefreshTimerEnabled(bool enabled)
         m_refreshTimer.start();
     else
         m_refreshTimer.stop();
-}
-
-void TarmonController::ProcessPendingEvents()
-{
-    QCoreApplication::processEvents();
 }

@@ -118,7 +118,6 @@ private:
     void SetRefreshTimerEnabled(bool enabled) override;
     void SetRefreshInterval(int milliseconds) override { m_refreshTimer.setInterval(milliseconds); }
     // DynDNSHost
-    void ProcessPendingEvents() override;
     void AddLog(const QString &text) override { m_view.AddLog(text); }
 
     ControllerView &m_view;

@@ -268,5 +268,6 @@ inline constexpr MessageText MetricsListenFailed{732, "Метрики: не уд
 inline constexpr MessageText HeadlessNoDialog{740, "Окна настроек нет; настройки правятся в файле %1"};
 // Logging in again by itself (1150..1199).
 inline constexpr MessageText LoginRetrying{
-    1150, "Связь с модемом прервана: программа войдёт снова сама через %1 с, затем реже, до раза в 5 минут"};
+    1150,
+    "Нет связи с модемом: программа подключится снова сама через %1 с, затем всё реже, но не реже раза в 5 минут"};
 } // namespace Msgs

@@ -151,7 +151,7 @@ public:
                 break;
             if (m_latePromptAt && Clock::now() >= *m_latePromptAt) {
                 m_latePromptAt.reset();
-                send(Prompt);
+                send(Prompt + m_sim.currentFaults().afterPrompt);
             }
             if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
@@ -274,7 +274,7 @@ private:
                 sendAnswer(banner, faults);
                 m_latePromptAt = Clock::now() + std::chrono::milliseconds(faults.bannerPromptDelayMs);
             } else {
-                sendAnswer(banner + Prompt, faults);
+                sendAnswer(banner + Prompt + faults.afterPrompt, faults);
             }
             m_stage = Stage::Shell;
             break;
@@ -303,7 +303,7 @@ private:
             return;
         }
         if (prompt && (faults.noPromptAfter.empty() || command != faults.noPromptAfter))
-            answer += Prompt;
+            answer += Prompt + faults.afterPrompt;
         sendAnswer(answer, faults);
         if (faults.latePromptMs >= 0)
             m_latePromptAt = Clock::now() + std::chrono::milliseconds(faults.latePromptMs);

@@ -21,6 +21,7 @@ struct Faults {
     bool noBusyBox = false;       // the shell's banner lacks "BusyBox"
     int latePromptMs = -1;        // an extra prompt this long after every command's prompt
     int bannerPromptDelayMs = -1; // the first prompt this long after the shell's banner
+    std::string afterPrompt;      // sent after every prompt (ash with line editing asks "ESC [ 6 n")
 };
 
 enum class PppState { Up, NoAddress, Missing };

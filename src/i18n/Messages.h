@@ -145,7 +145,8 @@ inline constexpr MessageText HistoryExportFailed{654, "Не удаётся за�
 inline constexpr MessageText HistoryExportCaption{655, "Экспорт истории в CSV"};
 inline constexpr MessageText HistoryCsvFiles{656, "Файлы CSV (*.csv)"};
 inline constexpr MessageText HistoryMarginAt{657, "%1 дБ (%2)"};
-inline constexpr MessageText HistoryCrcMeanWorst{658, "в среднем %1, худший час %2 (%3)"};
+inline constexpr MessageText HistoryCrcMeanWorst{1101, "в среднем %1 за %2 данных, худший полный час %3 (%4)"};
+inline constexpr MessageText HistoryCrcMeanNoFullHour{1102, "в среднем %1 за %2 данных, полного часа нет"};
 // The event timeline and the alarm rules (660..689).
 inline constexpr MessageText AlarmLowMarginRaised{660,
                                                   "Низкий запас: DS %1 дБ, US %2 дБ, ниже %3 дБ замеров подряд: %4"};

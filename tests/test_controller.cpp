@@ -566,6 +566,39 @@ private slots:
         QCOMPARE(m_view.worst, userEnds ? AlarmSeverity::None : AlarmSeverity::Fault);
     }
 
+    // The user's PPPoE stop is no fault, also while the modem takes a few polls to drop it; PPP up
+    // again by the user's start and then lost is.
+    void usersPppStopIsNoFaultUntilUpAgain()
+    {
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("none.INI")));
+        Config.Alarms.notify = false;
+        m_sim->setPppDelayPolls(3);
+        m_controller->StartUp();
+        TModemSession &session = m_controller->Session();
+        const auto pollFor = [&](int minutes) {
+            for (int minute = 0; minute < minutes; ++minute) {
+                m_clock.setNow(m_clock.now().addSecs(60));
+                session.Refresh();
+            }
+        };
+        const auto raised = [this] { return m_view.logs.filter(Msg(Msgs::AlarmRaisedTitle) + QStringLiteral(": ")); };
+        QVERIFY(session.State().PppoeOn);
+        session.StopPPPoE();
+        QVERIFY(!session.State().PppoeOn);
+        pollFor(3);
+        QCOMPARE(raised(), QStringList());
+        QCOMPARE(m_view.worst, AlarmSeverity::None);
+
+        session.StartPPPoE();
+        QVERIFY(session.State().PppoeOn);
+        m_sim->setPppDelayPolls(0);
+        m_sim->setPppState(modemsim::PppState::Missing);
+        pollFor(3);
+        QCOMPARE(raised().size(), 1);
+        QCOMPARE(m_view.worst, AlarmSeverity::Fault);
+    }
+
     // The metrics endpoint serves the stored samples' figures and a resync count that rose, and no
     // line figure once the modem is gone.
     void metricsFollowTheLine()

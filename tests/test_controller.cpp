@@ -97,6 +97,15 @@ class TestController : public QObject {
         emit m_controller->Snmp().SnmpData(results);
     }
 
+    // The value the metrics endpoint serves for a series; none when it is left out.
+    std::optional<double> metric(const QString &series) const
+    {
+        for (const QByteArray &line : m_controller->Metrics().Text().split('\n'))
+            if (line.startsWith(series.toUtf8() + ' '))
+                return line.mid(series.size() + 1).toDouble();
+        return std::nullopt;
+    }
+
     // Automatic start a minute after a boot, with a pause of one second.
     void startUpAfterAFreshBoot()
     {
@@ -472,6 +481,10 @@ private slots:
         poll(7, 20, 12030);
         QVERIFY(raised().isEmpty());
         QCOMPARE(m_controller->Alarms().Active().size(), 2); // held, not told again
+        QCOMPARE(m_view.worst, AlarmSeverity::Fault);
+        for (const char *rule : {"quota_warning", "quota_exceeded"})
+            QCOMPARE(metric(QStringLiteral("tarmon_alarm_active{rule=\"%1\"}").arg(QLatin1String(rule))),
+                     std::optional<double>(1));
         const QVector<HistoryEvent> restarts = m_controller->History()->ReadEvents(
             0, start.addSecs(3600).toSecsSinceEpoch(), {EventKind::CountersRestarted});
         QCOMPARE(restarts.size(), 1);
@@ -614,12 +627,7 @@ private slots:
         m_sim->resyncLine();
         m_clock.setNow(m_clock.now().addSecs(60));
         m_controller->SampleLine();
-        const auto value = [this](const QString &series) -> std::optional<double> {
-            for (const QByteArray &line : m_controller->Metrics().Text().split('\n'))
-                if (line.startsWith(series.toUtf8() + ' '))
-                    return line.mid(series.size() + 1).toDouble();
-            return std::nullopt;
-        };
+        const auto value = [this](const QString &series) { return metric(series); };
         const QString dsRate = QStringLiteral("tarmon_dsl_rate_bytes_per_second{direction=\"down\"}");
         QCOMPARE(value(QStringLiteral("tarmon_dsl_resyncs_total")), std::optional<double>(1));
         QCOMPARE(value(dsRate), std::optional<double>(m_sim->dsRateKbps() * 125.0));

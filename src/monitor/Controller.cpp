@@ -295,8 +295,6 @@ void TarmonController::showHealth()
 
 void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
 {
-    if (changes.isEmpty())
-        return;
     AlarmNotifier *notifier = m_view.Notifier();
     for (const AlarmChange &change : changes) {
         const QString key = QString::number(int(change.rule));
@@ -322,6 +320,7 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
             break;
         }
     }
+    // Also without a change: a quota alarm of an earlier run in this period is held again untold.
     m_metrics.Alarms(m_alarms.Active());
     showHealth();
 }

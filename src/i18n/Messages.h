@@ -244,8 +244,10 @@ inline constexpr MessageText QuotaWarningRaised{787,
 inline constexpr MessageText QuotaExceededRaised{788, "Трафик: квота исчерпана, использовано %1 за период с %2"};
 inline constexpr MessageText QuotaCleared{789, "Трафик: использовано %1 за период с %2"};
 inline constexpr MessageText CountersRestarted{
-    790, "Счётчики трафика начаты заново (агент SNMP перезапущен или счётчик сброшен): интервал не учтён"};
+    790, "Счётчики трафика начаты заново (агент SNMP перезапущен: его время работы уменьшилось): интервал не учтён"};
 inline constexpr MessageText CountersGap{791, "Перерыв в опросе SNMP %1 с: трафик за перерыв не учтён"};
+inline constexpr MessageText CountersJumped{
+    1100, "Счётчик трафика сброшен или шагнул дальше, чем пропускает интерфейс: интервал не учтён"};
 inline constexpr MessageText UsagePeriod{792, "Период: %1"};
 inline constexpr MessageText UsageTotals{793, "Принято: %1, отправлено: %2, всего: %3"};
 inline constexpr MessageText UsageQuota{794, "Квота: %1"};

@@ -193,6 +193,9 @@ void TarmonController::countTraffic(const TSnmpResults &results)
     case UsageStep::Kind::Gap:
         recordEvent(EventKind::CountersRestarted, Msg(Msgs::CountersGap).arg(step.elapsedMs / 1000));
         break;
+    case UsageStep::Kind::Jumped:
+        recordEvent(EventKind::CountersRestarted, Msg(Msgs::CountersJumped));
+        break;
     case UsageStep::Kind::First:
         break;
     }

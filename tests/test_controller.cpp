@@ -493,6 +493,23 @@ private slots:
         QCOMPARE(hours[0].in, quint64(1040) << 20);
     }
 
+    // The tray tells the period's traffic only while the SNMP poll counts it.
+    void trayTellsTrafficOnlyWhileCounted()
+    {
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("none.INI")));
+        Config.Alarms.notify = false;
+        const QString traffic = Msg(Msgs::HealthUsage).arg(QString());
+        m_controller->StartUp();
+        m_controller->SampleLine();
+        QVERIFY(!m_view.health.isEmpty());
+        QVERIFY2(!m_view.health.contains(traffic), qPrintable(m_view.health));
+        snmpPolled(1000, 100);
+        QVERIFY2(m_view.health.contains(traffic), qPrintable(m_view.health));
+        emit m_controller->Snmp().SnmpStopped();
+        QVERIFY2(!m_view.health.contains(traffic), qPrintable(m_view.health));
+    }
+
     // PPP dropped and dialled again with a new address, a resync and the modem gone are each one
     // entry of the timeline, in order; a PPP drop shorter than the hold raises nothing, and the
     // tray's summary follows the samples.

@@ -33,6 +33,7 @@ TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFun
     connect(&m_snmp, &TSnmpMonitor::SnmpStarted, this, [this] {
         m_usageMeter.Reset();
         m_metrics.SnmpStarted();
+        showHealth();
     });
     connect(&m_snmp, &TSnmpMonitor::SnmpData, this, [this](const TSnmpResults &results) {
         m_metrics.SnmpCounters(results.LastIn, results.LastOut);
@@ -41,6 +42,7 @@ TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFun
     connect(&m_snmp, &TSnmpMonitor::SnmpStopped, this, [this] {
         m_usageMeter.Reset();
         m_metrics.SnmpStopped();
+        showHealth();
     });
     connect(this, &TarmonController::SettingsChanged, &m_syslog, &TSyslogReceiver::SettingsChanged);
     connect(this, &TarmonController::SettingsChanged, &m_snmp, &TSnmpMonitor::SettingsChanged);
@@ -197,6 +199,7 @@ void TarmonController::countTraffic(const TSnmpResults &results)
         recordEvent(EventKind::CountersRestarted, Msg(Msgs::CountersJumped));
         break;
     case UsageStep::Kind::First:
+        showHealth();
         break;
     }
 }
@@ -287,7 +290,9 @@ void TarmonController::tellOutcome(const LinkWatch::Outcome &outcome)
 
 void TarmonController::showHealth()
 {
-    QStringList lines{LineHealthText(m_lastSample, m_lastResync), m_usage.HealthLine()};
+    // The period's traffic only while the poll counts it: without SNMP it would be a made-up 0.
+    QStringList lines{LineHealthText(m_lastSample, m_lastResync),
+                      m_usageMeter.Counting() ? m_usage.HealthLine() : QString()};
     lines.removeAll(QString());
     std::pair health{m_alarms.WorstActive(), lines.join(QLatin1Char('\n'))};
     if (health == m_shownHealth)

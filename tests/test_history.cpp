@@ -194,10 +194,33 @@ private slots:
             << "event=resync ds_rate_kbps=7616 us_rate_kbps=1024 ds_margin_db=9.0 old_ds_rate_kbps=8000 "
                "old_us_rate_kbps=1024 old_ds_margin_db=6.5 old_us_margin_db=12.0 ds_crc= line_uptime_s=";
 
+        // The superframes counting on: the same training, the counter restarted.
         LineSample reset = steady;
         reset.counters[LineSample::DsCrcInterleaved] = 3;
-        QTest::newRow("one counter fell") << a << reset << false << true << false
-            << "ds_crc=3 ds_fec=30" << "event=resync ds_rate_kbps=8000";
+        QTest::newRow("one counter fell") << a << reset << false << false << false
+            << "ds_crc=3 ds_fec=30" << "";
+
+        LineSample nearWrap = a;
+        nearWrap.counters[LineSample::DsCrcInterleaved] = (qint64(1) << 32) - 296;
+        LineSample wrapped = grown(nearWrap);
+        wrapped.counters[LineSample::DsCrcInterleaved] = 104;
+        QTest::newRow("a counter wrapped") << nearWrap << wrapped << false << false << false
+            << "ds_crc=400 ds_fec=30" << "";
+
+        LineSample down = grown(a);
+        down.showtime = false;
+        down.dsRateKbps.reset();
+        down.usRateKbps.reset();
+        down.dsMarginTenths.reset();
+        down.usMarginTenths.reset();
+        QTest::newRow("the line went down") << a << down << false << true << false
+            << "ds_rate_kbps= ds_margin_db= ds_crc=5" << "event=resync ds_rate_kbps= old_ds_rate_kbps=8000";
+        LineSample up = a;
+        up.time = down.time + 60;
+        up.showtime = true;
+        up.dsSuperframes = 1000;
+        QTest::newRow("trained again after going down") << down << up << false << false << false
+            << "ds_rate_kbps=8000 ds_crc=10" << "";
 
         QTest::newRow("a gap") << a << grown(a, 151) << false << false << true
             << "ds_crc= us_crc= ds_fec= ds_hec= line_uptime_s=1850 los=" << "";
@@ -286,6 +309,8 @@ private slots:
         QCOMPARE(deltas[LineSample::DsFecInterleaved], std::optional<qint64>(0));
         QCOMPARE(deltas[LineSample::DsCrcInterleaved], std::optional<qint64>(5));
         QCOMPARE(deltas[LineSample::Los], std::optional<qint64>(1));
+        QVERIFY(!FindResync(before, after)); // the superframes counted on
+        after.dsSuperframes = 10;
         QVERIFY(FindResync(before, after));
         QVERIFY(!FindResync(before, grown(before)));
         QVERIFY(MakeSampleRow(&before, after, true).deltas == decltype(deltas){});
@@ -314,7 +339,7 @@ private slots:
         for (qsizetype size = 0; size < bytes.size(); ++size) {
             LineSample cut;
             DecodeSampleFigures(bytes.constData(), size, cut);
-            QVERIFY(!cut.counters[LineSample::Sef]);
+            QVERIFY(!cut.counters.back());
         }
         const QByteArray garbage(40, '\xff');
         LineSample damaged;

@@ -166,25 +166,25 @@ private slots:
     void bands_data()
     {
         QTest::addColumn<bool>("margin");
-        QTest::addColumn<int>("decibels");
+        QTest::addColumn<int>("tenths");
         QTest::addColumn<LineBand>("band");
         // clang-format off
-        QTest::newRow("margin 14") << true << 14 << LineBand::Red;
-        QTest::newRow("margin -3") << true << -3 << LineBand::Red;
-        QTest::newRow("margin 15") << true << 15 << LineBand::Purple;
-        QTest::newRow("margin 24") << true << 24 << LineBand::Purple;
-        QTest::newRow("margin 25") << true << 25 << LineBand::Green;
-        QTest::newRow("attenuation 25") << false << 25 << LineBand::Green;
-        QTest::newRow("attenuation 26") << false << 26 << LineBand::Purple;
-        QTest::newRow("attenuation 35") << false << 35 << LineBand::Purple;
-        QTest::newRow("attenuation 36") << false << 36 << LineBand::Red;
+        QTest::newRow("margin 14.9") << true << 149 << LineBand::Red;
+        QTest::newRow("margin -3") << true << -30 << LineBand::Red;
+        QTest::newRow("margin 15") << true << 150 << LineBand::Purple;
+        QTest::newRow("margin 24.9") << true << 249 << LineBand::Purple;
+        QTest::newRow("margin 25") << true << 250 << LineBand::Green;
+        QTest::newRow("attenuation 25.9") << false << 259 << LineBand::Green;
+        QTest::newRow("attenuation 26") << false << 260 << LineBand::Purple;
+        QTest::newRow("attenuation 35.9") << false << 359 << LineBand::Purple;
+        QTest::newRow("attenuation 36") << false << 360 << LineBand::Red;
         // clang-format on
     }
     void bands()
     {
         QFETCH(bool, margin);
-        QFETCH(int, decibels);
-        QTEST(margin ? MarginBand(decibels) : AttenuationBand(decibels), "band");
+        QFETCH(int, tenths);
+        QTEST(margin ? MarginBand(tenths) : AttenuationBand(tenths), "band");
     }
 
     // Answers that lack labels or hold them out of order.
@@ -202,7 +202,7 @@ private slots:
         QTest::newRow("margin before attenuation") << "US Margin:\t9\tUS Line Attenuation:\t30\n"
                                                    << "?/?" << "?" << "30 db" << "?" << "?/?/?/?/?/?";
         QTest::newRow("fraction and text") << "DS Margin:\t6.5\tUS Line Attenuation:\t+12\tUS Margin: n/a\n"
-                                           << "?/?" << "6.5" << "+12 db" << "n/a" << "?/?/?/?/?/?";
+                                           << "?/?" << "6.5 db" << "12 db" << "n/a" << "?/?/?/?/?/?";
         // Without its section marker the fast block is read as the interleaved one.
         QTest::newRow("one error block")
             << "[Upstream (TX) Fast path]\n\tCRC: \t4\tFEC: \t5\tNCD: \t0\n\tLCD: \t0\tHEC: \t6\n"
@@ -221,12 +221,13 @@ private slots:
         QTEST(stats.ErrorsUpText(), "errorsUp");
     }
 
-    void fractionKeepsNeutralBandWhileOthersConvert()
+    // Tenths of a dB have their bands as whole numbers do.
+    void fractionsHaveBands()
     {
         const SLineStats stats = ParseLineStats(
             QStringLiteral("DS Line Attenuation:\t30\tDS Margin:\t6.5\nUS Line Attenuation:\t36\tUS Margin:\t25\n"));
-        QCOMPARE(stats.MarginDown.band, LineBand::None);
-        QVERIFY(!stats.MarginDown.decibels);
+        QCOMPARE(stats.MarginDown.band, LineBand::Red);
+        QCOMPARE(stats.MarginDown.tenths, std::optional<int>(65));
         QCOMPARE(stats.AttenuationDown.band, LineBand::Purple);
         QCOMPARE(stats.AttenuationUp.band, LineBand::Red);
         QCOMPARE(stats.MarginUp.band, LineBand::Green);
@@ -419,7 +420,8 @@ private slots:
         // clang-format off
         QTest::newRow("whole numbers") << false << QStringList{"15 db", "11 db", "24 db", "40 db"}
                                        << QList<QColor>{Purple, Red, Green, Red};
-        QTest::newRow("tenths") << true << QStringList{"15.5", "11.0", "24.0", "40.5"} << QList<QColor>{};
+        QTest::newRow("tenths") << true << QStringList{"15.5 db", "11.0 db", "24.0 db", "40.5 db"}
+                                << QList<QColor>{Purple, Red, Green, Red};
         // clang-format on
     }
     void getFillsThePage()

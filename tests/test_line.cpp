@@ -4,6 +4,7 @@
 #include "line/BitsPerToneDialog.h"
 #include "line/LinePage.h"
 #include "log/LogFiles.h"
+#include "modem/Ar7Shell.h"
 #include "modem/BitTable.h"
 #include "modem/LineStats.h"
 #include "modem/ModemSession.h"
@@ -434,7 +435,7 @@ private slots:
         m_window->show();
         m_page->ButtonGetLQClick();
         QVERIFY(m_boxes.isEmpty());
-        QCOMPARE(commandsSent(), QStringList{"cat /proc/avalanche/avsar_modem_stats"});
+        QCOMPARE(commandsSent(), QStringList{Ar7Shell::LineStats});
         QCOMPARE(label("LabelCurSpeed")->text(), QStringLiteral("7616/448"));
         QCOMPARE(label("LabelCurTxRx")->text(), QStringLiteral("48822145/731204557"));
         QCOMPARE(label("LabelERupV")->text(), QStringLiteral("0/0/0/11/0/2"));
@@ -542,7 +543,7 @@ private slots:
     {
         loginToSim();
         button("BitsBinButton")->click();
-        QCOMPARE(commandsSent(), QStringList{"cat /proc/avalanche/avsar_bit_allocation_table"});
+        QCOMPARE(commandsSent(), QStringList{Ar7Shell::BitTable});
         QCOMPARE(m_bitsBinOpened, 1);
         QCOMPARE(m_table.BitTableSize, 256);
         QCOMPARE(int(m_table.BitTable[47]), 12);

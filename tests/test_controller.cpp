@@ -656,10 +656,10 @@ private slots:
         QTest::addColumn<QString>("dsMargin"); // after the resync
         QTest::addColumn<QString>("attainable");
         QTest::newRow("04.02") << modemsim::Driver::R0402 << "864000"
-                               << "8.5"
+                               << "8"
                                << "";
         QTest::newRow("07.01") << modemsim::Driver::R0701 << "864000"
-                               << "8.5"
+                               << "8"
                                << "950375";
         QTest::newRow("07.04, too high") << modemsim::Driver::R0704 << "1664000"
                                          << "-2"

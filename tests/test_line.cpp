@@ -26,6 +26,7 @@
 
 using modemsim::ModemSim;
 Q_DECLARE_METATYPE(LineBand)
+Q_DECLARE_METATYPE(modemsim::Driver)
 
 namespace {
 
@@ -402,11 +403,11 @@ private slots:
                                      "LabelCurTxRx", "Lnoiseup",      "LnoiseupV",      "Lnoisedn",      "LnoisednV",
                                      "LabelMode",    "LabelCurMode",  "Lattenuatup",    "LattenuatupV",  "Lattenuatdn",
                                      "LattenuatdnV", "LabelLineErr",  "LabelERfar",     "LabelERupV",    "LabelERnear",
-                                     "LabelERdnV"}));
+                                     "LabelERdnV",   "LabelLineInfo"}));
         m_window->show();
         for (const char *name : {"LQMultiModeBut", "LQGDMTBut", "LQGLITEBut", "LQ413But"})
             QVERIFY(!button(name)->isVisible());
-        QVERIFY(!label("LabelCurMode")->isVisible());
+        QVERIFY(label("LabelCurMode")->isVisible());
         QCOMPARE(button("LQGDMTBut")->text(), QStringLiteral("G.DMT "));
         QCOMPARE(label("LabelERdnV")->toolTip(),
                  QStringLiteral("FEC error fast/FEC error interleaved/CRC error fast/CRC error interleaved/HEC error "
@@ -450,6 +451,42 @@ private slots:
             QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
             QVERIFY(m_window->grab().save(QStringLiteral(ARTIFACT_DIR "/line-page.png")));
         }
+    }
+
+    // Every driver release's figures on the page, with their units and bands.
+    void figuresOfEveryRelease_data()
+    {
+        QTest::addColumn<modemsim::Driver>("driver");
+        QTest::addColumn<QString>("marginDown");
+        QTest::addColumn<QColor>("marginColor");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("detail");
+        // clang-format off
+        QTest::newRow("adsl1") << modemsim::Driver::R0701 << "11 db" << Red
+            << "G.dmt, Annex A, с перемежением, DSLAM ALCB"
+            << "макс. 8377/— кбит/с; ES/SES 0/0; мощность -2/12 дБм";
+        QTest::newRow("adsl2plus") << modemsim::Driver::R0705Precise << "8.7 db" << Red
+            << "ADSL2+, Annex A, с перемежением, DSLAM ALCB"
+            << "макс. 12390/1122 кбит/с; ES/SES 0/0; мощность -2/12 дБм";
+        QTest::newRow("04.02") << modemsim::Driver::R0402 << "11 db" << Red
+            << "T1.413, быстрый канал, DSLAM DCBA" << "макс. —/— кбит/с; ES/SES —/—; мощность -2/12 дБм";
+        // clang-format on
+    }
+    void figuresOfEveryRelease()
+    {
+        QFETCH(modemsim::Driver, driver);
+        QFETCH(QColor, marginColor);
+        loginToSim();
+        m_sim->setDriver(driver);
+        m_sim->setMovingLine();
+        m_window->show();
+        m_page->ButtonGetLQClick();
+        QTEST(label("LnoisednV")->text(), "marginDown");
+        QCOMPARE(captionColor("Lnoisedn"), marginColor);
+        QTEST(label("LabelCurMode")->text(), "mode");
+        QTEST(label("LabelLineInfo")->text(), "detail");
+        QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
+        QVERIFY(m_window->grab().save(QStringLiteral(ARTIFACT_DIR "/line-page-%1.png").arg(QTest::currentDataTag())));
     }
 
     void getWithoutLoginKeepsFigures()

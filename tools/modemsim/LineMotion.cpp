@@ -16,6 +16,8 @@ struct Profile {
 // A line alternates between two trainings, as one does when its noise changes.
 constexpr Profile Profiles[] = {{7616, 448, "11.0", "15.5", "40.5", "24.0"},
                                 {6912, 448, "8.5", "14.0", "40.5", "24.0"}};
+// The same line as whole-dB firmware of an ADSL1 release prints it.
+constexpr Profile WholeProfiles[] = {{7616, 448, "11", "15", "40", "24"}, {6912, 448, "8", "14", "40", "24"}};
 // An ADSL2+ line as whole-dB firmware prints it; the second training too high: a negative DS
 // margin (-2 dB as (unsigned)-4/2) and US margin (-1 dB).
 constexpr Profile Adsl2Profiles[] = {{11264, 1020, "8", "6", "34", "18"},
@@ -30,6 +32,8 @@ const Profile &profileOf(modemsim::Driver driver, int training)
         return Adsl2Profiles[training % 2];
     if (driver == Driver::R0705Precise)
         return PreciseProfiles[training % 2];
+    if (driver == Driver::R0402 || driver == Driver::R0701)
+        return WholeProfiles[training % 2];
     return Profiles[training % 2];
 }
 

@@ -125,6 +125,19 @@ private slots:
         QCOMPARE(adsl1.usAttainableKbps, std::nullopt);
     }
 
+    // Counts beyond the driver's 32 bits are misreads, not figures: no up-time of 10^15 s.
+    void countsBeyond32BitsAreRefused()
+    {
+        const SLineStats stats =
+            ParseLineStats(QStringLiteral("\tUS Superframe Cnt :\t4294967296\tDS Superframe "
+                                          "Cnt:\t99999999999999999999\nLOS errors:\t\t4294967295\n"));
+        const LineSample sample = LineSampleOf(stats, 0);
+        QCOMPARE(sample.dsSuperframes, std::nullopt);
+        QCOMPARE(sample.usSuperframes, std::nullopt);
+        QCOMPARE(sample.LineUptimeSeconds(), std::nullopt);
+        QCOMPARE(sample.counters[LineSample::Los], std::optional<qint64>(4294967295));
+    }
+
     // How each release prints a figure, and what it means.
     void decodedFigures_data()
     {

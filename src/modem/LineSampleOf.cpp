@@ -4,11 +4,12 @@
 
 namespace {
 
+// The driver prints its counts as 32-bit unsigned numbers: anything else is a misread.
 std::optional<qint64> countOf(const QString &token)
 {
     bool ok = false;
     const qint64 value = token.toLongLong(&ok, 10);
-    return ok && value >= 0 ? std::optional(value) : std::nullopt;
+    return ok && value >= 0 && value <= std::numeric_limits<quint32>::max() ? std::optional(value) : std::nullopt;
 }
 
 std::optional<int> rateOf(const QString &token)

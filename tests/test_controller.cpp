@@ -71,6 +71,8 @@ public:
     QString health;
 };
 
+Q_DECLARE_METATYPE(modemsim::Driver)
+
 class TestController : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -701,6 +703,55 @@ private slots:
         m_clock.setNow(start.addSecs(240));
         snmpPolled(5 << 20, 6100);
         QCOMPARE(m_controller->Usage().Quota().used, quint64(5) << 20);
+    }
+
+    // Every driver release's statistics reach the metrics as the driver means them: stock 04.02
+    // keeps its files in /proc/tiatm/, whole-dB firmware prints a negative margin unsigned.
+    void readsEveryDriverRelease_data()
+    {
+        QTest::addColumn<modemsim::Driver>("driver");
+        QTest::addColumn<QString>("dsRate");   // bytes per second
+        QTest::addColumn<QString>("dsMargin"); // after the resync
+        QTest::addColumn<QString>("attainable");
+        QTest::newRow("04.02") << modemsim::Driver::R0402 << "864000"
+                               << "8"
+                               << "";
+        QTest::newRow("07.01") << modemsim::Driver::R0701 << "864000"
+                               << "8"
+                               << "950375";
+        QTest::newRow("07.04, too high") << modemsim::Driver::R0704 << "1664000"
+                                         << "-2"
+                                         << "1830375";
+        QTest::newRow("07.05 in tenths") << modemsim::Driver::R0705Precise << "1664000"
+                                         << "-1.5"
+                                         << "1830375";
+    }
+    void readsEveryDriverRelease()
+    {
+        QFETCH(modemsim::Driver, driver);
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("tarmon.INI")));
+        Config.Alarms.notify = false;
+        Config.MetricsListen = QStringLiteral("127.0.0.1:0");
+        m_sim->setDriver(driver);
+        m_sim->setMovingLine();
+        m_controller->StartUp();
+        m_controller->SampleLine();
+        m_sim->resyncLine();
+        m_clock.setNow(m_clock.now().addSecs(60));
+        m_controller->SampleLine();
+        const QByteArray metrics = m_controller->Metrics().Text();
+        const auto value = [&metrics](const char *series) {
+            for (const QByteArray &line : metrics.split('\n'))
+                if (line.startsWith(QByteArray(series) + ' '))
+                    return QString::fromLatin1(line.mid(qsizetype(qstrlen(series)) + 1));
+            return QString();
+        };
+        QTEST(value("tarmon_dsl_rate_bytes_per_second{direction=\"down\"}"), "dsRate");
+        QTEST(value("tarmon_dsl_margin_db{direction=\"down\"}"), "dsMargin");
+        QTEST(value("tarmon_dsl_attainable_rate_bytes_per_second{direction=\"down\"}"), "attainable");
+        QCOMPARE(value("tarmon_dsl_up"), QStringLiteral("1"));
+        QCOMPARE(value("tarmon_dsl_resyncs_total"), QStringLiteral("1"));
     }
 
     void connectionDuringThePauseIsKept()

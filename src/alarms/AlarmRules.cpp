@@ -78,7 +78,7 @@ QVector<AlarmChange> AlarmRules::Sample(const SampleRow &row)
     QVector<AlarmChange> changes;
     const qint64 time = row.sample.time;
     checkResyncs(time, changes);
-    if (row.afterGap) {
+    if (row.afterGap || row.sample.showtime == false) { // a line out of showtime has nothing to judge
         m_margin = {};
         m_errors = {};
     } else {

@@ -269,4 +269,12 @@ inline constexpr MessageText MetricsListenNoIpv6{
 inline constexpr MessageText MetricsListenFailed{732, "Метрики: не удаётся слушать %1: %2"};
 // The program without windows (740..749).
 inline constexpr MessageText HeadlessNoDialog{740, "Окна настроек нет; настройки правятся в файле %1"};
+// The Line page's figures of the trained line (1000..1019).
+inline constexpr MessageText LineDown{1000, "Линия не в работе (идёт тренировка)"};
+inline constexpr MessageText LinePathInterleaved{1001, "с перемежением"};
+inline constexpr MessageText LinePathFast{1002, "быстрый канал"};
+inline constexpr MessageText LineFarEnd{1003, "DSLAM %1"};
+inline constexpr MessageText LineAttainable{1004, "макс. %1/%2 кбит/с"};
+inline constexpr MessageText LineErroredSeconds{1005, "ES/SES %1/%2"};
+inline constexpr MessageText LineTransmitPower{1006, "мощность %1/%2 дБм"};
 } // namespace Msgs

@@ -50,5 +50,5 @@ private:
     QLabel *LabelCurSpeed = nullptr, *LabelCurTxRx = nullptr, *Lnoiseup = nullptr, *LnoiseupV = nullptr,
            *Lnoisedn = nullptr, *LnoisednV = nullptr, *LabelCurMode = nullptr, *Lattenuatup = nullptr,
            *LattenuatupV = nullptr, *Lattenuatdn = nullptr, *LattenuatdnV = nullptr, *LabelERupV = nullptr,
-           *LabelERdnV = nullptr;
+           *LabelERdnV = nullptr, *LabelLineInfo = nullptr;
 };

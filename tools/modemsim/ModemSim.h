@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineMotion.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +44,9 @@ public:
     void setCredentials(const std::string &user, const std::string &password);
     void setPppState(PppState state);
     void setPreciseStats(bool precise); // line statistics in tenths of a dB (another firmware)
+    // The moving line's statistics in the formats of this driver release (04.02: the files are
+    // in /proc/tiatm/, with no bit allocation table).
+    void setDriver(Driver driver);
     // Line statistics that move (counters grow, superframes count); a resync every so many
     // seconds (0: only on resyncLine) restarts them with other rates and margins.
     void setMovingLine(int resyncEverySeconds = 0);

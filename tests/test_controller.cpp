@@ -73,6 +73,8 @@ public:
     QString health;
 };
 
+Q_DECLARE_METATYPE(modemsim::Driver)
+
 class TestController : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -97,6 +99,15 @@ class TestController : public QObject {
         results.LastIn = inBytes;
         results.UptimeText = QString::number(uptimeTicks);
         emit m_controller->Snmp().SnmpData(results);
+    }
+
+    // The value the metrics endpoint serves for a series; none when it is left out.
+    std::optional<double> metric(const QString &series) const
+    {
+        for (const QByteArray &line : m_controller->Metrics().Text().split('\n'))
+            if (line.startsWith(series.toUtf8() + ' '))
+                return line.mid(series.size() + 1).toDouble();
+        return std::nullopt;
     }
 
     // Automatic start a minute after a boot, with a pause of one second.
@@ -510,12 +521,33 @@ private slots:
         poll(7, 20, 12030);
         QVERIFY(raised().isEmpty());
         QCOMPARE(m_controller->Alarms().Active().size(), 2); // held, not told again
+        QCOMPARE(m_view.worst, AlarmSeverity::Fault);
+        for (const char *rule : {"quota_warning", "quota_exceeded"})
+            QCOMPARE(metric(QStringLiteral("tarmon_alarm_active{rule=\"%1\"}").arg(QLatin1String(rule))),
+                     std::optional<double>(1));
         const QVector<HistoryEvent> restarts = m_controller->History()->ReadEvents(
             0, start.addSecs(3600).toSecsSinceEpoch(), {EventKind::CountersRestarted});
         QCOMPARE(restarts.size(), 1);
         const QVector<TrafficHour> hours = m_controller->ReadTraffic(0, start.addSecs(3600).toSecsSinceEpoch());
         QCOMPARE(hours.size(), 1);
         QCOMPARE(hours[0].in, quint64(1040) << 20);
+    }
+
+    // The tray tells the period's traffic only while the SNMP poll counts it.
+    void trayTellsTrafficOnlyWhileCounted()
+    {
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("none.INI")));
+        Config.Alarms.notify = false;
+        const QString traffic = Msg(Msgs::HealthUsage).arg(QString());
+        m_controller->StartUp();
+        m_controller->SampleLine();
+        QVERIFY(!m_view.health.isEmpty());
+        QVERIFY2(!m_view.health.contains(traffic), qPrintable(m_view.health));
+        snmpPolled(1000, 100);
+        QVERIFY2(m_view.health.contains(traffic), qPrintable(m_view.health));
+        emit m_controller->Snmp().SnmpStopped();
+        QVERIFY2(!m_view.health.contains(traffic), qPrintable(m_view.health));
     }
 
     // PPP dropped and dialled again with a new address, a resync and the modem gone are each one
@@ -604,6 +636,39 @@ private slots:
         QCOMPARE(m_view.worst, userEnds ? AlarmSeverity::None : AlarmSeverity::Fault);
     }
 
+    // The user's PPPoE stop is no fault, also while the modem takes a few polls to drop it; PPP up
+    // again by the user's start and then lost is.
+    void usersPppStopIsNoFaultUntilUpAgain()
+    {
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("none.INI")));
+        Config.Alarms.notify = false;
+        m_sim->setPppDelayPolls(3);
+        m_controller->StartUp();
+        TModemSession &session = m_controller->Session();
+        const auto pollFor = [&](int minutes) {
+            for (int minute = 0; minute < minutes; ++minute) {
+                m_clock.setNow(m_clock.now().addSecs(60));
+                session.Refresh();
+            }
+        };
+        const auto raised = [this] { return m_view.logs.filter(Msg(Msgs::AlarmRaisedTitle) + QStringLiteral(": ")); };
+        QVERIFY(session.State().PppoeOn);
+        session.StopPPPoE();
+        QVERIFY(!session.State().PppoeOn);
+        pollFor(3);
+        QCOMPARE(raised(), QStringList());
+        QCOMPARE(m_view.worst, AlarmSeverity::None);
+
+        session.StartPPPoE();
+        QVERIFY(session.State().PppoeOn);
+        m_sim->setPppDelayPolls(0);
+        m_sim->setPppState(modemsim::PppState::Missing);
+        pollFor(3);
+        QCOMPARE(raised().size(), 1);
+        QCOMPARE(m_view.worst, AlarmSeverity::Fault);
+    }
+
     // The metrics endpoint serves the stored samples' figures and a resync count that rose, and no
     // line figure once the modem is gone.
     void metricsFollowTheLine()
@@ -619,12 +684,7 @@ private slots:
         m_sim->resyncLine();
         m_clock.setNow(m_clock.now().addSecs(60));
         m_controller->SampleLine();
-        const auto value = [this](const QString &series) -> std::optional<double> {
-            for (const QByteArray &line : m_controller->Metrics().Text().split('\n'))
-                if (line.startsWith(series.toUtf8() + ' '))
-                    return line.mid(series.size() + 1).toDouble();
-            return std::nullopt;
-        };
+        const auto value = [this](const QString &series) { return metric(series); };
         const QString dsRate = QStringLiteral("tarmon_dsl_rate_bytes_per_second{direction=\"down\"}");
         QCOMPARE(value(QStringLiteral("tarmon_dsl_resyncs_total")), std::optional<double>(1));
         QCOMPARE(value(dsRate), std::optional<double>(m_sim->dsRateKbps() * 125.0));
@@ -768,6 +828,55 @@ private slots:
             QCOMPARE(m_sim->connectionCount(), 0);
             QVERIFY(!session.LoggedIn());
         }
+    }
+
+    // Every driver release's statistics reach the metrics as the driver means them: stock 04.02
+    // keeps its files in /proc/tiatm/, whole-dB firmware prints a negative margin unsigned.
+    void readsEveryDriverRelease_data()
+    {
+        QTest::addColumn<modemsim::Driver>("driver");
+        QTest::addColumn<QString>("dsRate");   // bytes per second
+        QTest::addColumn<QString>("dsMargin"); // after the resync
+        QTest::addColumn<QString>("attainable");
+        QTest::newRow("04.02") << modemsim::Driver::R0402 << "864000"
+                               << "8"
+                               << "";
+        QTest::newRow("07.01") << modemsim::Driver::R0701 << "864000"
+                               << "8"
+                               << "950375";
+        QTest::newRow("07.04, too high") << modemsim::Driver::R0704 << "1664000"
+                                         << "-2"
+                                         << "1830375";
+        QTest::newRow("07.05 in tenths") << modemsim::Driver::R0705Precise << "1664000"
+                                         << "-1.5"
+                                         << "1830375";
+    }
+    void readsEveryDriverRelease()
+    {
+        QFETCH(modemsim::Driver, driver);
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("tarmon.INI")));
+        Config.Alarms.notify = false;
+        Config.MetricsListen = QStringLiteral("127.0.0.1:0");
+        m_sim->setDriver(driver);
+        m_sim->setMovingLine();
+        m_controller->StartUp();
+        m_controller->SampleLine();
+        m_sim->resyncLine();
+        m_clock.setNow(m_clock.now().addSecs(60));
+        m_controller->SampleLine();
+        const QByteArray metrics = m_controller->Metrics().Text();
+        const auto value = [&metrics](const char *series) {
+            for (const QByteArray &line : metrics.split('\n'))
+                if (line.startsWith(QByteArray(series) + ' '))
+                    return QString::fromLatin1(line.mid(qsizetype(qstrlen(series)) + 1));
+            return QString();
+        };
+        QTEST(value("tarmon_dsl_rate_bytes_per_second{direction=\"down\"}"), "dsRate");
+        QTEST(value("tarmon_dsl_margin_db{direction=\"down\"}"), "dsMargin");
+        QTEST(value("tarmon_dsl_attainable_rate_bytes_per_second{direction=\"down\"}"), "attainable");
+        QCOMPARE(value("tarmon_dsl_up"), QStringLiteral("1"));
+        QCOMPARE(value("tarmon_dsl_resyncs_total"), QStringLiteral("1"));
     }
 
     void connectionDuringThePauseIsKept()

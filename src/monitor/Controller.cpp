@@ -32,6 +32,7 @@ TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFun
     connect(&m_snmp, &TSnmpMonitor::SnmpStarted, this, [this] {
         m_usageMeter.Reset();
         m_metrics.SnmpStarted();
+        showHealth();
     });
     connect(&m_snmp, &TSnmpMonitor::SnmpData, this, [this](const TSnmpResults &results) {
         m_metrics.SnmpCounters(results.LastIn, results.LastOut);
@@ -40,6 +41,7 @@ TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFun
     connect(&m_snmp, &TSnmpMonitor::SnmpStopped, this, [this] {
         m_usageMeter.Reset();
         m_metrics.SnmpStopped();
+        showHealth();
     });
     connect(this, &TarmonController::SettingsChanged, &m_syslog, &TSyslogReceiver::SettingsChanged);
     connect(this, &TarmonController::SettingsChanged, &m_snmp, &TSnmpMonitor::SettingsChanged);
@@ -197,7 +199,11 @@ void TarmonController::countTraffic(const TSnmpResults &results)
     case UsageStep::Kind::Gap:
         recordEvent(EventKind::CountersRestarted, Msg(Msgs::CountersGap).arg(step.elapsedMs / 1000));
         break;
+    case UsageStep::Kind::Jumped:
+        recordEvent(EventKind::CountersRestarted, Msg(Msgs::CountersJumped));
+        break;
     case UsageStep::Kind::First:
+        showHealth();
         break;
     }
 }
@@ -303,7 +309,9 @@ void TarmonController::tellOutcome(const LinkWatch::Outcome &outcome)
 
 void TarmonController::showHealth()
 {
-    QStringList lines{LineHealthText(m_lastSample, m_lastResync), m_usage.HealthLine()};
+    // The period's traffic only while the poll counts it: without SNMP it would be a made-up 0.
+    QStringList lines{LineHealthText(m_lastSample, m_lastResync),
+                      m_usageMeter.Counting() ? m_usage.HealthLine() : QString()};
     lines.removeAll(QString());
     std::pair health{m_alarms.WorstActive(), lines.join(QLatin1Char('\n'))};
     if (health == m_shownHealth)
@@ -314,8 +322,6 @@ void TarmonController::showHealth()
 
 void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
 {
-    if (changes.isEmpty())
-        return;
     AlarmNotifier *notifier = m_view.Notifier();
     for (const AlarmChange &change : changes) {
         const QString key = QString::number(int(change.rule));
@@ -341,6 +347,7 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
             break;
         }
     }
+    // Also without a change: a quota alarm of an earlier run in this period is held again untold.
     m_metrics.Alarms(m_alarms.Active());
     showHealth();
 }
@@ -364,6 +371,8 @@ void TarmonController::SampleLine()
     std::optional<SLineStats> stats;
     if (m_session.LoggedIn())
         stats = TLineDiagnostics(m_session, m_bitTable).ReadStatistics(false);
+    if (stats)
+        emit LineRead(*stats);
     const LineSample sample = stats ? LineSampleOf(*stats, Clock::Now().toSecsSinceEpoch()) : LineSample();
     // An answer without the line's figures (another firmware, a cut answer) is no sample.
     if (!sample.dsRateKbps && !sample.dsSuperframes)

@@ -9,6 +9,7 @@
 #include "ipacc/IpAccounts.h"
 #include "linedata/LineSampler.h"
 #include "modem/BitTable.h"
+#include "modem/LineStats.h"
 #include "modem/ModemSession.h"
 #include "notify/AlarmNotifier.h"
 #include "settings/Settings.h"
@@ -83,6 +84,8 @@ public:
 signals:
     // After the settings dialog saved: each service compares its own part of before and after.
     void SettingsChanged(const SConfig &before, const SConfig &after);
+    // Each reading of the line statistics at the sample period, for a page to show.
+    void LineRead(const SLineStats &stats);
     void HistorySampleStored();
     void HistoryEventStored();
     void TrafficStored();

@@ -877,6 +877,9 @@ private slots:
         QTEST(value("tarmon_dsl_attainable_rate_bytes_per_second{direction=\"down\"}"), "attainable");
         QCOMPARE(value("tarmon_dsl_up"), QStringLiteral("1"));
         QCOMPARE(value("tarmon_dsl_resyncs_total"), QStringLiteral("1"));
+        const QString now = QString::number(m_clock.now().toSecsSinceEpoch());
+        QCOMPARE(value("tarmon_last_sample_timestamp_seconds"), now);
+        QCOMPARE(value("tarmon_dsl_last_resync_timestamp_seconds"), now);
     }
 
     void connectionDuringThePauseIsKept()

@@ -20,6 +20,7 @@ struct LineMetrics {
     PerDirection marginTenths{};      // decibels in tenths, as the history keeps them
     PerDirection attenuationTenths{}; // decibels in tenths
     std::optional<qint64> uptimeSeconds;
+    std::optional<qint64> sampleTime, lastResyncTime; // UTC seconds
 
     // Totals since the program started, kept monotonic across resyncs by the caller (the sum of
     // the recorder's deltas), not the modem's own counters, which restart at every resync.

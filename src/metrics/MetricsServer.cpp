@@ -117,6 +117,19 @@ std::vector<MetricFamily> families(const MetricsState &state)
         if (line->resyncTotal)
             add(resyncs, double(*line->resyncTotal));
         all.push_back(std::move(resyncs));
+        const struct {
+            const char *name, *help;
+            const std::optional<qint64> &time;
+        } times[] = {{"tarmon_last_sample_timestamp_seconds",
+                      "When the line was last read, in seconds since 1970 (UTC)", line->sampleTime},
+                     {"tarmon_dsl_last_resync_timestamp_seconds",
+                      "When the line last lost showtime, in seconds since 1970 (UTC)", line->lastResyncTime}};
+        for (const auto &[name, help, time] : times) {
+            MetricFamily moment = family(name, help, MetricType::Gauge);
+            if (time)
+                add(moment, double(*time));
+            all.push_back(std::move(moment));
+        }
         MetricFamily uptime =
             family("tarmon_dsl_line_uptime_seconds", "Time since the line last trained, in seconds", MetricType::Gauge);
         if (line->uptimeSeconds)

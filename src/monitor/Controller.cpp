@@ -250,7 +250,7 @@ void TarmonController::lineSampled(const LineInterval &interval)
 void TarmonController::resyncFound(const ResyncEvent &event)
 {
     m_lastResync = event.time;
-    m_metrics.Resync();
+    m_metrics.Resync(event.time);
     tellAlarms(m_alarms.Resync(event.time));
     showHealth();
 }

@@ -38,6 +38,7 @@ MetricsFeed::MetricsFeed()
 void MetricsFeed::Sample(const SampleRow &row)
 {
     const LineSample &s = row.sample;
+    m_line.sampleTime = s.time;
     m_line.up = s.showtime;
     m_line.rateKbps = {s.dsRateKbps, s.usRateKbps};
     m_line.attainableKbps = {s.dsAttainableKbps, s.usAttainableKbps};
@@ -59,9 +60,10 @@ void MetricsFeed::Sample(const SampleRow &row)
 }
 
 // The recorder finds a resync at the sample it just stored: that sample is served again with it.
-void MetricsFeed::Resync()
+void MetricsFeed::Resync(qint64 time)
 {
     ++m_resyncs;
+    m_line.lastResyncTime = time;
     m_line.resyncTotal = m_resyncs;
     m_exporter.SetLine(m_line);
 }

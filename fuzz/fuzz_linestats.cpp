@@ -1,6 +1,8 @@
-// The line-statistics walk over a modem answer, and every text the page shows of it.
+// The line-statistics walk over a modem answer, every text the page shows of it, and the sample
+// and the training decoded from it.
 #include "FuzzSupport.h"
 #include "base/TextUtils.h"
+#include "modem/LineSampleOf.h"
 #include "modem/LineStats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -12,5 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     stats.ErrorsDownText();
     for (const SLineFigure &figure : {stats.MarginDown, stats.AttenuationDown, stats.MarginUp, stats.AttenuationUp})
         figure.Text();
+    const LineSample sample = LineSampleOf(stats, 0);
+    sample.LineUptimeSeconds();
+    LineTrainingOf(stats);
     return 0;
 }

@@ -3,3 +3,7 @@ if(NOT TARMON_TSAN_ONLY)
     target_link_libraries(test_line PRIVATE modemsim_lib)
     target_compile_definitions(test_line PRIVATE ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
 endif()
+# The driver releases' formats, from the fixtures of each.
+if(NOT TARMON_TSAN_ONLY)
+    tarmon_test(test_ar7formats tarmon_core test_ar7formats.cpp)
+endif()

@@ -332,6 +332,19 @@ private slots:
         QCOMPARE(rules.ModemObserved(true, 400).value(0).text, Msg(Msgs::AlarmUnreachableCleared).arg(100));
     }
 
+    // The resync texts count every resync of the hour, also after the threshold was raised.
+    void resyncTextsCountTheWholeHour()
+    {
+        AlarmSettings settings;
+        AlarmRules rules(settings);
+        for (const qint64 time : {100, 200, 300, 400})
+            rules.Resync(time);
+        QCOMPARE(activeText(rules, AlarmRule::Resyncs), Msg(Msgs::AlarmResyncsRaised).arg(3).arg(3));
+        settings.resyncsPerHour = 10;
+        QCOMPARE(rules.SetSettings(settings, 500).size(), 0);
+        QCOMPARE(rules.PppObserved(PppLinkState::Up, 600).value(0).text, Msg(Msgs::AlarmResyncsCleared).arg(4).arg(10));
+    }
+
     // The worst active alarm gives the tray its mark; switching a rule off clears its alarm.
     void severityAndSwitchingOff()
     {

@@ -220,7 +220,7 @@ private slots:
         const QStringList expected =
             QStringLiteral(
                 "[Settings] IP Pass Login Port AutoWin AutoTelnet MinimizeOnStart DialOnStart HangUpOnEnd "
-                "TelnetTimeOut StartupPause QueryTime "
+                "TelnetTimeOut StartupPause QueryTime AutoReconnect "
                 "[DynDNS] UseDynDNS Timeout User Password Domain Wildcard LastIP LastTime StopDynDNSError "
                 "LogDynDNS ShowDynDNS Server RefreshDays StoppedBy "
                 "[SyslogD] SyslogDON SyslogDShow SyslogDFile SyslogSimple SyslogDPort SyslogDAnySender SyslogDFileMB "

@@ -12,7 +12,9 @@
 #include "support/TestSettings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
@@ -71,6 +73,8 @@ public:
     QString health;
 };
 
+Q_DECLARE_METATYPE(modemsim::Driver)
+
 class TestController : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -95,6 +99,15 @@ class TestController : public QObject {
         results.LastIn = inBytes;
         results.UptimeText = QString::number(uptimeTicks);
         emit m_controller->Snmp().SnmpData(results);
+    }
+
+    // The value the metrics endpoint serves for a series; none when it is left out.
+    std::optional<double> metric(const QString &series) const
+    {
+        for (const QByteArray &line : m_controller->Metrics().Text().split('\n'))
+            if (line.startsWith(series.toUtf8() + ' '))
+                return line.mid(series.size() + 1).toDouble();
+        return std::nullopt;
     }
 
     // Automatic start a minute after a boot, with a pause of one second.
@@ -205,7 +218,43 @@ private slots:
         Config.LastIP = registered ? QString::fromStdString(m_sim->wanAddress()) : QStringLiteral("1.1.1.1");
         Config.LastTime = m_clock.now().addDays(-daysAgo);
         m_controller->StartUp();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->DynDNS().Busy(), 10000);
         QTEST(m_controller->DynDNS().DynDNSErrors(), "attempts");
+    }
+
+    // A DynDNS server that never answers holds nothing up: the syslog port opens at the start,
+    // the polls go on, a datagram is taken, the one request stays under way, and the shutdown
+    // drops it without waiting for its time-out.
+    void silentDynDnsServerHoldsNothingUp()
+    {
+        QTcpServer silent; // the kernel accepts the connection; nobody ever reads or answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        Config.UseDynDNS = true;
+        Config.User = QStringLiteral("user");
+        Config.Password = QStringLiteral("secret");
+        Config.Domain = QStringLiteral("home.dyndns.org");
+        Config.Server = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+        Config.Timeout = 60;
+        Config.SyslogDON = true;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        m_controller->StartUp();
+        QVERIFY(m_controller->DynDNS().Busy());
+        QVERIFY(m_controller->Syslog().Listening());
+
+        QSignalSpy lines(&m_controller->Syslog(), &TSyslogReceiver::LinesReceived);
+        QUdpSocket modem;
+        QVERIFY(modem.bind(QHostAddress::LocalHost, 0));
+        modem.writeDatagram("<13>while DynDNS waits", QHostAddress::LocalHost, m_controller->Syslog().LocalPort());
+        QTRY_VERIFY_WITH_TIMEOUT(lines.count() == 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(simLines().count(QStringLiteral("ifconfig ppp0")) >= 3, 10000);
+        QVERIFY(m_controller->DynDNS().Busy());
+        QCOMPARE(m_controller->DynDNS().DynDNSErrors(), 0);
+
+        m_controller->Shutdown();
+        QVERIFY(!m_controller->DynDNS().Busy());
+        m_controller.reset();
+        QVERIFY(elapsed.elapsed() < 50000); // the request's time-out never passed
     }
 
     // The receiver binds its port and learns the modem's address when it starts: a change of
@@ -472,12 +521,33 @@ private slots:
         poll(7, 20, 12030);
         QVERIFY(raised().isEmpty());
         QCOMPARE(m_controller->Alarms().Active().size(), 2); // held, not told again
+        QCOMPARE(m_view.worst, AlarmSeverity::Fault);
+        for (const char *rule : {"quota_warning", "quota_exceeded"})
+            QCOMPARE(metric(QStringLiteral("tarmon_alarm_active{rule=\"%1\"}").arg(QLatin1String(rule))),
+                     std::optional<double>(1));
         const QVector<HistoryEvent> restarts = m_controller->History()->ReadEvents(
             0, start.addSecs(3600).toSecsSinceEpoch(), {EventKind::CountersRestarted});
         QCOMPARE(restarts.size(), 1);
         const QVector<TrafficHour> hours = m_controller->ReadTraffic(0, start.addSecs(3600).toSecsSinceEpoch());
         QCOMPARE(hours.size(), 1);
         QCOMPARE(hours[0].in, quint64(1040) << 20);
+    }
+
+    // The tray tells the period's traffic only while the SNMP poll counts it.
+    void trayTellsTrafficOnlyWhileCounted()
+    {
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("none.INI")));
+        Config.Alarms.notify = false;
+        const QString traffic = Msg(Msgs::HealthUsage).arg(QString());
+        m_controller->StartUp();
+        m_controller->SampleLine();
+        QVERIFY(!m_view.health.isEmpty());
+        QVERIFY2(!m_view.health.contains(traffic), qPrintable(m_view.health));
+        snmpPolled(1000, 100);
+        QVERIFY2(m_view.health.contains(traffic), qPrintable(m_view.health));
+        emit m_controller->Snmp().SnmpStopped();
+        QVERIFY2(!m_view.health.contains(traffic), qPrintable(m_view.health));
     }
 
     // PPP dropped and dialled again with a new address, a resync and the modem gone are each one
@@ -566,6 +636,39 @@ private slots:
         QCOMPARE(m_view.worst, userEnds ? AlarmSeverity::None : AlarmSeverity::Fault);
     }
 
+    // The user's PPPoE stop is no fault, also while the modem takes a few polls to drop it; PPP up
+    // again by the user's start and then lost is.
+    void usersPppStopIsNoFaultUntilUpAgain()
+    {
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("none.INI")));
+        Config.Alarms.notify = false;
+        m_sim->setPppDelayPolls(3);
+        m_controller->StartUp();
+        TModemSession &session = m_controller->Session();
+        const auto pollFor = [&](int minutes) {
+            for (int minute = 0; minute < minutes; ++minute) {
+                m_clock.setNow(m_clock.now().addSecs(60));
+                session.Refresh();
+            }
+        };
+        const auto raised = [this] { return m_view.logs.filter(Msg(Msgs::AlarmRaisedTitle) + QStringLiteral(": ")); };
+        QVERIFY(session.State().PppoeOn);
+        session.StopPPPoE();
+        QVERIFY(!session.State().PppoeOn);
+        pollFor(3);
+        QCOMPARE(raised(), QStringList());
+        QCOMPARE(m_view.worst, AlarmSeverity::None);
+
+        session.StartPPPoE();
+        QVERIFY(session.State().PppoeOn);
+        m_sim->setPppDelayPolls(0);
+        m_sim->setPppState(modemsim::PppState::Missing);
+        pollFor(3);
+        QCOMPARE(raised().size(), 1);
+        QCOMPARE(m_view.worst, AlarmSeverity::Fault);
+    }
+
     // The metrics endpoint serves the stored samples' figures and a resync count that rose, and no
     // line figure once the modem is gone.
     void metricsFollowTheLine()
@@ -581,12 +684,7 @@ private slots:
         m_sim->resyncLine();
         m_clock.setNow(m_clock.now().addSecs(60));
         m_controller->SampleLine();
-        const auto value = [this](const QString &series) -> std::optional<double> {
-            for (const QByteArray &line : m_controller->Metrics().Text().split('\n'))
-                if (line.startsWith(series.toUtf8() + ' '))
-                    return line.mid(series.size() + 1).toDouble();
-            return std::nullopt;
-        };
+        const auto value = [this](const QString &series) { return metric(series); };
         const QString dsRate = QStringLiteral("tarmon_dsl_rate_bytes_per_second{direction=\"down\"}");
         QCOMPARE(value(QStringLiteral("tarmon_dsl_resyncs_total")), std::optional<double>(1));
         QCOMPARE(value(dsRate), std::optional<double>(m_sim->dsRateKbps() * 125.0));
@@ -643,6 +741,145 @@ private slots:
         m_clock.setNow(start.addSecs(240));
         snmpPolled(5 << 20, 6100);
         QCOMPARE(m_controller->Usage().Quota().used, quint64(5) << 20);
+    }
+
+    // After the network lost the modem the controller logs in again by itself, says so once and
+    // clears "unreachable" at the login; a refused password, the user's disconnect, the terminal
+    // and the setting switched off leave it logged out.
+    void logsInAgainByItself_data()
+    {
+        QTest::addColumn<QString>("loss");
+        QTest::addColumn<bool>("retries");
+        QTest::newRow("modem gone while logged in") << "gone" << true;
+        QTest::newRow("modem gone at the start") << "gone at start" << true;
+        QTest::newRow("user connects again to a gone modem") << "user connects" << true;
+        QTest::newRow("password refused") << "password" << false;
+        QTest::newRow("user disconnects") << "user ends" << false;
+        QTest::newRow("terminal takes the modem") << "terminal" << false;
+        QTest::newRow("switched off") << "off" << false;
+    }
+    void logsInAgainByItself()
+    {
+        QFETCH(QString, loss);
+        QFETCH(bool, retries);
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("none.INI")));
+        Config.Alarms.notify = false;
+        Config.Alarms.unreachableSeconds = 60;
+        Config.QueryTime = 60;
+        Config.AutoReconnect = loss != QLatin1String("off");
+        const quint16 port = m_sim->port();
+        TModemSession &session = m_controller->Session();
+        m_controller->Retry().SetFirstWaitMs(20);
+        const auto modemGone = [&] { m_sim.reset(); };
+        if (loss == QLatin1String("password"))
+            m_sim->setCredentials("root", "another");
+        if (loss == QLatin1String("gone at start") || loss == QLatin1String("user connects"))
+            modemGone();
+        m_controller->StartUp();
+        if (loss == QLatin1String("gone") || loss == QLatin1String("off") || loss == QLatin1String("terminal")) {
+            QVERIFY(session.LoggedIn());
+            modemGone();
+            QTRY_VERIFY_WITH_TIMEOUT(!session.WorkerConnected(), 5000);
+            session.Refresh();
+        } else if (loss == QLatin1String("user connects")) {
+            QVERIFY(m_controller->Retry().Pending());
+            session.EndSession();
+            QVERIFY(!m_controller->Retry().Pending());
+            m_view.logs.clear();
+            session.Connect();
+        } else if (loss == QLatin1String("user ends")) {
+            session.EndSession();
+            modemGone();
+            session.RunCommand(Ar7Shell::LineStats, false); // fails: logged out
+        }
+        if (loss == QLatin1String("terminal")) {
+            QVERIFY(m_controller->Retry().Pending());
+            m_view.logs.clear();
+            QVERIFY(!session.SuspendSession());
+        }
+        QCOMPARE(m_controller->Retry().Pending(), retries);
+        // A few failed retries: the wait grows, the log says it once, the modem stays unreachable.
+        QTest::qWait(300);
+        m_clock.setNow(m_clock.now().addSecs(120));
+        m_controller->SampleLine();
+        QCOMPARE(m_view.logs.filter(Msg(Msgs::LoginRetrying).section(QLatin1Char(':'), 0, 0)).size(), retries ? 1 : 0);
+        if (retries)
+            QVERIFY(m_controller->Retry().WaitMs() > 20);
+        if (m_sim) { // the password: one login, never tried again
+            QCOMPARE(m_sim->connectionCount(), 1);
+            QVERIFY(!session.LoggedIn());
+            return;
+        }
+        if (retries)
+            QCOMPARE(m_controller->Alarms().Active().size(), 1);
+
+        m_sim = std::make_unique<modemsim::ModemSim>();
+        QVERIFY(m_sim->start(port));
+        if (retries) {
+            QTRY_VERIFY_WITH_TIMEOUT(session.LoggedIn(), 10000);
+            QCOMPARE(m_sim->connectionCount(), 1);
+            QVERIFY(!m_controller->Link().Unreachable());
+            QVERIFY(m_controller->Alarms().Active().isEmpty());
+            QCOMPARE(m_controller->Retry().WaitMs(), 20); // a login starts the waits over
+            QCOMPARE(session.State().CurrentIP, QString::fromStdString(m_sim->wanAddress()));
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(m_sim->connectionCount(), 0);
+            QVERIFY(!session.LoggedIn());
+        }
+    }
+
+    // Every driver release's statistics reach the metrics as the driver means them: stock 04.02
+    // keeps its files in /proc/tiatm/, whole-dB firmware prints a negative margin unsigned.
+    void readsEveryDriverRelease_data()
+    {
+        QTest::addColumn<modemsim::Driver>("driver");
+        QTest::addColumn<QString>("dsRate");   // bytes per second
+        QTest::addColumn<QString>("dsMargin"); // after the resync
+        QTest::addColumn<QString>("attainable");
+        QTest::newRow("04.02") << modemsim::Driver::R0402 << "864000"
+                               << "8"
+                               << "";
+        QTest::newRow("07.01") << modemsim::Driver::R0701 << "864000"
+                               << "8"
+                               << "950375";
+        QTest::newRow("07.04, too high") << modemsim::Driver::R0704 << "1664000"
+                                         << "-2"
+                                         << "1830375";
+        QTest::newRow("07.05 in tenths") << modemsim::Driver::R0705Precise << "1664000"
+                                         << "-1.5"
+                                         << "1830375";
+    }
+    void readsEveryDriverRelease()
+    {
+        QFETCH(modemsim::Driver, driver);
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("tarmon.INI")));
+        Config.Alarms.notify = false;
+        Config.MetricsListen = QStringLiteral("127.0.0.1:0");
+        m_sim->setDriver(driver);
+        m_sim->setMovingLine();
+        m_controller->StartUp();
+        m_controller->SampleLine();
+        m_sim->resyncLine();
+        m_clock.setNow(m_clock.now().addSecs(60));
+        m_controller->SampleLine();
+        const QByteArray metrics = m_controller->Metrics().Text();
+        const auto value = [&metrics](const char *series) {
+            for (const QByteArray &line : metrics.split('\n'))
+                if (line.startsWith(QByteArray(series) + ' '))
+                    return QString::fromLatin1(line.mid(qsizetype(qstrlen(series)) + 1));
+            return QString();
+        };
+        QTEST(value("tarmon_dsl_rate_bytes_per_second{direction=\"down\"}"), "dsRate");
+        QTEST(value("tarmon_dsl_margin_db{direction=\"down\"}"), "dsMargin");
+        QTEST(value("tarmon_dsl_attainable_rate_bytes_per_second{direction=\"down\"}"), "attainable");
+        QCOMPARE(value("tarmon_dsl_up"), QStringLiteral("1"));
+        QCOMPARE(value("tarmon_dsl_resyncs_total"), QStringLiteral("1"));
+        const QString now = QString::number(m_clock.now().toSecsSinceEpoch());
+        QCOMPARE(value("tarmon_last_sample_timestamp_seconds"), now);
+        QCOMPARE(value("tarmon_dsl_last_resync_timestamp_seconds"), now);
     }
 
     void connectionDuringThePauseIsKept()

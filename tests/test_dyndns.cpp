@@ -148,14 +148,14 @@ private:
 class FakeHost final : public DynDNSHost {
 public:
     QStringList logs;
-    std::function<void()> onEvents;
-    void ProcessPendingEvents() override
-    {
-        if (onEvents)
-            onEvents();
-    }
     void AddLog(const QString &text) override { logs << text; }
 };
+
+// The attempt's answer, handled: at once when none was sent.
+bool settled(const TDynDNSClient &client)
+{
+    return QTest::qWaitFor([&client] { return !client.Busy(); }, 20000);
+}
 
 class TestDynDNS : public QObject {
     Q_OBJECT
@@ -296,6 +296,7 @@ private slots:
         Config.Password = password;
         Config.Wildcard = wildcard;
         m_client->RegisterDynDNS();
+        QVERIFY(settled(*m_client));
 
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(server.requestLine(), "GET " + target + " HTTP/1.1");
@@ -355,6 +356,7 @@ private slots:
         HttpResponder server(body);
         useServer(server.port());
         m_client->RegisterDynDNS();
+        QVERIFY(settled(*m_client));
 
         QCOMPARE(m_client->DynDNSStatusText(), status);
         QCOMPARE(m_client->DynDNSErrors(), success ? 0 : 1);
@@ -411,6 +413,7 @@ private slots:
         QElapsedTimer elapsed;
         elapsed.start();
         m_client->RegisterDynDNS();
+        QVERIFY(settled(*m_client));
         QVERIFY2(elapsed.elapsed() < 10000, "the time-out must end the exchange");
 
         QCOMPARE(m_client->DynDNSStatusText(), QStringLiteral("Ошибка см. лог"));
@@ -431,15 +434,18 @@ private slots:
         useServer(server.port());
         Config.StopDynDNSError = true;
         m_client->RegisterDynDNS();
+        QVERIFY(settled(*m_client));
         advanceMinutes(1);
         m_session.CurrentIP = QStringLiteral("93.180.12.78");
         m_client->RegisterDynDNS();
+        QVERIFY(settled(*m_client));
         QCOMPARE(m_client->DynDNSErrors(), 2);
         QVERIFY(Config.UseDynDNS);
 
         advanceMinutes(2);
         m_session.CurrentIP = QStringLiteral("93.180.12.79");
         m_client->RegisterDynDNS();
+        QVERIFY(settled(*m_client));
         QCOMPARE(server.requests().size(), 2);
         QCOMPARE(m_client->DynDNSStatusText(), QStringLiteral("Остановка после 2х ошибок"));
         QVERIFY(!Config.UseDynDNS);
@@ -448,6 +454,7 @@ private slots:
         m_client->SettingsConfirmed();
         Config.UseDynDNS = true;
         m_client->RegisterDynDNS();
+        QVERIFY(settled(*m_client));
         QCOMPARE(server.requests().size(), 3);
     }
 
@@ -467,26 +474,35 @@ private slots:
         HttpResponder failing("<html>busy</html>");
         useServer(failing.port());
         m_client->RegisterDynDNS();
+        QVERIFY(settled(*m_client));
         advanceMinutes(1); // past the retry wait
         m_session = DynDNSSessionFor(telnetOn, currentIP);
         m_client->RegisterDynDNS();
+        QVERIFY(settled(*m_client));
         QCOMPARE(failing.requests().size(), 1);
         QCOMPARE(m_client->DynDNSErrors(), 1);
         QCOMPARE(m_client->DynDNSStatusText(), QStringLiteral("Запрос регистрации"));
     }
 
-    // A refresh tick during the pending events must not send a second request.
+    // While the answer is awaited the event loop runs on and one request is under way: a second
+    // attempt sends nothing, and the answer is handled when it comes.
     void oneRegistrationAtATime()
     {
-        HttpResponder server("good");
-        useServer(server.port());
-        int nested = 0;
-        m_host.onEvents = [&] {
-            if (nested++ == 0)
-                m_client->RegisterDynDNS();
-        };
+        HttpResponder silent(QByteArray(), true);
+        useServer(silent.port());
+        Config.Timeout = 1;
         m_client->RegisterDynDNS();
-        QCOMPARE(server.requests().size(), 1);
+        QVERIFY(m_client->Busy());
+        QCOMPARE(m_client->DynDNSStatusText(), QStringLiteral("Запрос регистрации"));
+        bool timerRan = false;
+        QTimer::singleShot(10, [&timerRan] { timerRan = true; });
+        QTRY_VERIFY(timerRan);
+        m_client->RegisterDynDNS();
+        m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
+        QCOMPARE(silent.requests().size(), 1);
+        QCOMPARE(m_client->DynDNSErrors(), 1);
+        QCOMPARE(m_client->DynDNSStatusText(), QStringLiteral("Ошибка см. лог"));
     }
 
     // A log that cannot be opened is told once; the registrations go on without it.
@@ -499,7 +515,9 @@ private slots:
         const auto restore = qScopeGuard([] { SetLogWriteReceiver({}); });
         SetLogFolder(m_dir.filePath(QStringLiteral("missing/")));
         m_client->RegisterDynDNS();
+        QVERIFY(settled(*m_client));
         m_client->RegisterDynDNS();
+        QVERIFY(settled(*m_client));
         QCOMPARE(server.requests().size(), 2);
         QCOMPARE(m_client->DynDNSErrors(), 0);
         QCOMPARE(reports.size(), 1);
@@ -570,6 +588,7 @@ private slots:
         QSignalSpy answered(m_client.get(), &TDynDNSClient::HostAnswered);
         QSignalSpy stopped(m_client.get(), &TDynDNSClient::UpdatesStopped);
         m_client->RegisterDynDNS();
+        QVERIFY(settled(*m_client));
 
         QTEST(marks(m_client->HostResults()), "marks");
         QCOMPARE(Config.LastIP, stored ? QStringLiteral("93.180.12.77") : QString());
@@ -643,12 +662,14 @@ private slots:
         Config.StopDynDNSError = false;
         QSignalSpy resumed(m_client.get(), &TDynDNSClient::UpdatesResumed);
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         QCOMPARE(server.requests().size(), 1);
         const QString status = m_client->DynDNSStatusText();
         for (int i = 0; i < 10; ++i) {
             advanceMinutes(60);
             m_session.CurrentIP = QStringLiteral("93.180.12.%1").arg(80 + i);
             m_client->AddressPolled();
+            QVERIFY(settled(*m_client));
         }
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(m_client->DynDNSStatusText(), status); // still the refusal, not a request text
@@ -668,6 +689,7 @@ private slots:
         Config.Server = server0;
         TDynDNSClient restarted(m_host, [this] { return m_session; });
         restarted.AddressPolled();
+        QVERIFY(settled(restarted));
         QCOMPARE(server.requests().size(), 1);
         QVERIFY(!restarted.DynDNSHoldText().isEmpty());
 
@@ -678,6 +700,7 @@ private slots:
         QCOMPARE(iniValue(QStringLiteral("StoppedBy")), QString());
         QVERIFY(restarted.DynDNSHoldText().isEmpty());
         restarted.AddressPolled();
+        QVERIFY(settled(restarted));
         QCOMPARE(server.requests().size(), 2);
         QCOMPARE(resumed.size(), 0);
     }
@@ -696,12 +719,15 @@ private slots:
         HttpResponder server(body);
         useServer(server.port());
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         QCOMPARE(server.requests().size(), 1);
         QVERIFY(!m_client->DynDNSHoldText().isEmpty());
         m_client->StartManualRegistration();
         QVERIFY(m_client->DynDNSHoldText().isEmpty());
         m_client->RegisterDynDNS();
+        QVERIFY(settled(*m_client));
         QCOMPARE(server.requests().size(), 2);
     }
 
@@ -719,6 +745,7 @@ private slots:
         useServer(server.port());
         Config.StopDynDNSError = false;
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         QCOMPARE(server.requests().size(), 1);
         const QDateTime until = m_clock.now().addSecs(30 * 60);
         QVERIFY(m_client->NextAutomaticAttempt());
@@ -730,13 +757,16 @@ private slots:
         for (int minute = 1; minute <= 29; ++minute) {
             advanceMinutes(1);
             m_client->AddressPolled();
+            QVERIFY(settled(*m_client));
         }
         QCOMPARE(server.requests().size(), 1);
         m_client->SettingsConfirmed(); // the provider's wait is not the settings' business
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         QCOMPARE(server.requests().size(), 1);
         advanceMinutes(2); // 31 minutes
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         QCOMPARE(server.requests().size(), 2);
     }
 
@@ -750,6 +780,7 @@ private slots:
         for (int minute = 0; minute <= 95; ++minute) {
             const qsizetype before = server->requests().size();
             m_client->AddressPolled();
+            QVERIFY(settled(*m_client));
             if (server->requests().size() > before)
                 attemptMinutes << minute;
             advanceMinutes(1);
@@ -762,11 +793,13 @@ private slots:
         server = std::make_unique<HttpResponder>("good 93.180.12.77");
         useServer(server->port());
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         QCOMPARE(Config.LastIP, QStringLiteral("93.180.12.77"));
         QVERIFY(m_client->DynDNSHoldText().isEmpty());
         useServer(closedPort());
         m_session.CurrentIP = QStringLiteral("93.180.12.78");
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         QCOMPARE(m_client->DynDNSStatusText(), QStringLiteral("Ошибка см. лог"));
         QCOMPARE(waitMinutes(*m_client), qint64(1));
 
@@ -804,6 +837,7 @@ private slots:
             Config.Domain.clear();
         Config.LastIP = lastIP;
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         QTEST(int(server.requests().size()), "requests");
     }
 
@@ -829,17 +863,21 @@ private slots:
         Config.LastIP = m_session.CurrentIP;
         Config.LastTime = m_clock.now().addDays(-25).addSecs(60);
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         QCOMPARE(server.requests().size(), 0);
         advanceSeconds(59);
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         QCOMPARE(server.requests().size(), 0);
         advanceSeconds(1); // 25 days to the second
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         QFETCH(int, requests);
         QCOMPARE(server.requests().size(), requests);
         for (int hour = 0; hour < 24 * 24; ++hour) { // polls through 24 more days: nothing more
             advanceMinutes(60);
             m_client->AddressPolled();
+            QVERIFY(settled(*m_client));
         }
         QCOMPARE(server.requests().size(), requests);
         if (requests) {
@@ -847,6 +885,7 @@ private slots:
             QCOMPARE(iniValue(QStringLiteral("LastIP")), QStringLiteral("93.180.12.77"));
             advanceMinutes(24 * 60); // 25 days after the refresh
             m_client->AddressPolled();
+            QVERIFY(settled(*m_client));
             QCOMPARE(server.requests().size(), 2);
         }
     }
@@ -860,12 +899,15 @@ private slots:
         Config.LastTime = m_clock.now().addDays(-30);
         m_session.TelnetOn = false;
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         m_session.TelnetOn = true;
         Config.StoppedBy = QStringLiteral("badauth");
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         QCOMPARE(server.requests().size(), 0);
         Config.StoppedBy.clear();
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         QCOMPARE(server.requests().size(), 1);
     }
 
@@ -958,6 +1000,7 @@ private slots:
         QVERIFY(page->LabelDynDNSHosts()->isHidden());
         QVERIFY(page->LabelDynDNSHold()->isHidden());
         m_client->RegisterDynDNS();
+        QVERIFY(settled(*m_client));
         QCOMPARE(page->LabelDynDNSHosts()->text(), QStringLiteral("a.org: <b>good</b> 93.180.12.77\nb.org: nohost"));
         QCOMPARE(page->LabelDynDNSHosts()->textFormat(), Qt::PlainText);
         QVERIFY(!page->LabelDynDNSHosts()->isHidden());
@@ -983,12 +1026,14 @@ private slots:
         SetConfigPath(m_dir.filePath(QStringLiteral("missing/tarmon.INI")));
         const auto restore = qScopeGuard([this] { SetConfigPath(ini()); });
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         QCOMPARE(m_client->StoppedBy(), QStringLiteral("badauth"));
         QVERIFY(std::any_of(m_host.logs.begin(), m_host.logs.end(), [](const QString &line) {
             return line.startsWith(QStringLiteral("DynDNS: StoppedBy не записан в файл настроек: "));
         }));
         m_session.CurrentIP = QStringLiteral("93.180.12.78");
         m_client->AddressPolled();
+        QVERIFY(settled(*m_client));
         QCOMPARE(server.requests().size(), 1);
     }
 
@@ -1047,8 +1092,10 @@ private slots:
         TDynDNSClient client(host, [&] { return DynDNSSessionFor(true, currentIP); });
         auto *page = new TDynDNSPage(sheet, &tabs, client, [&] { return currentIP; });
         client.RegisterDynDNS(); // one failure that the button resets
+        QVERIFY(settled(client));
         const int before = client.DynDNSErrors();
         page->DynDNSButtonClick();
+        QVERIFY(settled(client));
 
         QCOMPARE(server.requests().size(), requests + before);
         QFETCH(QString, box);
@@ -1096,6 +1143,7 @@ private slots:
                                      "LabelDynDNSHold"}));
         QCOMPARE(page->LabelDynDNSCurrent()->text(), QStringLiteral("НЕТ"));
         client.RegisterDynDNS();
+        QVERIFY(settled(client));
         QFETCH(QString, currentCaption);
         QFETCH(QString, lastCaption);
         window.findChild<QLabel *>(QStringLiteral("LabelDynDNSCurrentCaption"))->setText(currentCaption);
@@ -1132,6 +1180,7 @@ private slots:
         Config.Domain = QStringLiteral("first-home.dyndns.org,second-home.dyndns.org,third-home.dyndns.org");
         auto *page = new TDynDNSPage(sheet, &window, *m_client, [this] { return m_session.CurrentIP; });
         m_client->RegisterDynDNS();
+        QVERIFY(settled(*m_client));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *scroll = sheet->findChild<QScrollArea *>();

@@ -195,10 +195,33 @@ private slots:
             << "event=resync ds_rate_kbps=7616 us_rate_kbps=1024 ds_margin_db=9.0 old_ds_rate_kbps=8000 "
                "old_us_rate_kbps=1024 old_ds_margin_db=6.5 old_us_margin_db=12.0 ds_crc= line_uptime_s=";
 
+        // The superframes counting on: the same training, the counter restarted.
         LineSample reset = steady;
         reset.counters[LineSample::DsCrcInterleaved] = 3;
-        QTest::newRow("one counter fell") << a << reset << false << true << false
-            << "ds_crc=3 ds_fec=30" << "event=resync ds_rate_kbps=8000";
+        QTest::newRow("one counter fell") << a << reset << false << false << false
+            << "ds_crc=3 ds_fec=30" << "";
+
+        LineSample nearWrap = a;
+        nearWrap.counters[LineSample::DsCrcInterleaved] = (qint64(1) << 32) - 296;
+        LineSample wrapped = grown(nearWrap);
+        wrapped.counters[LineSample::DsCrcInterleaved] = 104;
+        QTest::newRow("a counter wrapped") << nearWrap << wrapped << false << false << false
+            << "ds_crc=400 ds_fec=30" << "";
+
+        LineSample down = grown(a);
+        down.showtime = false;
+        down.dsRateKbps.reset();
+        down.usRateKbps.reset();
+        down.dsMarginTenths.reset();
+        down.usMarginTenths.reset();
+        QTest::newRow("the line went down") << a << down << false << true << false
+            << "ds_rate_kbps= ds_margin_db= ds_crc=5" << "event=resync ds_rate_kbps= old_ds_rate_kbps=8000";
+        LineSample up = a;
+        up.time = down.time + 60;
+        up.showtime = true;
+        up.dsSuperframes = 1000;
+        QTest::newRow("trained again after going down") << down << up << false << false << false
+            << "ds_rate_kbps=8000 ds_crc=10" << "";
 
         QTest::newRow("a gap") << a << grown(a, 151) << false << false << true
             << "ds_crc= us_crc= ds_fec= ds_hec= line_uptime_s=1850 los=" << "";
@@ -287,6 +310,8 @@ private slots:
         QCOMPARE(deltas[LineSample::DsFecInterleaved], std::optional<qint64>(0));
         QCOMPARE(deltas[LineSample::DsCrcInterleaved], std::optional<qint64>(5));
         QCOMPARE(deltas[LineSample::Los], std::optional<qint64>(1));
+        QVERIFY(!FindResync(before, after)); // the superframes counted on
+        after.dsSuperframes = 10;
         QVERIFY(FindResync(before, after));
         QVERIFY(!FindResync(before, grown(before)));
         QVERIFY(MakeSampleRow(&before, after, true).deltas == decltype(deltas){});
@@ -315,7 +340,7 @@ private slots:
         for (qsizetype size = 0; size < bytes.size(); ++size) {
             LineSample cut;
             DecodeSampleFigures(bytes.constData(), size, cut);
-            QVERIFY(!cut.counters[LineSample::Sef]);
+            QVERIFY(!cut.counters.back());
         }
         const QByteArray garbage(40, '\xff');
         LineSample damaged;
@@ -386,13 +411,14 @@ private slots:
         const QStringList expected{
             "time,event,ds_rate_kbps,us_rate_kbps,ds_margin_db,us_margin_db,ds_attenuation_db,us_attenuation_db,"
             "ds_crc,us_crc,ds_fec,us_fec,ds_hec,us_hec,line_uptime_s,"
-            "ds_ncd,us_ncd,ds_lcd,us_lcd,los,sef,old_ds_rate_kbps,old_us_rate_kbps,old_ds_margin_db,old_us_margin_db",
-            "2026-12-15T16:20:00Z,,8000,1024,6.5,12.0,20.5,11.0,,,,,,,1700,,,,,,,,,,",
-            "2026-12-15T16:21:00Z,,8000,1024,6.5,12.0,20.5,11.0,5,0,30,1,0,0,1759,0,0,0,0,0,0,,,,",
-            "2026-12-15T16:22:00Z,,8000,1024,6.5,12.0,20.5,11.0,5,0,30,1,0,0,1819,0,0,0,0,0,0,,,,",
-            "2026-12-15T16:23:00Z,resync,7616,1024,9.0,12.0,,,,,,,,,,,,,,,,8000,1024,6.5,12.0",
-            "2026-12-15T16:23:00Z,,7616,1024,9.0,12.0,20.5,11.0,1,0,30,1,0,0,59,0,0,0,0,0,0,,,,",
-            "2026-12-15T16:24:00Z,,7616,1024,8.8,12.0,20.5,11.0,3,0,30,1,0,0,119,0,0,0,0,0,0,,,,"};
+            "ds_ncd,us_ncd,ds_lcd,us_lcd,los,sef,old_ds_rate_kbps,old_us_rate_kbps,old_ds_margin_db,old_us_margin_db,"
+            "errored_s,severely_errored_s,ds_attainable_kbps,us_attainable_kbps,showtime",
+            "2026-12-15T16:20:00Z,,8000,1024,6.5,12.0,20.5,11.0,,,,,,,1700,,,,,,,,,,,,,,,",
+            "2026-12-15T16:21:00Z,,8000,1024,6.5,12.0,20.5,11.0,5,0,30,1,0,0,1759,0,0,0,0,0,0,,,,,0,0,,,",
+            "2026-12-15T16:22:00Z,,8000,1024,6.5,12.0,20.5,11.0,5,0,30,1,0,0,1819,0,0,0,0,0,0,,,,,0,0,,,",
+            "2026-12-15T16:23:00Z,resync,7616,1024,9.0,12.0,,,,,,,,,,,,,,,,8000,1024,6.5,12.0,,,,,",
+            "2026-12-15T16:23:00Z,,7616,1024,9.0,12.0,20.5,11.0,1,0,30,1,0,0,59,0,0,0,0,0,0,,,,,0,0,,,",
+            "2026-12-15T16:24:00Z,,7616,1024,8.8,12.0,20.5,11.0,3,0,30,1,0,0,119,0,0,0,0,0,0,,,,,0,0,,,"};
         // clang-format on
         QCOMPARE(csvLines(all), expected);
 

@@ -399,9 +399,51 @@ private slots:
         QCOMPARE(texts[0], QStringLiteral("Ресинхронизаций: 2"));
         QCOMPARE(texts[1], QStringLiteral("Самая долгая синхронизация: 2 ч 59 мин"));
         QCOMPARE(texts[2], QStringLiteral("Мин. запас DS: 3.5 дБ (%1)").arg(MomentText(T0 + 197 * Minute)));
-        QCOMPARE(texts[3],
-                 QStringLiteral("CRC в час: в среднем 66.2, худший час 89 (%1)").arg(MomentText(T0 + 3 * Hour)));
+        QCOMPARE(texts[3], QStringLiteral("CRC в час: в среднем 66.2 за 5 ч 29 мин данных, худший полный час 89 (%1)")
+                               .arg(MomentText(T0 + 3 * Hour)));
         QCOMPARE(texts[4], QStringLiteral("Данные: 5 ч 29 мин из 6 ч (91%)"));
+    }
+
+    // The CRC mean says how much data it is scaled from; the worst hour is one with data all through.
+    void summaryCrcOverFullHours_data()
+    {
+        QTest::addColumn<QVector<SampleRow>>("samples");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("worst");
+        QVector<SampleRow> fewMinutes = minutes(T0, T0 + 4 * Minute, true);
+        for (int k = 1; k <= 4; ++k)
+            fewMinutes[k].deltas[LineSample::DsCrcInterleaved] = k == 2 ? 11 : 1;
+        QTest::newRow("a few minutes: no full hour")
+            << fewMinutes << "в среднем 210.0 за 4 мин данных, полного часа нет" << qint64(-1);
+        // Hour 0 full with 1 CRC a minute; hour 2 from 2:00 with 20 a minute for 5 minutes.
+        QVector<SampleRow> hours =
+            minutes(T0, T0 + Hour, true) + minutes(T0 + 2 * Hour, T0 + 2 * Hour + 5 * Minute, true);
+        for (SampleRow &r : hours)
+            if (!r.afterGap)
+                r.deltas[LineSample::DsCrcInterleaved] = r.sample.time < T0 + 2 * Hour ? 1 : 20;
+        QTest::newRow("a partial hour is no worst hour")
+            << hours
+            << QStringLiteral("в среднем 147.7 за 1 ч 5 мин данных, худший полный час 60 (%1)").arg(MomentText(T0))
+            << T0;
+        QVector<SampleRow> unknown = hours;
+        unknown[30].deltas[LineSample::DsCrcInterleaved].reset();
+        QTest::newRow("an interval without its CRC breaks the hour")
+            << unknown << "в среднем 149.1 за 1 ч 4 мин данных, полного часа нет" << qint64(-1);
+    }
+    void summaryCrcOverFullHours()
+    {
+        QFETCH(QVector<SampleRow>, samples);
+        QFETCH(qint64, worst);
+        HistoryRange range;
+        range.from = T0;
+        range.to = T0 + 3 * Hour;
+        range.samples = samples;
+        const RangeSummary summary = SummarizeRange(range);
+        QCOMPARE(summary.crcWorstHour.has_value(), worst >= 0);
+        if (worst >= 0)
+            QCOMPARE(summary.crcWorstHourStart, worst);
+        QFETCH(QString, text);
+        QCOMPARE(SummaryTexts(summary)[3], QStringLiteral("CRC в час: ") + text);
     }
 
     void summaryOfNothing()

@@ -4,6 +4,7 @@
 #include "line/BitsPerToneDialog.h"
 #include "line/LinePage.h"
 #include "log/LogFiles.h"
+#include "modem/Ar7Shell.h"
 #include "modem/BitTable.h"
 #include "modem/LineStats.h"
 #include "modem/ModemSession.h"
@@ -25,6 +26,7 @@
 
 using modemsim::ModemSim;
 Q_DECLARE_METATYPE(LineBand)
+Q_DECLARE_METATYPE(modemsim::Driver)
 
 namespace {
 
@@ -166,25 +168,25 @@ private slots:
     void bands_data()
     {
         QTest::addColumn<bool>("margin");
-        QTest::addColumn<int>("decibels");
+        QTest::addColumn<int>("tenths");
         QTest::addColumn<LineBand>("band");
         // clang-format off
-        QTest::newRow("margin 14") << true << 14 << LineBand::Red;
-        QTest::newRow("margin -3") << true << -3 << LineBand::Red;
-        QTest::newRow("margin 15") << true << 15 << LineBand::Purple;
-        QTest::newRow("margin 24") << true << 24 << LineBand::Purple;
-        QTest::newRow("margin 25") << true << 25 << LineBand::Green;
-        QTest::newRow("attenuation 25") << false << 25 << LineBand::Green;
-        QTest::newRow("attenuation 26") << false << 26 << LineBand::Purple;
-        QTest::newRow("attenuation 35") << false << 35 << LineBand::Purple;
-        QTest::newRow("attenuation 36") << false << 36 << LineBand::Red;
+        QTest::newRow("margin 14.9") << true << 149 << LineBand::Red;
+        QTest::newRow("margin -3") << true << -30 << LineBand::Red;
+        QTest::newRow("margin 15") << true << 150 << LineBand::Purple;
+        QTest::newRow("margin 24.9") << true << 249 << LineBand::Purple;
+        QTest::newRow("margin 25") << true << 250 << LineBand::Green;
+        QTest::newRow("attenuation 25.9") << false << 259 << LineBand::Green;
+        QTest::newRow("attenuation 26") << false << 260 << LineBand::Purple;
+        QTest::newRow("attenuation 35.9") << false << 359 << LineBand::Purple;
+        QTest::newRow("attenuation 36") << false << 360 << LineBand::Red;
         // clang-format on
     }
     void bands()
     {
         QFETCH(bool, margin);
-        QFETCH(int, decibels);
-        QTEST(margin ? MarginBand(decibels) : AttenuationBand(decibels), "band");
+        QFETCH(int, tenths);
+        QTEST(margin ? MarginBand(tenths) : AttenuationBand(tenths), "band");
     }
 
     // Answers that lack labels or hold them out of order.
@@ -202,7 +204,7 @@ private slots:
         QTest::newRow("margin before attenuation") << "US Margin:\t9\tUS Line Attenuation:\t30\n"
                                                    << "?/?" << "?" << "30 db" << "?" << "?/?/?/?/?/?";
         QTest::newRow("fraction and text") << "DS Margin:\t6.5\tUS Line Attenuation:\t+12\tUS Margin: n/a\n"
-                                           << "?/?" << "6.5" << "+12 db" << "n/a" << "?/?/?/?/?/?";
+                                           << "?/?" << "6.5 db" << "12 db" << "n/a" << "?/?/?/?/?/?";
         // Without its section marker the fast block is read as the interleaved one.
         QTest::newRow("one error block")
             << "[Upstream (TX) Fast path]\n\tCRC: \t4\tFEC: \t5\tNCD: \t0\n\tLCD: \t0\tHEC: \t6\n"
@@ -221,12 +223,13 @@ private slots:
         QTEST(stats.ErrorsUpText(), "errorsUp");
     }
 
-    void fractionKeepsNeutralBandWhileOthersConvert()
+    // Tenths of a dB have their bands as whole numbers do.
+    void fractionsHaveBands()
     {
         const SLineStats stats = ParseLineStats(
             QStringLiteral("DS Line Attenuation:\t30\tDS Margin:\t6.5\nUS Line Attenuation:\t36\tUS Margin:\t25\n"));
-        QCOMPARE(stats.MarginDown.band, LineBand::None);
-        QVERIFY(!stats.MarginDown.decibels);
+        QCOMPARE(stats.MarginDown.band, LineBand::Red);
+        QCOMPARE(stats.MarginDown.tenths, std::optional<int>(65));
         QCOMPARE(stats.AttenuationDown.band, LineBand::Purple);
         QCOMPARE(stats.AttenuationUp.band, LineBand::Red);
         QCOMPARE(stats.MarginUp.band, LineBand::Green);
@@ -400,11 +403,11 @@ private slots:
                                      "LabelCurTxRx", "Lnoiseup",      "LnoiseupV",      "Lnoisedn",      "LnoisednV",
                                      "LabelMode",    "LabelCurMode",  "Lattenuatup",    "LattenuatupV",  "Lattenuatdn",
                                      "LattenuatdnV", "LabelLineErr",  "LabelERfar",     "LabelERupV",    "LabelERnear",
-                                     "LabelERdnV"}));
+                                     "LabelERdnV",   "LabelLineInfo"}));
         m_window->show();
         for (const char *name : {"LQMultiModeBut", "LQGDMTBut", "LQGLITEBut", "LQ413But"})
             QVERIFY(!button(name)->isVisible());
-        QVERIFY(!label("LabelCurMode")->isVisible());
+        QVERIFY(label("LabelCurMode")->isVisible());
         QCOMPARE(button("LQGDMTBut")->text(), QStringLiteral("G.DMT "));
         QCOMPARE(label("LabelERdnV")->toolTip(),
                  QStringLiteral("FEC error fast/FEC error interleaved/CRC error fast/CRC error interleaved/HEC error "
@@ -419,7 +422,8 @@ private slots:
         // clang-format off
         QTest::newRow("whole numbers") << false << QStringList{"15 db", "11 db", "24 db", "40 db"}
                                        << QList<QColor>{Purple, Red, Green, Red};
-        QTest::newRow("tenths") << true << QStringList{"15.5", "11.0", "24.0", "40.5"} << QList<QColor>{};
+        QTest::newRow("tenths") << true << QStringList{"15.5 db", "11.0 db", "24.0 db", "40.5 db"}
+                                << QList<QColor>{Purple, Red, Green, Red};
         // clang-format on
     }
     void getFillsThePage()
@@ -432,7 +436,7 @@ private slots:
         m_window->show();
         m_page->ButtonGetLQClick();
         QVERIFY(m_boxes.isEmpty());
-        QCOMPARE(commandsSent(), QStringList{"cat /proc/avalanche/avsar_modem_stats"});
+        QCOMPARE(commandsSent(), QStringList{Ar7Shell::LineStats});
         QCOMPARE(label("LabelCurSpeed")->text(), QStringLiteral("7616/448"));
         QCOMPARE(label("LabelCurTxRx")->text(), QStringLiteral("48822145/731204557"));
         QCOMPARE(label("LabelERupV")->text(), QStringLiteral("0/0/0/11/0/2"));
@@ -447,6 +451,42 @@ private slots:
             QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
             QVERIFY(m_window->grab().save(QStringLiteral(ARTIFACT_DIR "/line-page.png")));
         }
+    }
+
+    // Every driver release's figures on the page, with their units and bands.
+    void figuresOfEveryRelease_data()
+    {
+        QTest::addColumn<modemsim::Driver>("driver");
+        QTest::addColumn<QString>("marginDown");
+        QTest::addColumn<QColor>("marginColor");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("detail");
+        // clang-format off
+        QTest::newRow("adsl1") << modemsim::Driver::R0701 << "11 db" << Red
+            << "G.dmt, Annex A, с перемежением, DSLAM ALCB"
+            << "макс. 8377/— кбит/с; ES/SES 0/0; мощность -2/12 дБм";
+        QTest::newRow("adsl2plus") << modemsim::Driver::R0705Precise << "8.7 db" << Red
+            << "ADSL2+, Annex A, с перемежением, DSLAM ALCB"
+            << "макс. 12390/1122 кбит/с; ES/SES 0/0; мощность -2/12 дБм";
+        QTest::newRow("04.02") << modemsim::Driver::R0402 << "11 db" << Red
+            << "T1.413, быстрый канал, DSLAM DCBA" << "макс. —/— кбит/с; ES/SES —/—; мощность -2/12 дБм";
+        // clang-format on
+    }
+    void figuresOfEveryRelease()
+    {
+        QFETCH(modemsim::Driver, driver);
+        QFETCH(QColor, marginColor);
+        loginToSim();
+        m_sim->setDriver(driver);
+        m_sim->setMovingLine();
+        m_window->show();
+        m_page->ButtonGetLQClick();
+        QTEST(label("LnoisednV")->text(), "marginDown");
+        QCOMPARE(captionColor("Lnoisedn"), marginColor);
+        QTEST(label("LabelCurMode")->text(), "mode");
+        QTEST(label("LabelLineInfo")->text(), "detail");
+        QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
+        QVERIFY(m_window->grab().save(QStringLiteral(ARTIFACT_DIR "/line-page-%1.png").arg(QTest::currentDataTag())));
     }
 
     void getWithoutLoginKeepsFigures()
@@ -540,7 +580,7 @@ private slots:
     {
         loginToSim();
         button("BitsBinButton")->click();
-        QCOMPARE(commandsSent(), QStringList{"cat /proc/avalanche/avsar_bit_allocation_table"});
+        QCOMPARE(commandsSent(), QStringList{Ar7Shell::BitTable});
         QCOMPARE(m_bitsBinOpened, 1);
         QCOMPARE(m_table.BitTableSize, 256);
         QCOMPARE(int(m_table.BitTable[47]), 12);

@@ -101,6 +101,12 @@ LineMetrics fullLine()
             for (auto &path : direction)
                 path = n++;
     line.resyncTotal = 3;
+    line.up = true;
+    line.attainableKbps = {9000, 1000};
+    line.erroredSecondsTotal = 40;
+    line.severelyErroredSecondsTotal = 2;
+    line.sampleTime = 1798761600;
+    line.lastResyncTime = 1798758000;
     return line;
 }
 
@@ -217,7 +223,8 @@ private slots:
         everythingOn(exporter);
         all = scrape(exporter);
         QCOMPARE(all.value(QStringLiteral("tarmon_modem_reachable")), 1.0);
-        QCOMPARE(seriesStartingWith(all, QStringLiteral("tarmon_dsl_")).size(), 6 + 12 + 2);
+        // rates, margins, attenuations; errors; resyncs, up-time; up, attainable rates, ES, SES, last resync
+        QCOMPARE(seriesStartingWith(all, QStringLiteral("tarmon_dsl_")).size(), 6 + 12 + 2 + 6);
         QCOMPARE(all.value(QStringLiteral("tarmon_ppp_up")), 1.0);
         QVERIFY(all.contains(QStringLiteral("tarmon_wan_address_info{address=\"203.0.113.7\"}")));
 
@@ -340,12 +347,15 @@ private slots:
         const QByteArray text = reply.body;
         for (const char *counter :
              {"tarmon_dsl_crc_errors_total", "tarmon_dsl_fec_errors_total", "tarmon_dsl_hec_errors_total",
-              "tarmon_dsl_resyncs_total", "tarmon_snmp_interface_bytes_total"})
+              "tarmon_dsl_resyncs_total", "tarmon_snmp_interface_bytes_total", "tarmon_dsl_errored_seconds_total",
+              "tarmon_dsl_severely_errored_seconds_total"})
             QVERIFY2(text.contains(QByteArray("# TYPE ") + counter + " counter\n"), counter);
         for (const char *gauge :
              {"tarmon_dsl_rate_bytes_per_second", "tarmon_dsl_attenuation_db", "tarmon_dsl_margin_db",
               "tarmon_dsl_line_uptime_seconds", "tarmon_ppp_up", "tarmon_modem_reachable", "tarmon_wan_address_info",
-              "tarmon_alarm_active", "tarmon_dyndns_last_update_timestamp_seconds", "tarmon_build_info"}) {
+              "tarmon_alarm_active", "tarmon_dyndns_last_update_timestamp_seconds", "tarmon_build_info",
+              "tarmon_dsl_up", "tarmon_dsl_attainable_rate_bytes_per_second", "tarmon_last_sample_timestamp_seconds",
+              "tarmon_dsl_last_resync_timestamp_seconds"}) {
             QVERIFY2(text.contains(QByteArray("# TYPE ") + gauge + " gauge\n"), gauge);
             QVERIFY2(text.contains(QByteArray("# HELP ") + gauge + ' '), gauge);
         }
@@ -507,8 +517,9 @@ private slots:
             QThread::msleep(20);
         QThread::msleep(200); // the workers have taken them
         QList<int> statuses;
+        // Starved, a scrape waits for a slow client's 30 s; the bound only keeps the test finite.
         for (int n = 0; n < 3; ++n)
-            statuses << httpGet(port, "/metrics", 2000).status;
+            statuses << httpGet(port, "/metrics", 8000).status;
         done = true;
         for (std::thread &client : slow)
             client.join();

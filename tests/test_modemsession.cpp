@@ -219,6 +219,20 @@ private slots:
         QCOMPARE(mainLog(), QStringList({"Новый IP - 93.180.12.77"}));
     }
 
+    // A line-editing shell ends every prompt with its cursor-position query: no part of it reaches
+    // the event log or the parsers.
+    void cursorQueryAfterThePrompt()
+    {
+        startSim(faultsWith([](Faults &f) { f.afterPrompt = "\x1b[6n"; }));
+        login();
+        m_session->PollStatus();
+        QCOMPARE(m_session->State().CurrentIP, QStringLiteral("93.180.12.77"));
+        const QStringList logs = m_host.logs();
+        QVERIFY(!logs.isEmpty());
+        for (const QString &line : logs)
+            QVERIFY2(!line.contains(QChar(0x1b)) && !line.contains(QLatin1String("[6n")), qPrintable(line));
+    }
+
     void pollAfterGivenUpLoginCountsNoConnection()
     {
         Config.TelnetTimeOut = 1;

@@ -155,6 +155,30 @@ private slots:
         QCOMPARE(ReadCounter(QStringLiteral("x1")), 0u);
     }
 
+    // The interface speed asked beside a counter: only for a counter of the interface table.
+    void speedOid_data()
+    {
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<QString>("speed");
+        QTest::newRow("ifInOctets") << "1.3.6.1.2.1.2.2.1.10.1"
+                                    << "1.3.6.1.2.1.2.2.1.5.1";
+        QTest::newRow("ifOutOctets, leading dot") << ".1.3.6.1.2.1.2.2.1.16.12"
+                                                  << "1.3.6.1.2.1.2.2.1.5.12";
+        QTest::newRow("the column alone") << "1.3.6.1.2.1.2.2.1.10"
+                                          << "";
+        QTest::newRow("an index of two arcs") << "1.3.6.1.2.1.2.2.1.10.1.2"
+                                              << "";
+        QTest::newRow("ifHCInOctets") << "1.3.6.1.2.1.31.1.1.1.6.1"
+                                      << "";
+        QTest::newRow("not numeric") << "ifInOctets.1"
+                                     << "";
+    }
+    void speedOid()
+    {
+        QFETCH(QString, counter);
+        QTEST(SpeedOidOf(counter), "speed");
+    }
+
     void profileWindowAndScale()
     {
         TProfileData history(4, true, true);

@@ -26,8 +26,12 @@ const QColor Green(0, 128, 0), Blue(0, 0, 255);
 FakeAgent::Handler steppingCounters(std::atomic<int> &poll, quint32 step)
 {
     return [&poll, step](const FakeRequest &request) {
-        const int n = poll++;
         FakeResponse response;
+        if (IsSpeedRequest(request)) {
+            response.Vars << counterVar(request.Oids[0], 100000000, ASN_GAUGE);
+            return response;
+        }
+        const int n = poll++;
         for (const QString &oid : request.Oids)
             response.Vars << (oid.startsWith(QStringLiteral("1.3.6.1.2.1.1.3"))
                                   ? counterVar(oid, 12345678, ASN_TIMETICKS)

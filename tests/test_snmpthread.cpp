@@ -86,6 +86,12 @@ private slots:
         QCOMPARE(first.LastIn, ReadCounter(first.InText));
         QCOMPARE(first.InRate, 0.0); // the first poll computes no rate
         QCOMPARE(first.AgentErrorStatus, 0L);
+        // The interface's speed, asked apart after the first poll, comes with the polls after it.
+        const QString speedOid = SpeedOidOf(InLo);
+        const SnmpReply speed = TSnmpClient(m_snmpd.Agent()).Get(speedOid);
+        QVERIFY(speed.Ok() && IsDigits(speed.Value(speedOid)));
+        QCOMPARE(c.Shown.back().InSpeedBps, ReadCounter(speed.Value(speedOid)));
+        QCOMPARE(c.Shown.back().OutSpeedBps, c.Shown.back().InSpeedBps);
         for (size_t i = 1; i < c.Shown.size(); ++i) {
             QVERIFY(ReadCounter(c.Shown[i].UptimeText) > ReadCounter(c.Shown[i - 1].UptimeText));
             QVERIFY(c.Shown[i].InRate >= 0);
@@ -102,6 +108,7 @@ private slots:
         thread.reset();
         QCOMPARE(c.Shown[0].InText, QString());
         QCOMPARE(c.Shown[0].LastIn, 0u);
+        QCOMPARE(c.Shown[0].InSpeedBps, 0u);
         QVERIFY(IsDigits(c.Shown[0].OutText));
     }
 
@@ -201,8 +208,12 @@ private slots:
         QFETCH(QList<double>, rates);
         std::atomic<int> poll{0};
         FakeAgent agent([&](const FakeRequest &request) {
-            const quint32 value = readings.value(std::min(int(poll++), int(readings.size()) - 1));
             FakeResponse response;
+            if (IsSpeedRequest(request)) {
+                response.Vars << counterVar(request.Oids[0], 8000000, ASN_GAUGE);
+                return response;
+            }
+            const quint32 value = readings.value(std::min(int(poll++), int(readings.size()) - 1));
             if (value != 0)
                 response.Vars << counterVar(request.Oids.value(0), value);
             response.Vars << counterVar(request.Oids.value(1), 77, ASN_TIMETICKS);
@@ -217,6 +228,7 @@ private slots:
             QCOMPARE(c.Shown[size_t(i)].LastIn, readings[i]);
         }
         QCOMPARE(c.Shown[0].UptimeText, QStringLiteral("77"));
+        QCOMPARE(c.Shown.back().InSpeedBps, 8000000u);
     }
 };
 

@@ -68,8 +68,19 @@ private slots:
         QTest::addColumn<QString>("stripped");
         QTest::newRow("no ESC") << "plain # text" << "plain # text";
         QTest::newRow("ESC 7 pairs") << "a\x1b" "7b\x1b" "7" << "ab";
-        QTest::newRow("sequence keeps its tail") << "\x1b[0mok" << "[0mok";
+        QTest::newRow("CSI whole") << "\x1b[0mok\x1b[1;31mred\x1b[K" << "okred";
         QTest::newRow("ESC ESC 7") << "\x1b\x1b" "7x" << "x";
+        QTest::newRow("shell's cursor query after the prompt") << "ifconfig ppp0\r\n# \x1b[6n" << "ifconfig ppp0\r\n# ";
+        QTest::newRow("private CSI with intermediates") << "a\x1b[?25lb\x1b[!pc" << "abc";
+        QTest::newRow("OSC ended by BEL") << "\x1b]0;root@modem: ~\x07# " << "# ";
+        QTest::newRow("OSC ended by ESC backslash") << "\x1b]2;title\x1b\\# " << "# ";
+        QTest::newRow("DCS string") << "a\x1bPq#0;2;0;0;0\x1b\\b" << "ab";
+        QTest::newRow("charset designation") << "\x1b(Bplain\x1b)0" << "plain";
+        QTest::newRow("two-character sequences") << "\x1b" "7\x1b" "8\x1b=\x1b" "cx" << "x";
+        QTest::newRow("CSI cut by a line break keeps the break") << "a\x1b[12\r\nb" << "a\r\nb";
+        QTest::newRow("cut off at the end") << "ok\x1b[6" << "ok";
+        QTest::newRow("unended OSC ends at the next ESC") << "\x1b]0;t\x1b[6nx" << "x";
+        QTest::newRow("lone ESC before a control") << "a\x1b\rb\x1b" << "a\rb";
     }
     // clang-format on
     void stripEscapes()

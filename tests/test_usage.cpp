@@ -13,8 +13,9 @@ QDateTime utc(const QString &text)
     return QDateTime::fromString(text, Qt::ISODate).toUTC();
 }
 
-// Polls as "<seconds after start>:<in>/<out>[/<up-time ticks>]" through a meter into a recorder;
-// returns the counted steps' kinds as letters: c counted, f first, r restarted, g gap.
+// Polls as "<seconds after start>:<in>/<out>[/<up-time ticks>[/<ifSpeed of both>]]" ("-" for no
+// up-time) through a meter into a recorder; returns the counted steps' kinds as letters: c counted,
+// f first, r restarted, g gap, j jumped.
 QString feedPolls(UsageMeter &meter, HistoryRecorder &recorder, const QDateTime &start, const QString &polls)
 {
     QString kinds;
@@ -24,11 +25,15 @@ QString feedPolls(UsageMeter &meter, HistoryRecorder &recorder, const QDateTime 
         CounterReading reading{.timeMs = time * 1000,
                                .in = quint32(figures.value(0).toULongLong()),
                                .out = quint32(figures.value(1).toULongLong()),
-                               .uptimeTicks = {}};
-        if (figures.size() > 2)
+                               .uptimeTicks = {},
+                               .inSpeedBps = {},
+                               .outSpeedBps = {}};
+        if (figures.size() > 2 && figures[2] != QLatin1String("-"))
             reading.uptimeTicks = quint32(figures[2].toULongLong());
+        if (figures.size() > 3)
+            reading.inSpeedBps = reading.outSpeedBps = quint32(figures[3].toULongLong());
         const UsageStep step = meter.Take(reading);
-        kinds += QLatin1Char("cfrg"[int(step.kind)]);
+        kinds += QLatin1Char("cfrgj"[int(step.kind)]);
         if (step.kind == UsageStep::Kind::Counted)
             recorder.RecordTraffic(time, step.in, step.out);
     }
@@ -72,15 +77,29 @@ private slots:
         QTest::newRow("a 32-bit wrap while the agent ran")
             << "2026-12-10T10:00:00Z" << "0:4294967000/0/100 10:704/10/1100"
             << "fc" << "12-10T10=1000/10";
-        QTest::newRow("a counter back without the up-time is a restart")
+        QTest::newRow("a counter back without the up-time is not counted")
             << "2026-12-10T10:00:00Z" << "0:4294967000/0 10:704/10 20:1704/20"
-            << "frc" << "12-10T10=1000/10";
+            << "fjc" << "12-10T10=1000/10";
         QTest::newRow("up-time fell: the agent restarted, nothing invented")
             << "2026-12-10T10:00:00Z" << "0:5000000/500/90000 10:6000000/600/91000 20:100/10/200 30:1100/20/1200"
             << "fcrc" << "12-10T10=1001000/110";
         QTest::newRow("a counter reset while the up-time rose is no wrap")
             << "2026-12-10T10:00:00Z" << "0:500000000/0/100 10:500001000/0/1100 20:50/0/2100 30:1050/0/3100"
-            << "fcrc" << "12-10T10=2000/0";
+            << "fcjc" << "12-10T10=2000/0";
+        // net-snmp's snmpd refreshes its counters every ~3 s: 1-s polls see 12.5 MB/s in 37.5 MB steps.
+        QTest::newRow("a refresh of three seconds in one poll")
+            << "2026-12-10T10:00:00Z"
+            << "0:0/0/0 1:0/0/100 2:0/0/200 3:37500000/0/300 4:37500000/0/400 5:37500000/0/500 6:75000000/0/600"
+            << "fcccccc" << "12-10T10=75000000/0";
+        QTest::newRow("a step bounded by the interface's speed")
+            << "2026-12-10T10:00:00Z" << "0:0/0/0/8000000 1:6000000/0/100/8000000 2:13000000/0/200/8000000"
+            << "fcj" << "12-10T10=6000000/0";
+        QTest::newRow("a gigabit interface carries more than the modem's port")
+            << "2026-12-10T10:00:00Z" << "0:0/0/0/1000000000 1:500000000/9/100/1000000000 2:500000000/9/200"
+            << "fcc" << "12-10T10=500000000/9";
+        QTest::newRow("a speed of 0 is none")
+            << "2026-12-10T10:00:00Z" << "0:0/0/0/0 1:60000000/0/100/0 3:60000001/0/300/0"
+            << "fcc" << "12-10T10=60000001/0";
         QTest::newRow("a gap adds nothing for its interval")
             << "2026-12-10T10:00:00Z" << "0:1000/0/0 60:2000/0/6000 1000:900000/0/100000 1010:901000/0/101000"
             << "fcgc" << "12-10T10=2000/0";

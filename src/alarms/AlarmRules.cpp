@@ -9,6 +9,9 @@
 namespace {
 
 constexpr qint64 ResyncWindowSeconds = 60 * 60;
+// The hour's resyncs are all kept, so that the texts count them whatever the threshold was; one
+// a second is more than the sampler finds (a resync a sample, ten seconds apart at the least).
+constexpr std::size_t MaxResyncsKept = ResyncWindowSeconds;
 
 int index(AlarmRule rule)
 {
@@ -75,7 +78,7 @@ QVector<AlarmChange> AlarmRules::Sample(const SampleRow &row)
     QVector<AlarmChange> changes;
     const qint64 time = row.sample.time;
     checkResyncs(time, changes);
-    if (row.afterGap) {
+    if (row.afterGap || row.sample.showtime == false) { // a line out of showtime has nothing to judge
         m_margin = {};
         m_errors = {};
     } else {
@@ -129,7 +132,7 @@ QVector<AlarmChange> AlarmRules::Resync(qint64 time)
     QVector<AlarmChange> changes;
     const int limit = std::max(m_settings.resyncsPerHour, 1);
     m_resyncTimes.insert(std::upper_bound(m_resyncTimes.begin(), m_resyncTimes.end(), time), time);
-    while (int(m_resyncTimes.size()) > limit)
+    if (m_resyncTimes.size() > MaxResyncsKept)
         m_resyncTimes.pop_front();
     checkResyncs(time, changes);
     if (enabled(AlarmRule::Resyncs) && !m_held[index(AlarmRule::Resyncs)].raised && int(m_resyncTimes.size()) >= limit)

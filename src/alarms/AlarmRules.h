@@ -101,7 +101,7 @@ private:
     std::array<Held, AlarmRuleCount> m_held;
     Run m_margin, m_errors;
     std::optional<qint64> m_lastSampleTime;
-    std::deque<qint64> m_resyncTimes; // the newest ResyncsPerHour at most, oldest first
+    std::deque<qint64> m_resyncTimes; // of the last hour, oldest first
     std::optional<qint64> m_pppDownSince, m_unreachableSince;
     QSet<QString> m_refusingHosts;                        // the hosts of Domain whose last answer refused
     std::array<QString, AlarmRuleCount> m_raisedInPeriod; // of the quota rules

@@ -27,7 +27,7 @@ LinkWatch::Outcome LinkWatch::Report(const SessionReport &report, const SessionS
         m_rules.StopWatching();
         break;
     case SessionReport::Kind::PppStopByUser:
-        m_pppStoppedByUser = true;
+        m_userStop = UserStop::Asked;
         m_rules.StopWatching();
         break;
     }
@@ -61,17 +61,21 @@ void LinkWatch::polled(const SessionState &state, qint64 time, Outcome &out)
         if (up)
             add(out, EventKind::PppUp, Msg(Msgs::EventPppUp).arg(state.CurrentIP), time);
         else
-            add(out, EventKind::PppDown, Msg(m_pppStoppedByUser ? Msgs::EventPppStopped : Msgs::EventPppDown), time);
+            add(out, EventKind::PppDown, Msg(m_userStop != UserStop::None ? Msgs::EventPppStopped : Msgs::EventPppDown),
+                time);
     }
     m_pppUp = up;
     if (!up) {
-        if (!m_pppStoppedByUser) {
+        if (m_userStop == UserStop::None) {
             const PppLinkState link = state.CurrentIP.isEmpty() ? PppLinkState::NoInterface : PppLinkState::Down;
             out.changes += m_rules.PppObserved(link, time);
+        } else {
+            m_userStop = UserStop::SeenDown;
         }
         return;
     }
-    m_pppStoppedByUser = false;
+    if (m_userStop == UserStop::SeenDown) // up again; while only asked, the modem may still be dropping it
+        m_userStop = UserStop::None;
     if (IsValidIP(state.CurrentIP)) {
         if (!m_wanAddress.isEmpty() && m_wanAddress != state.CurrentIP) {
             add(out, EventKind::WanAddressChanged, Msg(Msgs::AlarmWanAddressChanged).arg(m_wanAddress, state.CurrentIP),

@@ -33,6 +33,9 @@ private:
     AlarmRules &m_rules;
     std::optional<bool> m_reachable; // unknown before the first attempt
     std::optional<bool> m_pppUp;
-    bool m_pppStoppedByUser = false;
+    // The user's stop holds until PPP is seen down and then up again (the user's start, a dial): a
+    // poll while the modem is still dropping it sees it up.
+    enum class UserStop { None, Asked, SeenDown };
+    UserStop m_userStop = UserStop::None;
     QString m_wanAddress;
 };

@@ -201,6 +201,7 @@ std::vector<TTarmonForm::Page> TTarmonForm::pageList()
                      if (m_dialogs.bitsPerTone)
                          m_dialogs.bitsPerTone()->exec();
                  });
+             connect(&m_controller, &TarmonController::LineRead, m_linePage, &TLinePage::ShowStatistics);
          }},
         {&TTarmonForm::HistoryTab, "HistoryTab", QStringLiteral("История"), "tab_history", historyShown,
          [this, readEvents] {

@@ -44,6 +44,7 @@ const std::pair<const char *, const char *> ControlOfKey[] = {
     {"Port", "EditPort"},
     {"AutoWin", "CheckBoxAutoWin"},
     {"AutoTelnet", "CheckBoxAutoTelnet"},
+    {"AutoReconnect", "CheckBoxAutoReconnect"},
     {"MinimizeOnStart", "CheckBoxMinimize"},
     {"DialOnStart", "CheckBoxPPPoEStart"},
     {"HangUpOnEnd", "CheckBoxPPPoEEnd"},
@@ -257,6 +258,8 @@ void TSettingsForm::buildMainPage()
     CheckBoxAutoWin = checkBox(p, "CheckBoxAutoWin", QStringLiteral("Запускать вместе с рабочим столом"));
     CheckBoxMinimize = checkBox(p, "CheckBoxMinimize", QStringLiteral("Запускать свернутой в трей"));
     CheckBoxAutoTelnet = checkBox(p, "CheckBoxAutoTelnet", QStringLiteral("Начинать Telnet при запуске"));
+    CheckBoxAutoReconnect =
+        checkBox(p, "CheckBoxAutoReconnect", QStringLiteral("Подключаться снова, если связь пропала"));
     QueryState = spinBox(p, "QueryState", 0, 600, 10);
     QueryState->setToolTip(QStringLiteral("Значение 0 - \"Не опрашивать модем\""));
     auto *start = new QGridLayout;
@@ -266,6 +269,7 @@ void TSettingsForm::buildMainPage()
     start->addLayout(row({label(p, "LabelQuery", QStringLiteral("Опрос модема каждые")), QueryState,
                           label(p, "LabelQuerySec", QStringLiteral("сек"))}),
                      1, 1);
+    start->addWidget(CheckBoxAutoReconnect, 2, 0, 1, 2);
     layout->addLayout(start);
 
     addHeading("LabelPPPoE", QStringLiteral("PPPoE"));

@@ -90,7 +90,7 @@ private:
     QLineEdit *EditLogin = nullptr, *EditPass = nullptr;
     QSpinBox *EditPort = nullptr, *QueryState = nullptr, *TimeOutEdit = nullptr, *StartupPause = nullptr;
     QCheckBox *CheckBoxAutoWin = nullptr, *CheckBoxMinimize = nullptr, *CheckBoxAutoTelnet = nullptr,
-              *CheckBoxPPPoEStart = nullptr, *CheckBoxPPPoEEnd = nullptr;
+              *CheckBoxAutoReconnect = nullptr, *CheckBoxPPPoEStart = nullptr, *CheckBoxPPPoEEnd = nullptr;
 
     QCheckBox *CheckBoxKeldaLog = nullptr, *MainOnToCheckBox = nullptr, *CheckBoxBlinkIcon = nullptr,
               *CheckBoxShowLQ = nullptr, *CheckBoxIpAcc = nullptr, *CheckBoxShowHistory = nullptr;

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// ESC "7" pairs removed, then every other ESC byte; the rest of a sequence stays.
+// Every control sequence removed whole (CSI, OSC and the other control strings, ESC 7 and the
+// like); a sequence cut off by the text's end goes too.
 QString StripEscapes(const QString &text);
 // Drops everything up to and including the first '>', then turns line feeds into blanks.
 void StripPriority(QString &text);

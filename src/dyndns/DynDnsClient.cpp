@@ -13,7 +13,6 @@
 #include "settings/Settings.h"
 
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
@@ -42,6 +41,8 @@ QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
+
+} // namespace
 
 // The month's DynDNS log, held open for one attempt and kept from other cooperating writers.
 // One that cannot be written is reported, and the attempt goes on without it.
@@ -87,6 +88,7 @@ private:
     int m_fd = -1;
 };
 
+namespace {
 // The answer's lines; a blank line (a final line end, an empty body) is none.
 QStringList answerLines(const QByteArray &body)
 {
@@ -275,6 +277,8 @@ TDynDNSClient::TDynDNSClient(DynDNSHost &host, SessionSource session)
     RefreshLastText();
 }
 
+TDynDNSClient::~TDynDNSClient() = default;
+
 void TDynDNSClient::RefreshLastText()
 {
     m_lastText = Config.LastIP.isEmpty()
@@ -354,29 +358,29 @@ bool TDynDNSClient::held() const
 
 void TDynDNSClient::RegisterDynDNS()
 {
-    // Pending events may start another registration (a refresh tick); one at a time.
-    if (m_busy)
+    // A refresh tick while the answer is awaited; one at a time.
+    if (m_call)
         return;
     // Stopped or waiting: the status and the page keep saying why.
     if (held())
         return;
-    m_busy = true;
-    const auto done = qScopeGuard([this] { m_busy = false; });
 
     setStatus(Msg(Msgs::DynDNSRequest));
-    m_host.ProcessPendingEvents();
     const DynDNSSession session = m_session();
-    if (!session.TelnetOn || !session.PppoeOn || !DynDNSSettingsComplete()) {
-        m_host.ProcessPendingEvents();
+    if (!session.TelnetOn || !session.PppoeOn || !DynDNSSettingsComplete())
         return;
-    }
     if (Config.StopDynDNSError && m_errors == 2) {
         Config.UseDynDNS = false;
         setStatus(Msg(Msgs::DynDNSStopped));
         return;
     }
     exchange(session.CurrentIP);
-    m_host.ProcessPendingEvents();
+}
+
+void TDynDNSClient::Abandon()
+{
+    m_call.reset();
+    m_log.reset();
 }
 
 void TDynDNSClient::AddressPolled()
@@ -391,7 +395,7 @@ void TDynDNSClient::AddressPolled()
 // An unchanged address, registered again before the service forgets it.
 void TDynDNSClient::refreshIfDue()
 {
-    if (m_busy || !Config.UseDynDNS || !DynDNSSettingsComplete() || held())
+    if (m_call || !Config.UseDynDNS || !DynDNSSettingsComplete() || held())
         return;
     const DynDNSSession session = m_session();
     const QDateTime now = Clock::Now();
@@ -401,43 +405,54 @@ void TDynDNSClient::refreshIfDue()
     RegisterDynDNS();
 }
 
+// The answer is taken as the request asked it: hosts and service as they were when it was sent.
 void TDynDNSClient::exchange(const QString &currentIP)
 {
     const DynDNSRequest request = BuildDynDNSRequest(Config, currentIP);
-    DynDNSLog log;
-    log.write(Msg(Msgs::DynDNSRequestArrow), request.logUrl);
+    m_log = std::make_unique<DynDNSLog>();
+    m_log->write(Msg(Msgs::DynDNSRequestArrow), request.logUrl);
     m_results.clear();
+    m_requestIP = currentIP;
+    m_requestHosts = DynDNSHosts(Config.Domain);
+    m_serviceHost = DynDNSServiceHost(Config.Server);
 
     const long seconds = Config.Timeout > 0 ? Config.Timeout : DefaultTimeoutSeconds;
-    const HttpResult result = HttpGet({request.url, Config.User, Config.Password,
-                                       QStringLiteral("Tarmon") + QLatin1String(BuildConfig::Version), seconds * 1000});
+    m_call = std::make_unique<HttpCall>(HttpRequest{request.url, Config.User, Config.Password,
+                                                    QStringLiteral("Tarmon") + QLatin1String(BuildConfig::Version),
+                                                    seconds * 1000});
+    connect(m_call.get(), &HttpCall::Finished, this, &TDynDNSClient::exchanged);
+}
+
+void TDynDNSClient::exchanged(const HttpResult &result)
+{
+    m_call.release()->deleteLater(); // it is emitting this answer
+    const std::unique_ptr<DynDNSLog> log = std::move(m_log);
     if (result.transportError) {
         m_host.AddLog(Msg(Msgs::DynDNSError) + result.errorText);
         setStatus(Msg(Msgs::DynDNSSeeLog));
-        log.write(Msg(Msgs::DynDNSErrorArrow), result.errorText);
+        log->write(Msg(Msgs::DynDNSErrorArrow), result.errorText);
         ++m_errors;
         retryLater();
         return;
     }
     const QStringList lines = answerLines(result.body);
     if (lines.isEmpty()) {
-        const QString noAnswer = Msg(Msgs::DynDNSNoAnswer) + DynDNSServiceHost(Config.Server);
+        const QString noAnswer = Msg(Msgs::DynDNSNoAnswer) + m_serviceHost;
         setStatus(noAnswer);
-        log.write(noAnswer, QString());
+        log->write(noAnswer, QString());
         ++m_errors;
         retryLater();
         return;
     }
-    const QStringList hosts = DynDNSHosts(Config.Domain);
-    m_results = DynDNSHostResults(hosts, lines);
-    const bool several = hosts.size() > 1;
+    m_results = DynDNSHostResults(m_requestHosts, lines);
+    const bool several = m_requestHosts.size() > 1;
     for (const DynDNSHostResult &host : std::as_const(m_results))
         m_host.AddLog(Msg(Msgs::DynDNSAnswer) + (several ? host.host + QStringLiteral(": ") : QString()) +
                       (host.line.isEmpty() ? Msg(Msgs::DynDNSNoHostAnswer) : host.line));
-    for (const QString &line : lines.first(std::min(lines.size(), hosts.size())))
-        log.write(Msg(Msgs::DynDNSAnswerArrow), line);
-    log.close();
-    answered(currentIP, several);
+    for (const QString &line : lines.first(std::min(lines.size(), m_requestHosts.size())))
+        log->write(Msg(Msgs::DynDNSAnswerArrow), line);
+    log->close();
+    answered(m_requestIP, several);
 }
 
 void TDynDNSClient::answered(const QString &currentIP, bool severalHosts)

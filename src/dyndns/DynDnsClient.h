@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct SConfig;
@@ -78,12 +79,16 @@ DynDNSSession DynDNSSessionFor(bool telnetOn, const QString &currentIP);
 class DynDNSHost {
 public:
     virtual ~DynDNSHost() = default;
-    virtual void ProcessPendingEvents() = 0; // lets the window repaint before and after blocking
     virtual void AddLog(const QString &text) = 0;
 };
 
+class HttpCall;
+struct HttpResult;
+class DynDNSLog;
+
 // Registration of the WAN address with the DynDNS update interface, its status texts and
-// its count of failures in a row. Blocks the calling thread for the HTTP exchange.
+// its count of failures in a row. The HTTP exchange runs on a thread of its own; its answer is
+// handled when it comes, and one attempt runs at a time.
 //
 // Automatic registrations (AddressPolled) follow the provider's rules: a Stop code ends them
 // until SettingsConfirmed or the manual button (kept in [DynDNS] StoppedBy across restarts), 911
@@ -95,6 +100,7 @@ class TDynDNSClient final : public QObject {
 public:
     using SessionSource = std::function<DynDNSSession()>;
     TDynDNSClient(DynDNSHost &host, SessionSource session);
+    ~TDynDNSClient() override;
 
     // One attempt for the session's CurrentIP, unless automatic registration is stopped or held;
     // a DynDNS log that cannot be written is reported (ReportLogWrite) and the attempt goes on.
@@ -113,6 +119,9 @@ public:
     // wait lifted; a provider's 911/dnserr wait stays.
     void SettingsConfirmed();
     void RefreshLastText(); // from Config.LastIP and Config.LastTime
+
+    bool Busy() const { return bool(m_call); } // an attempt waits for its answer
+    void Abandon();                            // the program ends: an attempt still waiting is dropped unanswered
 
     int DynDNSErrors() const { return m_errors; }
     QString DynDNSStatusText() const { return m_statusText; }
@@ -140,6 +149,7 @@ private:
     void refreshIfDue();
     void setStatus(const QString &text);
     void exchange(const QString &currentIP);
+    void exchanged(const HttpResult &result);
     void answered(const QString &currentIP, bool severalHosts); // m_results decide
     void hold(int minutes, const QString &waitCode);            // waitCode empty: a retry wait
     void retryLater();
@@ -152,7 +162,12 @@ private:
     int m_errors = 0;
     QString m_statusText;
     QString m_lastText;
-    bool m_busy = false;
+    // The attempt under way: its call, the log held open for it, and what it asked.
+    std::unique_ptr<HttpCall> m_call;
+    std::unique_ptr<DynDNSLog> m_log;
+    QString m_requestIP;
+    QStringList m_requestHosts;
+    QString m_serviceHost;
     QVector<DynDNSHostResult> m_results;
     int m_retries = 0;         // failures in a row without a usable answer
     qint64 m_holdUntilMs = -1; // boot time before which no automatic attempt starts; -1: none

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
+#include <QThread>
+#include <memory>
 
-// One blocking HTTP GET through Qt Network (QNetworkAccessManager). Nothing is loaded at start-up:
+// HTTP GET through Qt Network (QNetworkAccessManager). Nothing is loaded at start-up:
 // the first request opens the module that links Qt Network (libtarmon-http.so), which loads Qt's
 // TLS back end only for https://.
 struct HttpRequest {
@@ -29,9 +32,24 @@ struct HttpResult {
 
 inline constexpr qsizetype MaxBodyBytes = 64 * 1024;
 
-// Blocks until the answer is complete, the time-out passes or the transport fails; the request
-// runs on a thread of its own meanwhile, so no event of the caller's thread runs in between.
+// One GET on a thread of its own; Finished comes on the thread that made the call, once the
+// answer is complete, the time-out passed or the transport failed. Destroying the call abandons
+// an exchange still running (the connection is closed) and waits for its thread.
 // Only http and https; no redirect is followed (a 3xx answer's body is the answer); TLS
 // certificates are verified; an HTTP error status is an answer, not a transport error. A module
 // that cannot be opened is a transport error naming the reason.
-HttpResult HttpGet(const HttpRequest &request);
+class HttpCall final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HttpCall)
+public:
+    explicit HttpCall(HttpRequest request);
+    ~HttpCall() override;
+
+signals:
+    void Finished(const HttpResult &result);
+
+private:
+    const HttpRequest m_request;
+    HttpResult m_result; // the thread's until it finished
+    std::unique_ptr<QThread> m_thread;
+};

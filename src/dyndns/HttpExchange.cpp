@@ -4,7 +4,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -22,7 +21,6 @@ bool transportLevel(QNetworkReply::NetworkError error)
            error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
 }
 
-// Runs on a thread of its own, in that thread's event loop.
 HttpResult exchange(const HttpRequest &request)
 {
     const QUrl url(request.url, QUrl::StrictMode);
@@ -88,13 +86,9 @@ HttpResult exchange(const HttpRequest &request)
 
 } // namespace
 
-// The module's entry, found by name (the caller's HttpGet).
+// The module's entry, found by name (HttpCall). It runs on the call's own thread, so none of the
+// program's other events runs in this event loop; quitting that thread abandons the exchange.
 extern "C" void tarmon_http_get(const HttpRequest *request, HttpResult *answer)
 {
-    // The exchange runs on a thread of its own while the caller waits, as with a synchronous
-    // client: none of the caller's events (timers, sockets, queued hand-overs) runs in between.
-    const std::unique_ptr<QThread> worker(QThread::create([=] { *answer = exchange(*request); }));
-    worker->setObjectName(QStringLiteral("HttpGet"));
-    worker->start();
-    worker->wait();
+    *answer = exchange(*request);
 }

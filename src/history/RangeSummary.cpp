@@ -78,38 +78,51 @@ void RangeSummarizer::Sample(const SampleRow &row)
         m_summary.minDsMarginTime = t;
     }
 
-    const std::optional<qint64> crc = crcOf(row);
-    if (crc) {
-        if (m_hourCount < 0 || hourOf(t) != m_hour) {
-            m_hour = hourOf(t);
-            m_hourCount = 0;
-        }
-        m_hourCount += *crc;
-        if (m_hourCount > m_worstCount) {
-            m_worstCount = m_hourCount;
-            m_worstHour = m_hour;
-        }
-    }
     if (m_havePrevious && !row.afterGap) {
         m_summary.coveredSeconds += t - m_previousTime;
-        if (crc) {
-            m_crcTotal += *crc;
-            m_crcSeconds += t - m_previousTime;
-        }
+        crcInterval(m_previousTime, t, crcOf(row));
     }
     m_previousTime = t;
     m_havePrevious = true;
 }
 
+bool RangeSummarizer::CrcHour::Full() const
+{
+    return !broken && to - from >= Hour;
+}
+
+void RangeSummarizer::crcInterval(qint64 from, qint64 to, std::optional<qint64> crc)
+{
+    if (crc) {
+        m_crcTotal += *crc;
+        m_summary.crcSeconds += to - from;
+    }
+    const qint64 hour = hourOf(to - 1);
+    if (!m_hour || m_hour->start != hour) {
+        if (m_hour)
+            takeHour(*m_hour, m_summary);
+        m_hour = CrcHour{.start = hour, .count = 0, .from = from, .to = from, .broken = false};
+    }
+    m_hour->broken = m_hour->broken || !crc || from != m_hour->to;
+    m_hour->count += crc.value_or(0);
+    m_hour->to = to;
+}
+
+void RangeSummarizer::takeHour(const CrcHour &hour, RangeSummary &summary)
+{
+    if (hour.Full() && (!summary.crcWorstHour || hour.count > *summary.crcWorstHour)) {
+        summary.crcWorstHour = hour.count;
+        summary.crcWorstHourStart = hour.start;
+    }
+}
+
 RangeSummary RangeSummarizer::Result() const
 {
     RangeSummary summary = m_summary;
-    if (m_crcSeconds > 0)
-        summary.crcPerHourMean = double(m_crcTotal) * Hour / double(m_crcSeconds);
-    if (m_worstCount >= 0) {
-        summary.crcWorstHour = m_worstCount;
-        summary.crcWorstHourStart = m_worstHour;
-    }
+    if (summary.crcSeconds > 0)
+        summary.crcPerHourMean = double(m_crcTotal) * Hour / double(summary.crcSeconds);
+    if (m_hour)
+        takeHour(*m_hour, summary);
     return summary;
 }
 
@@ -133,14 +146,14 @@ QStringList SummaryTexts(const RangeSummary &summary)
                                 .arg(tenthsText(*summary.minDsMarginTenths), MomentText(summary.minDsMarginTime))
                           : none);
     QString crc = none;
-    if (summary.crcPerHourMean && summary.crcWorstHour)
-        crc = Msg(Msgs::HistoryCrcMeanWorst)
-                  .arg(QString::number(*summary.crcPerHourMean, 'f', 1), QString::number(*summary.crcWorstHour),
-                       MomentText(summary.crcWorstHourStart));
-    else if (summary.crcWorstHour) // deltas only where the interval is unknown: no mean
-        crc = Msg(Msgs::HistoryCrcMeanWorst)
-                  .arg(QStringLiteral("?"), QString::number(*summary.crcWorstHour),
-                       MomentText(summary.crcWorstHourStart));
+    if (summary.crcPerHourMean) {
+        const QString mean = QString::number(*summary.crcPerHourMean, 'f', 1),
+                      measured = DurationText(summary.crcSeconds);
+        crc = summary.crcWorstHour ? Msg(Msgs::HistoryCrcMeanWorst)
+                                         .arg(mean, measured, QString::number(*summary.crcWorstHour),
+                                              MomentText(summary.crcWorstHourStart))
+                                   : Msg(Msgs::HistoryCrcMeanNoFullHour).arg(mean, measured);
+    }
     texts << Msg(Msgs::HistoryCrcPerHour).arg(crc);
     texts << Msg(Msgs::HistoryCoverage)
                  .arg(DurationText(summary.coveredSeconds), DurationText(summary.rangeSeconds))

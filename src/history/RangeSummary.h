@@ -19,10 +19,12 @@ struct RangeSummary {
     std::optional<int> minDsMarginTenths;
     qint64 minDsMarginTime = 0; // the first sample of the minimum
 
-    // CRC errors of both directions per hour: the mean over the intervals that have a CRC delta,
-    // and the worst whole UTC hour (an hour holds the intervals that end in it).
+    // CRC errors of both directions per hour of data: the mean over the intervals that have a CRC
+    // delta (crcSeconds of them), and the worst full UTC hour: one whose intervals (those that end
+    // in it, its start excluded, its end included) follow each other with CRC deltas for an hour.
     std::optional<double> crcPerHourMean;
-    std::optional<qint64> crcWorstHour;
+    qint64 crcSeconds = 0;
+    std::optional<qint64> crcWorstHour; // none without a full hour
     qint64 crcWorstHourStart = 0;
 
     // The intervals between consecutive samples (a sample after a gap ends none) against the range.
@@ -40,9 +42,19 @@ public:
     RangeSummary Result() const;
 
 private:
+    // The intervals of one UTC hour so far.
+    struct CrcHour {
+        qint64 start = 0, count = 0;
+        qint64 from = 0, to = 0; // the first interval's start, the last one's end
+        bool broken = false;     // a gap or an interval without a CRC delta
+        bool Full() const;
+    };
+    void crcInterval(qint64 from, qint64 to, std::optional<qint64> crc);
+    static void takeHour(const CrcHour &hour, RangeSummary &summary);
+
     RangeSummary m_summary;
-    qint64 m_crcTotal = 0, m_crcSeconds = 0;
-    qint64 m_worstHour = 0, m_worstCount = -1, m_hour = 0, m_hourCount = -1; // -1: no delta yet
+    qint64 m_crcTotal = 0;
+    std::optional<CrcHour> m_hour;
     std::optional<qint64> m_syncStart;
     qint64 m_previousTime = 0; // of the last sample in the range
     bool m_havePrevious = false;

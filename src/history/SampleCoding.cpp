@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int FigureCount = 8 + LineSample::CounterCount;
+constexpr int FigureCount = 8 + LineSample::CounterCount + 3;
 static_assert(FigureCount <= 64);
 
 void putVarint(QByteArray &out, quint64 value)
@@ -63,6 +63,9 @@ template <typename Sample, typename Visit> void eachFigure(Sample &sample, Visit
     visit(index++, sample.usSuperframes);
     for (auto &counter : sample.counters)
         visit(index++, counter);
+    visit(index++, sample.showtime);
+    visit(index++, sample.dsAttainableKbps);
+    visit(index++, sample.usAttainableKbps);
 }
 
 } // namespace

@@ -145,7 +145,8 @@ inline constexpr MessageText HistoryExportFailed{654, "Не удаётся за�
 inline constexpr MessageText HistoryExportCaption{655, "Экспорт истории в CSV"};
 inline constexpr MessageText HistoryCsvFiles{656, "Файлы CSV (*.csv)"};
 inline constexpr MessageText HistoryMarginAt{657, "%1 дБ (%2)"};
-inline constexpr MessageText HistoryCrcMeanWorst{658, "в среднем %1, худший час %2 (%3)"};
+inline constexpr MessageText HistoryCrcMeanWorst{1101, "в среднем %1 за %2 данных, худший полный час %3 (%4)"};
+inline constexpr MessageText HistoryCrcMeanNoFullHour{1102, "в среднем %1 за %2 данных, полного часа нет"};
 // The event timeline and the alarm rules (660..689).
 inline constexpr MessageText AlarmLowMarginRaised{660,
                                                   "Низкий запас: DS %1 дБ, US %2 дБ, ниже %3 дБ замеров подряд: %4"};
@@ -243,8 +244,10 @@ inline constexpr MessageText QuotaWarningRaised{787,
 inline constexpr MessageText QuotaExceededRaised{788, "Трафик: квота исчерпана, использовано %1 за период с %2"};
 inline constexpr MessageText QuotaCleared{789, "Трафик: использовано %1 за период с %2"};
 inline constexpr MessageText CountersRestarted{
-    790, "Счётчики трафика начаты заново (агент SNMP перезапущен или счётчик сброшен): интервал не учтён"};
+    790, "Счётчики трафика начаты заново (агент SNMP перезапущен: его время работы уменьшилось): интервал не учтён"};
 inline constexpr MessageText CountersGap{791, "Перерыв в опросе SNMP %1 с: трафик за перерыв не учтён"};
+inline constexpr MessageText CountersJumped{
+    1100, "Счётчик трафика сброшен или шагнул дальше, чем пропускает интерфейс: интервал не учтён"};
 inline constexpr MessageText UsagePeriod{792, "Период: %1"};
 inline constexpr MessageText UsageTotals{793, "Принято: %1, отправлено: %2, всего: %3"};
 inline constexpr MessageText UsageQuota{794, "Квота: %1"};
@@ -278,4 +281,16 @@ inline constexpr MessageText SettingsFileTooLarge{1204,
                                                   "Файл настроек %1 больше %2 МБ и не прочитан; он оставлен как есть"};
 inline constexpr MessageText SyslogFileFull{
     1205, "SyslogD: файл за месяц достиг предела %1 МБ, строк не записано в него: %2 (они были на странице)"};
+// Logging in again by itself (1150..1199).
+inline constexpr MessageText LoginRetrying{
+    1150,
+    "Нет связи с модемом: программа подключится снова сама через %1 с, затем всё реже, но не реже раза в 5 минут"};
+// The Line page's figures of the trained line (1000..1019).
+inline constexpr MessageText LineDown{1000, "Линия не в работе (идёт тренировка)"};
+inline constexpr MessageText LinePathInterleaved{1001, "с перемежением"};
+inline constexpr MessageText LinePathFast{1002, "быстрый канал"};
+inline constexpr MessageText LineFarEnd{1003, "DSLAM %1"};
+inline constexpr MessageText LineAttainable{1004, "макс. %1/%2 кбит/с"};
+inline constexpr MessageText LineErroredSeconds{1005, "ES/SES %1/%2"};
+inline constexpr MessageText LineTransmitPower{1006, "мощность %1/%2 дБм"};
 } // namespace Msgs

@@ -1,5 +1,6 @@
 #include "LinePage.h"
 
+#include "LineFigures.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
 #include "widgets/MessageBoxes.h"
@@ -138,10 +139,9 @@ void TLinePage::buildFigures(QObject *owner)
     Lnoisedn = cell("Lnoisedn", QStringLiteral("noise margin downstream:"), 1, 2);
     LnoisednV = cell("LnoisednV", QStringLiteral("?"), 1, 3);
 
-    // Never shown: the mode stays "?".
-    label("LabelMode", QStringLiteral("Mode"))->setVisible(false);
-    LabelCurMode = label("LabelCurMode", QStringLiteral("?"));
-    LabelCurMode->setVisible(false);
+    // Below the errors, as the component order of the language files has it here.
+    cell("LabelMode", QStringLiteral("Mode"), 6, 0);
+    LabelCurMode = cell("LabelCurMode", QStringLiteral("?"), 6, 1, 3);
 
     Lattenuatup = cell("Lattenuatup", QStringLiteral("attenuation upstream:"), 2, 0);
     LattenuatupV = cell("LattenuatupV", QStringLiteral("?"), 2, 1);
@@ -158,7 +158,9 @@ void TLinePage::buildFigures(QObject *owner)
     LabelERupV->setToolTip(errorsHint);
     LabelERdnV->setToolTip(errorsHint);
 
-    grid->setRowStretch(6, 1);
+    LabelLineInfo = cell("LabelLineInfo", QStringLiteral("?"), 7, 0, 4);
+
+    grid->setRowStretch(8, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     static_cast<QBoxLayout *>(m_sheet->layout())->addWidget(figures, 1);
@@ -172,7 +174,6 @@ void TLinePage::ButtonGetLQClick()
     }
     TWCursor cursor;
     showStats(SLineStats());
-    LabelCurMode->setText(QStringLiteral("?"));
     // Paint the reset before the exchange blocks; clicks wait until the handler has ended.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (const std::optional<SLineStats> stats = m_diagnostics.ReadStatistics())
@@ -189,6 +190,10 @@ void TLinePage::showStats(const SLineStats &stats)
     LabelERupV->setText(stats.ErrorsUpText());
     LabelERdnV->setText(stats.ErrorsDownText());
     LabelCurTxRx->setText(stats.TxRxText());
+    LabelCurMode->setText(stats.Tokens[SLineStats::DsRate] == QLatin1String("?") ? QStringLiteral("?")
+                                                                                 : LineModeText(stats));
+    LabelLineInfo->setText(stats.Tokens[SLineStats::DsRate] == QLatin1String("?") ? QStringLiteral("?")
+                                                                                  : LineDetailText(stats));
 }
 
 void TLinePage::showFigure(QLabel *caption, QLabel *value, const SLineFigure &figure)

@@ -12,8 +12,8 @@ class QToolButton;
 class QWidget;
 class TBitTable;
 
-// The Line page: line statistics on demand, the (hidden) modulation buttons and the button of
-// the bits-per-tone dialog. Builds its controls into the page sheet it is given.
+// The Line page: line statistics on demand and as the monitor reads them, the (hidden) modulation
+// buttons and the button of the bits-per-tone dialog. Builds its controls into the page sheet it is given.
 class TLinePage final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TLinePage)
@@ -30,6 +30,8 @@ public:
     void LQGLITEButClick();
     void LQ413ButClick();
     void SetModulation(const QString &mode);
+    // The statistics the monitor read of its own accord (its sample period).
+    void ShowStatistics(const SLineStats &stats) { showStats(stats); }
 
 private:
     void buildToolBar(QObject *owner);
@@ -50,5 +52,5 @@ private:
     QLabel *LabelCurSpeed = nullptr, *LabelCurTxRx = nullptr, *Lnoiseup = nullptr, *LnoiseupV = nullptr,
            *Lnoisedn = nullptr, *LnoisednV = nullptr, *LabelCurMode = nullptr, *Lattenuatup = nullptr,
            *LattenuatupV = nullptr, *Lattenuatdn = nullptr, *LattenuatdnV = nullptr, *LabelERupV = nullptr,
-           *LabelERdnV = nullptr;
+           *LabelERdnV = nullptr, *LabelLineInfo = nullptr;
 };

@@ -31,6 +31,8 @@ struct LineSample {
         UsLcdFast,
         Los,
         Sef,
+        ErroredSeconds,
+        SeverelyErroredSeconds,
         CounterCount
     };
 
@@ -44,6 +46,9 @@ struct LineSample {
     std::optional<int> dsMarginTenths, usMarginTenths, dsAttenuationTenths, usAttenuationTenths;
     std::array<std::optional<qint64>, CounterCount> counters{};
     std::optional<qint64> dsSuperframes, usSuperframes;
+    // In showtime (trained and passing data); a line that is not has no rate, margin or attenuation.
+    std::optional<bool> showtime;
+    std::optional<int> dsAttainableKbps, usAttainableKbps;
 
     // An ADSL superframe lasts 17 ms.
     std::optional<qint64> LineUptimeSeconds() const

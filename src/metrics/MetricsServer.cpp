@@ -59,11 +59,21 @@ std::vector<MetricFamily> families(const MetricsState &state)
     std::vector<MetricFamily> all;
     const LineMetrics *line = state.reachable && state.line ? &*state.line : nullptr;
     if (line) {
+        MetricFamily up = family("tarmon_dsl_up", "1 while the line is in showtime, 0 while it is down or training",
+                                 MetricType::Gauge);
+        if (line->up)
+            add(up, *line->up ? 1 : 0);
+        all.push_back(std::move(up));
         MetricFamily rate =
             family("tarmon_dsl_rate_bytes_per_second",
                    "Line rate the modem trained, in bytes per second (its kbit/s x 125)", MetricType::Gauge);
         addPerDirection(rate, line->rateKbps, 125.0);
         all.push_back(std::move(rate));
+        MetricFamily attainable =
+            family("tarmon_dsl_attainable_rate_bytes_per_second",
+                   "Most the line could train at, in bytes per second (kbit/s x 125)", MetricType::Gauge);
+        addPerDirection(attainable, line->attainableKbps, 125.0);
+        all.push_back(std::move(attainable));
         MetricFamily attenuation =
             family("tarmon_dsl_attenuation_db", "Line attenuation the modem reports, in decibels", MetricType::Gauge);
         addPerDirection(attenuation, line->attenuationTenths, 0.1);
@@ -87,11 +97,39 @@ std::vector<MetricFamily> families(const MetricsState &state)
                         add(errors, double(*total), {{"direction", DirectionLabel[d]}, {"path", PathLabel[p]}});
             all.push_back(std::move(errors));
         }
+        const struct {
+            const char *name, *help;
+            const std::optional<quint64> &total;
+        } seconds[] = {{"tarmon_dsl_errored_seconds_total",
+                        "Seconds with an error since the program started, summed across resyncs",
+                        line->erroredSecondsTotal},
+                       {"tarmon_dsl_severely_errored_seconds_total",
+                        "Seconds with many errors or a loss of signal since the program started, summed across resyncs",
+                        line->severelyErroredSecondsTotal}};
+        for (const auto &[name, help, total] : seconds) {
+            MetricFamily counted = family(name, help, MetricType::Counter);
+            if (total)
+                add(counted, double(*total));
+            all.push_back(std::move(counted));
+        }
         MetricFamily resyncs = family("tarmon_dsl_resyncs_total", "Line resynchronisations since the program started",
                                       MetricType::Counter);
         if (line->resyncTotal)
             add(resyncs, double(*line->resyncTotal));
         all.push_back(std::move(resyncs));
+        const struct {
+            const char *name, *help;
+            const std::optional<qint64> &time;
+        } times[] = {{"tarmon_last_sample_timestamp_seconds",
+                      "When the line was last read, in seconds since 1970 (UTC)", line->sampleTime},
+                     {"tarmon_dsl_last_resync_timestamp_seconds",
+                      "When the line last lost showtime, in seconds since 1970 (UTC)", line->lastResyncTime}};
+        for (const auto &[name, help, time] : times) {
+            MetricFamily moment = family(name, help, MetricType::Gauge);
+            if (time)
+                add(moment, double(*time));
+            all.push_back(std::move(moment));
+        }
         MetricFamily uptime =
             family("tarmon_dsl_line_uptime_seconds", "Time since the line last trained, in seconds", MetricType::Gauge);
         if (line->uptimeSeconds)

@@ -14,9 +14,17 @@ inline const QString PppStatus = QStringLiteral("ifconfig ppp0");
 inline const QString Dial = QStringLiteral("dev dial 1");
 inline const QString Drop = QStringLiteral("poe drop poe0");
 
-// The DSL driver's files; ParseLineStats (LineStats.h) and TBitTable (BitTable.h) read them.
-inline const QString LineStats = QStringLiteral("cat /proc/avalanche/avsar_modem_stats");
-inline const QString BitTable = QStringLiteral("cat /proc/avalanche/avsar_bit_allocation_table");
+// A file of the DSL driver: in /proc/avalanche/ (07.x, vendor 04.02 builds) or /proc/tiatm/ (stock
+// 04.02); the shell tries the first, then the second.
+inline QString DriverFile(const char *name)
+{
+    const QString file = QLatin1String(name);
+    return QStringLiteral("cat /proc/avalanche/%1 2>/dev/null || cat /proc/tiatm/%1").arg(file);
+}
+
+// ParseLineStats (LineStats.h) and TBitTable (BitTable.h) read them.
+inline const QString LineStats = DriverFile("avsar_modem_stats");
+inline const QString BitTable = DriverFile("avsar_bit_allocation_table");
 
 // mode: MMODE, GDMT, GLITE or T1413. The answer is not read.
 QString Modulation(const QString &mode);

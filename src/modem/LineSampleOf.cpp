@@ -1,14 +1,15 @@
 #include "LineSampleOf.h"
 
-#include <QRegularExpression>
+#include <limits>
 
 namespace {
 
+// The driver prints its counts as 32-bit unsigned numbers: anything else is a misread.
 std::optional<qint64> countOf(const QString &token)
 {
     bool ok = false;
     const qint64 value = token.toLongLong(&ok, 10);
-    return ok && value >= 0 ? std::optional(value) : std::nullopt;
+    return ok && value >= 0 && value <= std::numeric_limits<quint32>::max() ? std::optional(value) : std::nullopt;
 }
 
 std::optional<int> rateOf(const QString &token)
@@ -17,57 +18,66 @@ std::optional<int> rateOf(const QString &token)
     return value && *value <= std::numeric_limits<int>::max() ? std::optional(int(*value)) : std::nullopt;
 }
 
-} // namespace
-
-std::optional<int> TenthsOf(const QString &token)
-{
-    static const QRegularExpression decibels(QStringLiteral("^([+-]?)(\\d{1,4})(?:\\.(\\d))?$"));
-    const QRegularExpressionMatch match = decibels.match(token);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const int tenths = match.captured(2).toInt() * 10 + (match.hasCaptured(3) ? match.captured(3).toInt() : 0);
-    return match.captured(1) == QLatin1String("-") ? -tenths : tenths;
-}
-
-LineSample LineSampleOf(const SLineStats &stats, qint64 time)
+void fillCounters(const SLineStats &stats, LineSample &sample)
 {
     using T = SLineStats;
     using C = LineSample;
     const auto &tokens = stats.Tokens;
-    LineSample sample;
-    sample.time = time;
-    sample.dsRateKbps = rateOf(tokens[T::DsRate]);
-    sample.usRateKbps = rateOf(tokens[T::UsRate]);
-    sample.dsMarginTenths = TenthsOf(tokens[T::DsMargin]);
-    sample.usMarginTenths = TenthsOf(tokens[T::UsMargin]);
-    sample.dsAttenuationTenths = TenthsOf(tokens[T::DsAttenuation]);
-    sample.usAttenuationTenths = TenthsOf(tokens[T::UsAttenuation]);
-    sample.dsSuperframes = countOf(tokens[T::DsSuperframes]);
-    sample.usSuperframes = countOf(tokens[T::UsSuperframes]);
-    static constexpr std::pair<C::Counter, T::Token> counters[] = {{C::DsCrcInterleaved, T::DsCrcInterleaved},
-                                                                   {C::DsFecInterleaved, T::DsFecInterleaved},
-                                                                   {C::DsHecInterleaved, T::DsHecInterleaved},
-                                                                   {C::DsNcdInterleaved, T::DsNcdInterleaved},
-                                                                   {C::DsLcdInterleaved, T::DsLcdInterleaved},
-                                                                   {C::DsCrcFast, T::DsCrcFast},
-                                                                   {C::DsFecFast, T::DsFecFast},
-                                                                   {C::DsHecFast, T::DsHecFast},
-                                                                   {C::DsNcdFast, T::DsNcdFast},
-                                                                   {C::DsLcdFast, T::DsLcdFast},
-                                                                   {C::UsCrcInterleaved, T::UsCrcInterleaved},
-                                                                   {C::UsFecInterleaved, T::UsFecInterleaved},
-                                                                   {C::UsHecInterleaved, T::UsHecInterleaved},
-                                                                   {C::UsNcdInterleaved, T::UsNcdInterleaved},
-                                                                   {C::UsLcdInterleaved, T::UsLcdInterleaved},
-                                                                   {C::UsCrcFast, T::UsCrcFast},
-                                                                   {C::UsFecFast, T::UsFecFast},
-                                                                   {C::UsHecFast, T::UsHecFast},
-                                                                   {C::UsNcdFast, T::UsNcdFast},
-                                                                   {C::UsLcdFast, T::UsLcdFast},
-                                                                   {C::Los, T::LosErrors},
-                                                                   {C::Sef, T::SefErrors}};
+    static constexpr std::pair<C::Counter, T::Token> counters[] = {
+        {C::DsCrcInterleaved, T::DsCrcInterleaved},
+        {C::DsFecInterleaved, T::DsFecInterleaved},
+        {C::DsHecInterleaved, T::DsHecInterleaved},
+        {C::DsNcdInterleaved, T::DsNcdInterleaved},
+        {C::DsLcdInterleaved, T::DsLcdInterleaved},
+        {C::DsCrcFast, T::DsCrcFast},
+        {C::DsFecFast, T::DsFecFast},
+        {C::DsHecFast, T::DsHecFast},
+        {C::DsNcdFast, T::DsNcdFast},
+        {C::DsLcdFast, T::DsLcdFast},
+        {C::UsCrcInterleaved, T::UsCrcInterleaved},
+        {C::UsFecInterleaved, T::UsFecInterleaved},
+        {C::UsHecInterleaved, T::UsHecInterleaved},
+        {C::UsNcdInterleaved, T::UsNcdInterleaved},
+        {C::UsLcdInterleaved, T::UsLcdInterleaved},
+        {C::UsCrcFast, T::UsCrcFast},
+        {C::UsFecFast, T::UsFecFast},
+        {C::UsHecFast, T::UsHecFast},
+        {C::UsNcdFast, T::UsNcdFast},
+        {C::UsLcdFast, T::UsLcdFast},
+        {C::Los, T::LosErrors},
+        {C::Sef, T::SefErrors},
+        {C::ErroredSeconds, T::ErroredSeconds},
+        {C::SeverelyErroredSeconds, T::SeverelyErroredSeconds}};
     static_assert(std::size(counters) == C::CounterCount);
     for (const auto &[counter, token] : counters)
         sample.counters[counter] = countOf(tokens[token]);
+}
+
+} // namespace
+
+LineSample LineSampleOf(const SLineStats &stats, qint64 time)
+{
+    const auto &tokens = stats.Tokens;
+    LineSample sample;
+    sample.time = time;
+    fillCounters(stats, sample);
+    sample.dsSuperframes = countOf(tokens[SLineStats::DsSuperframes]);
+    sample.usSuperframes = countOf(tokens[SLineStats::UsSuperframes]);
+    const std::optional<int> dsRate = rateOf(tokens[SLineStats::DsRate]);
+    const std::optional<int> usRate = rateOf(tokens[SLineStats::UsRate]);
+    if (!dsRate && !usRate)
+        return sample;
+    sample.showtime = !stats.LineDown();
+    if (!*sample.showtime) // the margins printed are the last showtime's
+        return sample;
+    const LineTraining training = LineTrainingOf(stats);
+    sample.dsRateKbps = dsRate;
+    sample.usRateKbps = usRate;
+    sample.dsAttainableKbps = training.dsAttainableKbps;
+    sample.usAttainableKbps = training.usAttainableKbps;
+    sample.dsMarginTenths = stats.MarginDown.tenths;
+    sample.usMarginTenths = stats.MarginUp.tenths;
+    sample.dsAttenuationTenths = stats.AttenuationDown.tenths;
+    sample.usAttenuationTenths = stats.AttenuationUp.tenths;
     return sample;
 }

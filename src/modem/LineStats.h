@@ -9,18 +9,27 @@
 // next token.
 qsizetype FindValue(const QString &text, qsizetype position, const QString &label, QString &value);
 
-// Quality of a margin or an attenuation figure; None for a figure that is not an integer.
+// Quality of a margin or an attenuation figure (in tenths of a dB); None for a figure not read.
 enum class LineBand { None, Red, Purple, Green };
 
-LineBand MarginBand(int decibels);
-LineBand AttenuationBand(int decibels);
+LineBand MarginBand(int tenths);
+LineBand AttenuationBand(int tenths);
+
+// "11", "11.0", "-3.5", "+2" -> decibels in tenths; nothing for any other token.
+std::optional<int> TenthsOf(const QString &token);
+// A margin as the driver means it. Whole-dB firmware prints an unsigned cast, so a negative
+// margin shows as 2^31 + n/2 (DS, from half-dB units) or 2^32 + n (US); others print tenths.
+std::optional<int> MarginTenthsOf(const QString &token, bool downstream);
+// A transmit power in whole dBm; before driver 07.05 a negative one prints as 2^24 + n.
+std::optional<int> TransmitPowerOf(const QString &token);
 
 struct SLineFigure {
     QString token = QStringLiteral("?");
-    std::optional<int> decibels; // the token read as a signed decimal integer
+    std::optional<int> tenths; // as the driver means it
+    bool precise = false;      // printed in tenths
     LineBand band = LineBand::None;
 
-    QString Text() const; // the token, with " db" when it is an integer
+    QString Text() const; // the figure with " db", or the token as printed when it is no figure
 };
 
 // The figures of the modem's line statistics. A default object is the page's reset state.
@@ -34,8 +43,21 @@ struct SLineStats {
         UsMargin,
         UsSuperframes,
         DsSuperframes,
+        UsTransmitPower,
+        DsTransmitPower,
         LosErrors,
         SefErrors,
+        ErroredSeconds,
+        SeverelyErroredSeconds,
+        TrainedPath,
+        TrainedMode,
+        SelectedMode,
+        FarEndVendorCode, // 07.x: hex ASCII
+        FarEndVendorId,   // 04.02: decimal
+        ShowtimeCount,
+        DsAttainableKbps,
+        UsAttainableBps,
+        Annex,
         UsInterleaveSection,
         UsCrcInterleaved,
         UsFecInterleaved,
@@ -67,6 +89,8 @@ struct SLineStats {
     std::array<QString, TokenCount> Tokens = filled();
     SLineFigure MarginDown, AttenuationDown, MarginUp, AttenuationUp;
 
+    // Not in showtime: the rates read 0 (the margins printed are then the last showtime's).
+    bool LineDown() const;
     QString SpeedText() const;    // downstream "/" upstream rate
     QString TxRxText() const;     // transmitted "/" received bytes
     QString ErrorsUpText() const; // FEC, CRC, HEC; fast before interleaved
@@ -81,3 +105,14 @@ const std::array<QString, SLineStats::TokenCount> &LineStatsLabels();
 
 // The statistics answer with escape characters removed -> the figures.
 SLineStats ParseLineStats(const QString &answer);
+
+// What the driver tells of the trained line, decoded; empty where the firmware prints nothing.
+struct LineTraining {
+    QString mode;   // "G.dmt", "ADSL2+", "ADSL2+ Annex M", ...
+    QString annex;  // "A", "B", "M", ...
+    QString path;   // "fast" or "interleaved"
+    QString farEnd; // the DSLAM chip's vendor, e.g. "ALCB"
+    std::optional<int> dsAttainableKbps, usAttainableKbps;
+    std::optional<int> dsTransmitPower, usTransmitPower; // dBm
+};
+LineTraining LineTrainingOf(const SLineStats &stats);

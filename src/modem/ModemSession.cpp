@@ -97,6 +97,7 @@ int TModemSession::StartupPauseMs()
 
 void TModemSession::Login()
 {
+    m_control.LoginStarting();
     ResetState();
     m_control.SetRefreshTimerEnabled(false);
     if (Config.QueryTime != 0)
@@ -434,8 +435,8 @@ bool TModemSession::SuspendSession()
         TelnetOn = false;
         ShowStatus();
         Telnet->Close();
-        report(SessionReport::Kind::EndedByUser, {});
     }
+    report(SessionReport::Kind::EndedByUser, {}); // logged out or not: the modem is the terminal's now
     return wasLoggedIn;
 }
 

@@ -27,6 +27,7 @@ class SessionControl {
 public:
     virtual ~SessionControl() = default;
     virtual void SessionReported(const SessionReport &) {}
+    virtual void LoginStarting() {} // every login attempt, before it connects
     // An action that needs the modem did not start: its address, login or password is not set.
     virtual void ModemSettingsMissing() = 0;
     virtual bool RefreshTimerEnabled() const = 0;

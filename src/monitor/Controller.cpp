@@ -12,7 +12,6 @@
 #include "platform/Paths.h"
 #include "settings/Settings.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -33,6 +32,7 @@ TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFun
     connect(&m_snmp, &TSnmpMonitor::SnmpStarted, this, [this] {
         m_usageMeter.Reset();
         m_metrics.SnmpStarted();
+        showHealth();
     });
     connect(&m_snmp, &TSnmpMonitor::SnmpData, this, [this](const TSnmpResults &results) {
         m_metrics.SnmpCounters(results.LastIn, results.LastOut);
@@ -41,11 +41,13 @@ TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFun
     connect(&m_snmp, &TSnmpMonitor::SnmpStopped, this, [this] {
         m_usageMeter.Reset();
         m_metrics.SnmpStopped();
+        showHealth();
     });
     connect(this, &TarmonController::SettingsChanged, &m_syslog, &TSyslogReceiver::SettingsChanged);
     connect(this, &TarmonController::SettingsChanged, &m_snmp, &TSnmpMonitor::SettingsChanged);
     m_unreachableTimer.setInterval(UnreachableCheckMs);
     connect(&m_unreachableTimer, &QTimer::timeout, this, &TarmonController::checkUnreachable);
+    connect(&m_loginRetry, &LoginRetry::LoginDue, this, &TarmonController::retryLogin);
 }
 
 TarmonController::~TarmonController()
@@ -59,6 +61,7 @@ void TarmonController::StartUp()
         return;
     WriteMainLog(Msg(Msgs::ProgramStart));
     m_startupDone = true;
+    m_loginRetry.SetEnabled(Config.AutoReconnect);
     applyHistory();
     applyMetrics();
     recordEvent(EventKind::ProgramStarted, Msg(Msgs::ProgramStart));
@@ -103,6 +106,7 @@ void TarmonController::settingsConfirmed(const SConfig &before)
     m_dynDNS.SettingsConfirmed();
     WriteMainLog(Msg(Msgs::SettingsChanged));
     m_session.SetCommandsFromConfig(true);
+    m_loginRetry.SetEnabled(Config.AutoReconnect);
     m_view.ApplyViewSettings();
     emit SettingsChanged(before, Config);
     applyHistory();
@@ -122,10 +126,12 @@ void TarmonController::applyMetrics()
 void TarmonController::Shutdown()
 {
     m_startupPause.stop();
+    m_loginRetry.SetEnabled(false);
     m_refreshTimer.stop();
     m_session.HangUpOnEnd();
     m_syslog.StopSyslog();
     m_snmp.StopSnmp();
+    m_dynDNS.Abandon();
     m_session.CloseWorker();
     m_sampleTimer.stop();
     m_unreachableTimer.stop();
@@ -193,7 +199,11 @@ void TarmonController::countTraffic(const TSnmpResults &results)
     case UsageStep::Kind::Gap:
         recordEvent(EventKind::CountersRestarted, Msg(Msgs::CountersGap).arg(step.elapsedMs / 1000));
         break;
+    case UsageStep::Kind::Jumped:
+        recordEvent(EventKind::CountersRestarted, Msg(Msgs::CountersJumped));
+        break;
     case UsageStep::Kind::First:
+        showHealth();
         break;
     }
 }
@@ -240,7 +250,7 @@ void TarmonController::lineSampled(const LineInterval &interval)
 void TarmonController::resyncFound(const ResyncEvent &event)
 {
     m_lastResync = event.time;
-    m_metrics.Resync();
+    m_metrics.Resync(event.time);
     tellAlarms(m_alarms.Resync(event.time));
     showHealth();
 }
@@ -255,8 +265,23 @@ void TarmonController::SessionReported(const SessionReport &report)
         else
             m_unreachableTimer.stop();
     }
+    if (m_loginRetry.Reported(report.kind))
+        m_view.AddLog(Msg(Msgs::LoginRetrying).arg(m_loginRetry.WaitMs() / 1000));
+    if (m_loginRetry.Pending()) // the retry polls again after its login; no "no connection" per tick meanwhile
+        m_refreshTimer.stop();
     if (report.kind == SessionReport::Kind::Polled)
         m_dynDNS.AddressPolled();
+}
+
+// The modem may be back: a login as at start-up, unless the user logged in meanwhile.
+void TarmonController::retryLogin()
+{
+    if (m_session.LoggedIn() || m_startupPause.isActive() || !ModemSettingsComplete())
+        return;
+    m_session.Login();
+    if (m_session.LoggedIn())
+        m_session.PollStatus();
+    m_session.ShowStatus();
 }
 
 void TarmonController::dynDnsAnswered(const QString &host, const QString &code)
@@ -284,7 +309,9 @@ void TarmonController::tellOutcome(const LinkWatch::Outcome &outcome)
 
 void TarmonController::showHealth()
 {
-    QStringList lines{LineHealthText(m_lastSample, m_lastResync), m_usage.HealthLine()};
+    // The period's traffic only while the poll counts it: without SNMP it would be a made-up 0.
+    QStringList lines{LineHealthText(m_lastSample, m_lastResync),
+                      m_usageMeter.Counting() ? m_usage.HealthLine() : QString()};
     lines.removeAll(QString());
     std::pair health{m_alarms.WorstActive(), lines.join(QLatin1Char('\n'))};
     if (health == m_shownHealth)
@@ -295,8 +322,6 @@ void TarmonController::showHealth()
 
 void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
 {
-    if (changes.isEmpty())
-        return;
     AlarmNotifier *notifier = m_view.Notifier();
     for (const AlarmChange &change : changes) {
         const QString key = QString::number(int(change.rule));
@@ -322,6 +347,7 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
             break;
         }
     }
+    // Also without a change: a quota alarm of an earlier run in this period is held again untold.
     m_metrics.Alarms(m_alarms.Active());
     showHealth();
 }
@@ -345,6 +371,8 @@ void TarmonController::SampleLine()
     std::optional<SLineStats> stats;
     if (m_session.LoggedIn())
         stats = TLineDiagnostics(m_session, m_bitTable).ReadStatistics(false);
+    if (stats)
+        emit LineRead(*stats);
     const LineSample sample = stats ? LineSampleOf(*stats, Clock::Now().toSecsSinceEpoch()) : LineSample();
     // An answer without the line's figures (another firmware, a cut answer) is no sample.
     if (!sample.dsRateKbps && !sample.dsSuperframes)
@@ -393,9 +421,4 @@ void TarmonController::SetRefreshTimerEnabled(bool enabled)
         m_refreshTimer.start();
     else
         m_refreshTimer.stop();
-}
-
-void TarmonController::ProcessPendingEvents()
-{
-    QCoreApplication::processEvents();
 }

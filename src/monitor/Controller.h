@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoginRetry.h"
 #include "MetricsFeed.h"
 #include "alarms/AlarmRules.h"
 #include "alarms/LinkWatch.h"
@@ -8,6 +9,7 @@
 #include "ipacc/IpAccounts.h"
 #include "linedata/LineSampler.h"
 #include "modem/BitTable.h"
+#include "modem/LineStats.h"
 #include "modem/ModemSession.h"
 #include "notify/AlarmNotifier.h"
 #include "settings/Settings.h"
@@ -53,6 +55,7 @@ public:
     TDynDNSClient &DynDNS() { return m_dynDNS; }
     TBitTable &BitTable() { return m_bitTable; }
     TIpAccounts &IpAccounts() { return m_ipAccounts; }
+    LoginRetry &Retry() { return m_loginRetry; }
     bool StartupDone() const { return m_startupDone; }
     bool StartupPauseRunning() const { return m_startupPause.isActive(); }
     // The line history recorder; none while recording is off.
@@ -81,6 +84,8 @@ public:
 signals:
     // After the settings dialog saved: each service compares its own part of before and after.
     void SettingsChanged(const SConfig &before, const SConfig &after);
+    // Each reading of the line statistics at the sample period, for a page to show.
+    void LineRead(const SLineStats &stats);
     void HistorySampleStored();
     void HistoryEventStored();
     void TrafficStored();
@@ -101,6 +106,7 @@ private:
     void tellOutcome(const LinkWatch::Outcome &outcome);
     void showHealth();
     void checkUnreachable();
+    void retryLogin();
     void dynDnsAnswered(const QString &host, const QString &code);
     void applyMetrics(); // serves the endpoint where [Metrics] Listen says, or stops it
     void feedLink();
@@ -109,12 +115,12 @@ private:
 
     // SessionControl
     void SessionReported(const SessionReport &report) override;
+    void LoginStarting() override { m_loginRetry.LoginStarting(); }
     void ModemSettingsMissing() override { EditSettings(); }
     bool RefreshTimerEnabled() const override { return m_refreshTimer.isActive(); }
     void SetRefreshTimerEnabled(bool enabled) override;
     void SetRefreshInterval(int milliseconds) override { m_refreshTimer.setInterval(milliseconds); }
     // DynDNSHost
-    void ProcessPendingEvents() override;
     void AddLog(const QString &text) override { m_view.AddLog(text); }
 
     ControllerView &m_view;
@@ -122,6 +128,7 @@ private:
     QTimer m_startupPause;
     QTimer m_sampleTimer;
     QTimer m_unreachableTimer; // asks the rule again while the modem is unreachable
+    LoginRetry m_loginRetry;
     TModemSession m_session;
     TSyslogReceiver m_syslog;
     TSnmpMonitor m_snmp;

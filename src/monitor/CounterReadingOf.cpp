@@ -7,8 +7,17 @@ std::optional<CounterReading> CounterReadingOf(const TSnmpResults &results, qint
 {
     if (!results.CountersRead)
         return std::nullopt;
-    CounterReading reading{.timeMs = timeMs, .in = results.LastIn, .out = results.LastOut, .uptimeTicks = {}};
+    CounterReading reading{.timeMs = timeMs,
+                           .in = results.LastIn,
+                           .out = results.LastOut,
+                           .uptimeTicks = {},
+                           .inSpeedBps = {},
+                           .outSpeedBps = {}};
     if (IsDigits(results.UptimeText))
         reading.uptimeTicks = ReadCounter(results.UptimeText);
+    if (results.InSpeedBps > 0)
+        reading.inSpeedBps = results.InSpeedBps;
+    if (results.OutSpeedBps > 0)
+        reading.outSpeedBps = results.OutSpeedBps;
     return reading;
 }

@@ -47,34 +47,17 @@ QString HeadlessMonitor::SettingsProblem()
     return {};
 }
 
-HeadlessMonitor::HeadlessMonitor(QTextStream &out, QTextStream &err) : m_view(out, err), m_controller(m_view)
-{
-    QObject::connect(&m_reconnect, &QTimer::timeout, &m_controller, [this] { reconnect(); });
-}
+HeadlessMonitor::HeadlessMonitor(QTextStream &out, QTextStream &err) : m_view(out, err), m_controller(m_view) {}
 
 void HeadlessMonitor::Start()
 {
     Config.AutoTelnet = true; // nobody is there to press the connect button
     m_controller.StartUp();
-    m_reconnect.start(ReconnectSeconds * 1000);
-}
-
-// A monitor nobody watches must not stay cut off after the modem rebooted or the network failed.
-void HeadlessMonitor::reconnect()
-{
-    TModemSession &session = m_controller.Session();
-    if (m_stopped || session.LoggedIn() || m_controller.StartupPauseRunning())
-        return;
-    session.Login();
-    if (session.LoggedIn())
-        session.PollStatus();
-    session.ShowStatus();
 }
 
 void HeadlessMonitor::Stop()
 {
     if (std::exchange(m_stopped, true))
         return;
-    m_reconnect.stop();
     m_controller.Shutdown();
 }

@@ -3,7 +3,6 @@
 #include "Controller.h"
 
 #include <QTextStream>
-#include <QTimer>
 
 // The controller's view in a program without windows: the event log on standard output, one
 // time-stamped line each, errors on standard error. Questions take their default answer.
@@ -29,8 +28,8 @@ private:
 };
 
 // The monitor without windows: every core service of the controller, started at once and
-// stopped by Stop (SIGTERM, SIGINT). It connects whatever AutoTelnet says and logs in again
-// after a lost connection, once a minute.
+// stopped by Stop (SIGTERM, SIGINT). It connects whatever AutoTelnet says; after a lost
+// connection the controller's retry logs in again.
 class HeadlessMonitor final {
 public:
     HeadlessMonitor(QTextStream &out, QTextStream &err);
@@ -40,13 +39,8 @@ public:
     void Stop();
     TarmonController &Controller() { return m_controller; }
 
-    static constexpr int ReconnectSeconds = 60;
-
 private:
-    void reconnect();
-
     ConsoleView m_view;
     TarmonController m_controller;
-    QTimer m_reconnect;
     bool m_stopped = false;
 };

@@ -13,6 +13,16 @@ int counterIndex(LineMetrics::ErrorKind kind, LineMetrics::Direction direction, 
     return LineSample::DsCrcInterleaved + direction * PerDirection + path * PerPath + kind;
 }
 
+// Adds the interval's growth of a counter to its total; counting starts at the first sample that
+// has the figure.
+void addDelta(std::optional<quint64> &total, const SampleRow &row, int counter)
+{
+    if (const std::optional<qint64> delta = row.deltas[counter]; delta && *delta >= 0)
+        total = total.value_or(0) + quint64(*delta);
+    else if (!total && row.sample.counters[counter])
+        total = 0;
+}
+
 } // namespace
 
 MetricsFeed::MetricsFeed()
@@ -28,30 +38,32 @@ MetricsFeed::MetricsFeed()
 void MetricsFeed::Sample(const SampleRow &row)
 {
     const LineSample &s = row.sample;
+    m_line.sampleTime = s.time;
+    m_line.up = s.showtime;
     m_line.rateKbps = {s.dsRateKbps, s.usRateKbps};
+    m_line.attainableKbps = {s.dsAttainableKbps, s.usAttainableKbps};
     m_line.marginTenths = {s.dsMarginTenths, s.usMarginTenths};
     m_line.attenuationTenths = {s.dsAttenuationTenths, s.usAttenuationTenths};
-    m_line.uptimeSeconds = s.LineUptimeSeconds();
+    m_line.uptimeSeconds = s.showtime == false ? std::nullopt : s.LineUptimeSeconds();
+    addDelta(m_line.erroredSecondsTotal, row, LineSample::ErroredSeconds);
+    addDelta(m_line.severelyErroredSecondsTotal, row, LineSample::SeverelyErroredSeconds);
     for (int kind = 0; kind < LineMetrics::ErrorKindCount; ++kind)
         for (int direction = 0; direction < LineMetrics::DirectionCount; ++direction)
             for (int path = 0; path < LineMetrics::PathCount; ++path) {
                 const auto k = LineMetrics::ErrorKind(kind);
                 const auto d = LineMetrics::Direction(direction);
                 const auto p = LineMetrics::Path(path);
-                std::optional<quint64> &total = m_line.ErrorTotal(k, d, p);
-                if (const std::optional<qint64> delta = row.deltas[counterIndex(k, d, p)]; delta && *delta >= 0)
-                    total = total.value_or(0) + quint64(*delta);
-                else if (!total && s.counters[counterIndex(k, d, p)])
-                    total = 0; // counting starts at the first sample that has the figure
+                addDelta(m_line.ErrorTotal(k, d, p), row, counterIndex(k, d, p));
             }
     m_line.resyncTotal = m_resyncs;
     m_exporter.SetLine(m_line);
 }
 
 // The recorder finds a resync at the sample it just stored: that sample is served again with it.
-void MetricsFeed::Resync()
+void MetricsFeed::Resync(qint64 time)
 {
     ++m_resyncs;
+    m_line.lastResyncTime = time;
     m_line.resyncTotal = m_resyncs;
     m_exporter.SetLine(m_line);
 }

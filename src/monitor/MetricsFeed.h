@@ -20,7 +20,7 @@ public:
     const MetricsExporter &Exporter() const { return m_exporter; }
 
     void Sample(const SampleRow &row);
-    void Resync();
+    void Resync(qint64 time);
     void Link(bool reachable, bool pppUp, const QString &wanAddress);
     void Alarms(const QVector<ActiveAlarm> &active);
     // The SNMP counters as polled; the first poll after SnmpStarted only sets where counting starts.

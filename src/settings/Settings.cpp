@@ -103,6 +103,7 @@ std::vector<SettingKey> settingKeys()
         {KEY(Settings, TelnetTimeOut), .Default = 5},
         {KEY(Settings, StartupPause), .Default = 60},
         {KEY(Settings, QueryTime), .Default = 60},
+        {KEY(Settings, AutoReconnect), .Default = true},
 
         {KEY(DynDNS, UseDynDNS), .Default = false},
         {KEY(DynDNS, Timeout), .Default = 60},

@@ -17,6 +17,7 @@ struct SConfig {
     int Port = 0;
     bool AutoWin = false, AutoTelnet = false, MinimizeOnStart = false, DialOnStart = false, HangUpOnEnd = false;
     int TelnetTimeOut = 0, StartupPause = 0, QueryTime = 0;
+    bool AutoReconnect = false; // log in again by itself after the network lost the modem
     // [DynDNS]
     bool UseDynDNS = false;
     int Timeout = 0;

@@ -193,6 +193,17 @@ QString OutgoingOidOf(int ifIndex)
     return IfOutOctetsColumn + QLatin1Char('.') + QString::number(ifIndex);
 }
 
+QString SpeedOidOf(const QString &counterOid)
+{
+    const QString oid = NormalizedOid(counterOid);
+    for (const QString &column : {IfInOctetsColumn, IfOutOctetsColumn})
+        if (OidInSubtree(oid, column)) {
+            const QString index = oid.mid(column.size() + 1);
+            return index.contains(QLatin1Char('.')) ? QString() : IfSpeedColumn + QLatin1Char('.') + index;
+        }
+    return {};
+}
+
 QString AgentErrorText(long errorStatus, const QString &oid)
 {
     const NetSnmp *snmp = OpenNetSnmp(); // open: the error came through it

@@ -58,6 +58,7 @@ struct SIfaceInfo {
 inline const QString IfIndexColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.1");
 inline const QString IfInOctetsColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.10");
 inline const QString IfOutOctetsColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.16");
+inline const QString IfSpeedColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.5");
 
 // The agent's interface table. `descriptionFailed` gets the text to show for an interface whose
 // description cannot be read; `between` runs after each interface (let the window repaint).
@@ -68,6 +69,8 @@ std::vector<SIfaceInfo> ListInterfaces(const SnmpAgent &agent,
 // The counter OIDs of the interface with index n.
 QString IncomingOidOf(int ifIndex);
 QString OutgoingOidOf(int ifIndex);
+// ifSpeed of the interface whose ifInOctets or ifOutOctets `counterOid` is; empty for another OID.
+QString SpeedOidOf(const QString &counterOid);
 
 // The event-log line for an error reply of the poll: the agent's error and the OID at its index.
 QString AgentErrorText(long errorStatus, const QString &oid);

@@ -6,6 +6,20 @@
 #include <QCoreApplication>
 #include <chrono>
 
+namespace {
+
+std::unique_ptr<TSnmpClient> speedClient(const SnmpAgent &agent, const QString &counterOid)
+{
+    const QString speedOid = SpeedOidOf(counterOid);
+    if (speedOid.isEmpty())
+        return {};
+    auto client = std::make_unique<TSnmpClient>(agent);
+    client->PrepareGet({speedOid});
+    return client;
+}
+
+} // namespace
+
 TSnmpThread::TSnmpThread(const SnmpTarget &target, int interval)
     : m_target(target), m_pollInterval(std::max(interval, MinPollInterval)),
       SnmpClient(std::make_unique<TSnmpClient>(target.agent))
@@ -15,6 +29,9 @@ TSnmpThread::TSnmpThread(const SnmpTarget &target, int interval)
         if (!oid.isEmpty())
             oids << oid;
     SnmpClient->PrepareGet(oids);
+    // Made here: OIDs are parsed on the thread that set the library up.
+    m_inSpeed = speedClient(target.agent, target.inOid);
+    m_outSpeed = speedClient(target.agent, target.outOid);
     start();
 }
 
@@ -77,7 +94,29 @@ void TSnmpThread::Execute()
         if (isInterruptionRequested())
             break;
         QMetaObject::invokeMethod(this, &TSnmpThread::ShowResults, Qt::BlockingQueuedConnection);
+        if (!isInterruptionRequested() && m_pollsToSpeed-- == 0) {
+            m_pollsToSpeed = SpeedEveryPolls - 1;
+            askSpeeds();
+        }
     }
+}
+
+// After a poll's hand-over: the next polls carry the speeds.
+void TSnmpThread::askSpeeds()
+{
+    const quint32 in = speedOf(m_inSpeed.get()), out = speedOf(m_outSpeed.get());
+    std::lock_guard lock(PollLock);
+    m_results.InSpeedBps = in;
+    m_results.OutSpeedBps = out;
+}
+
+quint32 TSnmpThread::speedOf(TSnmpClient *client)
+{
+    if (!client || client->PreparedOids().isEmpty())
+        return 0;
+    const SnmpReply reply = client->SendPrepared();
+    const QString value = reply.Ok() ? reply.Value(client->PreparedOids().constFirst()) : QString();
+    return IsDigits(value) ? ReadCounter(value) : 0;
 }
 
 void TSnmpThread::takeReply(const SnmpReply &reply, quint32 tick)

@@ -2,6 +2,28 @@
 
 #include <utility>
 
+namespace {
+
+// The most bytes the interface carries in the step's interval, its counters' age included.
+quint64 mostBytes(std::optional<quint32> speedBps, qint64 elapsedMs)
+{
+    const quint64 perSecond = speedBps && *speedBps > 0 ? *speedBps / 8 : UsageMeter::MaxBytesPerSecond;
+    return perSecond * quint64(elapsedMs + UsageMeter::AgentRefreshMs) / 1000;
+}
+
+// The bytes of one counter's step; none when the step cannot be this interface's traffic.
+std::optional<quint64> bytesOf(quint32 previous, quint32 current, bool agentRan, quint64 most)
+{
+    if (current < previous && !agentRan) // without the up-time, as likely reset as wrapped
+        return std::nullopt;
+    const quint64 bytes = quint32(current - previous);
+    if (bytes > most)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
 UsageStep UsageMeter::Take(const CounterReading &reading)
 {
     const std::optional<CounterReading> previous = std::exchange(m_previous, reading);
@@ -10,31 +32,19 @@ UsageStep UsageMeter::Take(const CounterReading &reading)
     const qint64 elapsedMs = reading.timeMs - previous->timeMs;
     if (elapsedMs <= 0 || elapsedMs > MaxGapMs)
         return {.kind = UsageStep::Kind::Gap, .elapsedMs = elapsedMs};
-    const bool uptimeFell =
-        reading.uptimeTicks && previous->uptimeTicks && *reading.uptimeTicks < *previous->uptimeTicks;
-    if (uptimeFell)
-        return {.kind = UsageStep::Kind::Restarted, .elapsedMs = elapsedMs};
     const bool agentRan = reading.uptimeTicks && previous->uptimeTicks;
-    const std::optional<quint64> in = delta(previous->in, reading.in, agentRan, elapsedMs);
-    const std::optional<quint64> out = delta(previous->out, reading.out, agentRan, elapsedMs);
-    if (!in || !out)
+    if (agentRan && *reading.uptimeTicks < *previous->uptimeTicks)
         return {.kind = UsageStep::Kind::Restarted, .elapsedMs = elapsedMs};
+    const std::optional<quint64> in =
+        bytesOf(previous->in, reading.in, agentRan, mostBytes(reading.inSpeedBps, elapsedMs));
+    const std::optional<quint64> out =
+        bytesOf(previous->out, reading.out, agentRan, mostBytes(reading.outSpeedBps, elapsedMs));
+    if (!in || !out)
+        return {.kind = UsageStep::Kind::Jumped, .elapsedMs = elapsedMs};
     return {.kind = UsageStep::Kind::Counted, .in = *in, .out = *out, .elapsedMs = elapsedMs};
 }
 
 void UsageMeter::Reset()
 {
     m_previous.reset();
-}
-
-std::optional<quint64> UsageMeter::delta(quint32 previous, quint32 current, bool agentRan, qint64 elapsedMs) const
-{
-    // Without the up-time a counter that went back may as well have been reset.
-    if (current < previous && !agentRan)
-        return std::nullopt;
-    const quint64 bytes = quint32(current - previous);
-    // A rate no interface of the modem reaches: the counter was reset, not wrapped.
-    if (bytes > MaxBytesPerSecond * quint64(elapsedMs) / 1000 + MaxBytesPerSecond)
-        return std::nullopt;
-    return bytes;
 }

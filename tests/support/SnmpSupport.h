@@ -240,6 +240,11 @@ inline FakeVar counterVar(const QString &oid, quint32 value, u_char type = ASN_C
 {
     return {oid, type, {}, long(value)};
 }
+// The poll thread asks an interface's speed (ifSpeed) apart from its polls.
+inline bool IsSpeedRequest(const FakeRequest &request)
+{
+    return request.Oids.size() == 1 && OidInSubtree(request.Oids[0], QStringLiteral("1.3.6.1.2.1.2.2.1.5"));
+}
 inline FakeVar textVar(const QString &oid, const QByteArray &text)
 {
     return {oid, ASN_OCTET_STR, text, 0};

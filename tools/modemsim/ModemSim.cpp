@@ -84,7 +84,11 @@ struct ModemSim::Impl {
     int connections = 0;
     bool accountCleared = false;
     bool preciseStats = false;
+    Driver driver = Driver::Legacy;
     std::optional<LineMotion> motion; // moving line statistics instead of the fixed answer
+
+    std::optional<std::string> driverFile(const std::string &path);
+    std::string catDriverFiles(const std::string &command);
 
     int listenFd = -1;
     int wakePipe[2] = {-1, -1};
@@ -151,7 +155,7 @@ public:
                 break;
             if (m_latePromptAt && Clock::now() >= *m_latePromptAt) {
                 m_latePromptAt.reset();
-                send(Prompt);
+                send(Prompt + m_sim.currentFaults().afterPrompt);
             }
             if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
@@ -274,7 +278,7 @@ private:
                 sendAnswer(banner, faults);
                 m_latePromptAt = Clock::now() + std::chrono::milliseconds(faults.bannerPromptDelayMs);
             } else {
-                sendAnswer(banner + Prompt, faults);
+                sendAnswer(banner + Prompt + faults.afterPrompt, faults);
             }
             m_stage = Stage::Shell;
             break;
@@ -303,7 +307,7 @@ private:
             return;
         }
         if (prompt && (faults.noPromptAfter.empty() || command != faults.noPromptAfter))
-            answer += Prompt;
+            answer += Prompt + faults.afterPrompt;
         sendAnswer(answer, faults);
         if (faults.latePromptMs >= 0)
             m_latePromptAt = Clock::now() + std::chrono::milliseconds(faults.latePromptMs);
@@ -337,6 +341,42 @@ static std::string clearedAccounts()
         end = next == std::string::npos ? status.size() : next + 1;
     }
     return out;
+}
+
+// The driver's file at path; none where this modem's driver keeps no such file.
+std::optional<std::string> ModemSim::Impl::driverFile(const std::string &path)
+{
+    const std::string folder = driver == Driver::R0402 ? "/proc/tiatm/" : "/proc/avalanche/";
+    if (path == folder + "avsar_modem_stats") {
+        if (motion)
+            return motion->statistics(Clock::now());
+        return std::string(preciseStats ? answers::avsar_modem_stats_precise : answers::avsar_modem_stats);
+    }
+    if (path == folder + "avsar_bit_allocation_table" && driver != Driver::R0402)
+        return std::string(answers::avsar_bit_allocation_table);
+    return std::nullopt;
+}
+
+// "cat A" or "cat A 2>/dev/null || cat B": the first file that exists, as BusyBox ash runs it.
+std::string ModemSim::Impl::catDriverFiles(const std::string &command)
+{
+    std::string rest = command, lastPath;
+    while (!rest.empty()) {
+        const std::size_t orAt = rest.find(" || ");
+        std::string one = rest.substr(0, orAt);
+        rest = orAt == std::string::npos ? std::string() : rest.substr(orAt + 4);
+        const bool quiet = one.size() > 12 && one.compare(one.size() - 12, 12, " 2>/dev/null") == 0;
+        if (quiet)
+            one.resize(one.size() - 12);
+        if (one.rfind("cat ", 0) != 0)
+            return "sh: syntax error\n";
+        lastPath = one.substr(4);
+        if (const std::optional<std::string> text = driverFile(lastPath))
+            return *text;
+        if (!quiet && rest.empty())
+            break;
+    }
+    return "cat: can't open '" + lastPath + "': No such file or directory\n";
 }
 
 std::string ModemSim::Impl::output(const std::string &command, bool &close, bool &prompt)
@@ -376,13 +416,8 @@ std::string ModemSim::Impl::output(const std::string &command, bool &close, bool
             return "sh: " + tool + ": not found\n";
         return {};
     }
-    if (command == "cat /proc/avalanche/avsar_modem_stats") {
-        if (motion)
-            return motion->statistics(Clock::now());
-        return preciseStats ? avsar_modem_stats_precise : avsar_modem_stats;
-    }
-    if (command == "cat /proc/avalanche/avsar_bit_allocation_table")
-        return avsar_bit_allocation_table;
+    if (command.rfind("cat /proc/", 0) == 0)
+        return catDriverFiles(command);
     if (command.rfind("echo", 0) == 0 && (command.size() == 4 || command[4] == ' '))
         return command.size() > 5 ? command.substr(5) + "\n" : "\n";
     if (command == "uptime")
@@ -495,10 +530,18 @@ void ModemSim::setPreciseStats(bool precise)
     d->preciseStats = precise;
 }
 
+void ModemSim::setDriver(Driver driver)
+{
+    std::lock_guard g(d->lock);
+    d->driver = driver;
+    if (d->motion)
+        d->motion.emplace(Clock::now(), driver);
+}
+
 void ModemSim::setMovingLine(int resyncEverySeconds)
 {
     std::lock_guard g(d->lock);
-    d->motion.emplace(Clock::now());
+    d->motion.emplace(Clock::now(), d->driver);
     d->motion->setResyncEverySeconds(resyncEverySeconds);
 }
 

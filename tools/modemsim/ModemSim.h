@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LineMotion.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +23,7 @@ struct Faults {
     bool noBusyBox = false;       // the shell's banner lacks "BusyBox"
     int latePromptMs = -1;        // an extra prompt this long after every command's prompt
     int bannerPromptDelayMs = -1; // the first prompt this long after the shell's banner
+    std::string afterPrompt;      // sent after every prompt (ash with line editing asks "ESC [ 6 n")
 };
 
 enum class PppState { Up, NoAddress, Missing };
@@ -41,6 +44,9 @@ public:
     void setCredentials(const std::string &user, const std::string &password);
     void setPppState(PppState state);
     void setPreciseStats(bool precise); // line statistics in tenths of a dB (another firmware)
+    // The moving line's statistics in the formats of this driver release (04.02: the files are
+    // in /proc/tiatm/, with no bit allocation table).
+    void setDriver(Driver driver);
     // Line statistics that move (counters grow, superframes count); a resync every so many
     // seconds (0: only on resyncLine) restarts them with other rates and margins.
     void setMovingLine(int resyncEverySeconds = 0);

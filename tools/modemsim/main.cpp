@@ -3,8 +3,11 @@
 //          [--no-prompt-after CMD] [--close-after N] [--close-mid CMD]
 //          [--refuse-login] [--refuse-password] [--no-login-prompt] [--no-busybox]
 //          [--banner-prompt-delay MS] [--precise-stats] [--moving-line] [--resync-every S]
+//          [--driver 0402|0701|0704|0705|0705p]
 // With --moving-line the line statistics move like a real line's; SIGUSR1 makes the line resync.
+// --driver prints them in that DSL driver release's formats (0705p: tenths of a dB).
 #include "ModemSim.h"
+#include <algorithm>
 
 #include <csignal>
 #include <cstdio>
@@ -32,6 +35,7 @@ int main(int argc, char *argv[])
     std::string user = "root", password = "admin", ppp = "up";
     bool preciseStats = false, movingLine = false;
     int resyncEvery = 0;
+    modemsim::Driver driver = modemsim::Driver::Legacy;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&]() -> std::string {
@@ -75,7 +79,21 @@ int main(int argc, char *argv[])
             movingLine = true;
         else if (arg == "--resync-every")
             resyncEvery = std::atoi(value().c_str());
-        else if (arg == "--refuse-password")
+        else if (arg == "--driver") {
+            const std::string release = value();
+            const std::pair<const char *, modemsim::Driver> releases[] = {{"0402", modemsim::Driver::R0402},
+                                                                          {"0701", modemsim::Driver::R0701},
+                                                                          {"0704", modemsim::Driver::R0704},
+                                                                          {"0705", modemsim::Driver::R0705},
+                                                                          {"0705p", modemsim::Driver::R0705Precise}};
+            const auto found = std::find_if(std::begin(releases), std::end(releases),
+                                            [&release](const auto &entry) { return release == entry.first; });
+            if (found == std::end(releases)) {
+                std::fprintf(stderr, "modemsim: unknown driver release %s\n", release.c_str());
+                return 2;
+            }
+            driver = found->second;
+        } else if (arg == "--refuse-password")
             faults.refusePassword = true;
         else if (arg == "--no-login-prompt")
             faults.noLoginPrompt = true;
@@ -90,6 +108,7 @@ int main(int argc, char *argv[])
     sim.setCredentials(user, password);
     sim.setPppDelayMs(pppDelay);
     sim.setPreciseStats(preciseStats);
+    sim.setDriver(driver);
     if (movingLine)
         sim.setMovingLine(resyncEvery);
     sim.setPppState(ppp == "missing"  ? modemsim::PppState::Missing

@@ -1,0 +1,52 @@
+#include "LineFigures.h"
+
+#include "i18n/Translator.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString None = QStringLiteral("—");
+
+QString figureText(const std::optional<int> &value)
+{
+    return value ? QString::number(*value) : None;
+}
+
+QString countText(const QString &token)
+{
+    bool ok = false;
+    const qulonglong value = token.toULongLong(&ok);
+    return ok ? QString::number(value) : None;
+}
+
+} // namespace
+
+QString LineModeText(const SLineStats &stats)
+{
+    if (stats.LineDown())
+        return Msg(Msgs::LineDown);
+    const LineTraining training = LineTrainingOf(stats);
+    QStringList parts;
+    if (!training.mode.isEmpty())
+        parts << training.mode;
+    if (!training.annex.isEmpty() && !training.mode.endsWith(QLatin1String("Annex M")))
+        parts << QStringLiteral("Annex ") + training.annex;
+    if (!training.path.isEmpty())
+        parts << Msg(training.path == QLatin1String("fast") ? Msgs::LinePathFast : Msgs::LinePathInterleaved);
+    if (!training.farEnd.isEmpty())
+        parts << Msg(Msgs::LineFarEnd).arg(training.farEnd);
+    return parts.isEmpty() ? QStringLiteral("?") : parts.join(QStringLiteral(", "));
+}
+
+QString LineDetailText(const SLineStats &stats)
+{
+    const LineTraining training = LineTrainingOf(stats);
+    const auto &t = stats.Tokens;
+    return QStringList{
+        Msg(Msgs::LineAttainable).arg(figureText(training.dsAttainableKbps), figureText(training.usAttainableKbps)),
+        Msg(Msgs::LineErroredSeconds)
+            .arg(countText(t[SLineStats::ErroredSeconds]), countText(t[SLineStats::SeverelyErroredSeconds])),
+        Msg(Msgs::LineTransmitPower).arg(figureText(training.dsTransmitPower), figureText(training.usTransmitPower))}
+        .join(QStringLiteral("; "));
+}

@@ -1,0 +1,213 @@
+#include "modem/LineSampleOf.h"
+#include "modem/LineStats.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+
+QString fixture(const QString &line, const char *file)
+{
+    QFile f(QStringLiteral(FIXTURES_DIR "/ar7/") + line + QLatin1Char('/') + QLatin1String(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readAll());
+}
+
+QJsonObject meaning(const QString &line)
+{
+    return QJsonDocument::fromJson(fixture(line, "meaning.json").toLatin1()).object();
+}
+
+std::optional<int> figure(const QJsonObject &values, const char *key)
+{
+    const QJsonValue value = values.value(QLatin1String(key));
+    return value.isDouble() ? std::optional(value.toInt()) : std::nullopt;
+}
+
+} // namespace
+
+// The line statistics of every driver release, read through the parser and the sample, against
+// what each fixture means.
+class TestAr7Formats final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void statisticsAsTheDriverMeansThem_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("annex");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("secondsPrinted"); // errored seconds and attainable rates
+        QTest::addColumn<QString>("marginText");  // the Line page's DS margin
+        // clang-format off
+        QTest::newRow("ADSL2+ in tenths, 07.05") << "adsl2plus_precise_0705" << true << "ADSL2+" << "A"
+                                                 << "interleaved" << true << "8.7 db";
+        QTest::newRow("G.dmt, old mode numbers, 07.01") << "adsl1_interleaved_0701" << true << "G.dmt" << "A"
+                                                        << "interleaved" << true << "10 db";
+        QTest::newRow("negative margins, 07.04") << "negative_margin_0704" << true << "ADSL2+" << "A"
+                                                 << "interleaved" << true << "-2 db";
+        QTest::newRow("training, 07.05") << "line_training_0705" << false << "ADSL2+" << "A" << "fast" << true
+                                         << "9 db";
+        QTest::newRow("driver 04.02") << "driver_0402" << true << "T1.413" << "" << "fast" << false << "17 db";
+        // clang-format on
+    }
+    void statisticsAsTheDriverMeansThem()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, up);
+        QFETCH(bool, secondsPrinted);
+        const QJsonObject m = meaning(line);
+        QVERIFY2(!m.isEmpty(), qPrintable(line));
+        const SLineStats stats = ParseLineStats(fixture(line, "avsar_modem_stats.txt"));
+        const LineSample sample = LineSampleOf(stats, 1000);
+        const LineTraining training = LineTrainingOf(stats);
+
+        QCOMPARE(sample.showtime, std::optional<bool>(up));
+        QCOMPARE(sample.dsSuperframes, std::optional<qint64>(m.value(QLatin1String("ds_sf")).toInteger()));
+        QCOMPARE(sample.LineUptimeSeconds(), std::optional<qint64>(m.value(QLatin1String("uptime_s")).toInteger()));
+        const auto ds = [&](const char *path, const char *counter) {
+            return std::optional<qint64>(
+                m.value(QLatin1String(path)).toObject().value(QLatin1String(counter)).toInteger());
+        };
+        QCOMPARE(sample.counters[LineSample::DsCrcInterleaved], ds("ds_i", "crc"));
+        QCOMPARE(sample.counters[LineSample::DsFecInterleaved], ds("ds_i", "fec"));
+        QCOMPARE(sample.counters[LineSample::DsHecInterleaved], ds("ds_i", "hec"));
+        QCOMPARE(sample.counters[LineSample::UsCrcFast], ds("us_f", "crc"));
+        if (up) {
+            QCOMPARE(sample.dsRateKbps, figure(m, "ds_rate"));
+            QCOMPARE(sample.usRateKbps, figure(m, "us_rate"));
+            QCOMPARE(sample.dsMarginTenths, figure(m, "ds_margin_t"));
+            QCOMPARE(sample.usMarginTenths, figure(m, "us_margin_t"));
+            QCOMPARE(sample.dsAttenuationTenths, figure(m, "ds_att_t"));
+            QCOMPARE(sample.usAttenuationTenths, figure(m, "us_att_t"));
+        } else { // the margins printed are the last showtime's: no figure of a line that is not there
+            QCOMPARE(sample.dsRateKbps, std::nullopt);
+            QCOMPARE(sample.dsMarginTenths, std::nullopt);
+            QCOMPARE(sample.usAttenuationTenths, std::nullopt);
+        }
+        if (secondsPrinted) {
+            QCOMPARE(sample.counters[LineSample::ErroredSeconds], std::optional<qint64>(figure(m, "es").value()));
+            QCOMPARE(sample.counters[LineSample::SeverelyErroredSeconds],
+                     std::optional<qint64>(figure(m, "ses").value()));
+            QCOMPARE(training.dsAttainableKbps, figure(m, "ds_max_kbps"));
+        } else { // not printed by this release: none, never 0
+            QCOMPARE(sample.counters[LineSample::ErroredSeconds], std::nullopt);
+            QCOMPARE(training.dsAttainableKbps, std::nullopt);
+            QCOMPARE(training.usAttainableKbps, std::nullopt);
+        }
+        QTEST(training.mode, "mode");
+        QTEST(training.annex, "annex");
+        QTEST(training.path, "path");
+        QTEST(stats.MarginDown.Text(), "marginText");
+        const auto whole = [&](const char *key) {
+            return std::optional<int>(int(std::floor(m.value(QLatin1String(key)).toDouble())));
+        };
+        if (up) {
+            QCOMPARE(training.dsTransmitPower, whole("ds_txpower_db"));
+            QCOMPARE(training.usTransmitPower, whole("us_txpower_db"));
+        }
+    }
+
+    // The attainable upstream rate is printed in bit/s, and as "n/a" on ADSL1.
+    void attainableUpstreamRate()
+    {
+        const LineTraining adsl2 =
+            LineTrainingOf(ParseLineStats(fixture(QStringLiteral("negative_margin_0704"), "avsar_modem_stats.txt")));
+        QCOMPARE(adsl2.usAttainableKbps, std::optional<int>(980));
+        QCOMPARE(adsl2.farEnd, QStringLiteral("ALCB"));
+        const LineTraining adsl1 =
+            LineTrainingOf(ParseLineStats(fixture(QStringLiteral("adsl1_interleaved_0701"), "avsar_modem_stats.txt")));
+        QCOMPARE(adsl1.usAttainableKbps, std::nullopt);
+    }
+
+    // Counts beyond the driver's 32 bits are misreads, not figures: no up-time of 10^15 s.
+    void countsBeyond32BitsAreRefused()
+    {
+        const SLineStats stats =
+            ParseLineStats(QStringLiteral("\tUS Superframe Cnt :\t4294967296\tDS Superframe "
+                                          "Cnt:\t99999999999999999999\nLOS errors:\t\t4294967295\n"));
+        const LineSample sample = LineSampleOf(stats, 0);
+        QCOMPARE(sample.dsSuperframes, std::nullopt);
+        QCOMPARE(sample.usSuperframes, std::nullopt);
+        QCOMPARE(sample.LineUptimeSeconds(), std::nullopt);
+        QCOMPARE(sample.counters[LineSample::Los], std::optional<qint64>(4294967295));
+    }
+
+    // How each release prints a figure, and what it means.
+    void decodedFigures_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("downstream");
+        QTest::addColumn<std::optional<int>>("margin");
+        // clang-format off
+        QTest::newRow("DS -2 dB") << "2147483646" << true << std::optional<int>(-20);
+        QTest::newRow("DS -0.5 dB rounds down") << "2147483647" << true << std::optional<int>(-10);
+        QTest::newRow("DS 12 dB") << "12" << true << std::optional<int>(120);
+        QTest::newRow("US -1 dB") << "4294967295" << false << std::optional<int>(-10);
+        QTest::newRow("US 2^31 is -2^31 dB: none") << "2147483648" << false << std::optional<int>();
+        QTest::newRow("tenths") << "-1.5" << true << std::optional<int>(-15);
+        QTest::newRow("not a number") << "n/a" << true << std::optional<int>();
+        QTest::newRow("beyond 2^32") << "99999999999" << false << std::optional<int>();
+        // clang-format on
+    }
+    void decodedFigures()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, downstream);
+        QTEST(MarginTenthsOf(token, downstream), "margin");
+    }
+
+    void transmitPower_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<std::optional<int>>("dbm");
+        QTest::newRow("positive") << "12" << std::optional<int>(12);
+        QTest::newRow("before 07.05, -2 dBm") << "16777214" << std::optional<int>(-2);
+        QTest::newRow("07.05, -2 dBm") << "-2" << std::optional<int>(-2);
+        QTest::newRow("garbage") << "x" << std::optional<int>();
+    }
+    void transmitPower()
+    {
+        QFETCH(QString, token);
+        QTEST(TransmitPowerOf(token), "dbm");
+    }
+
+    // Both numberings of the trained mode.
+    void trainedMode_data()
+    {
+        QTest::addColumn<QString>("trained");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("annex");
+        // clang-format off
+        QTest::newRow("old 2") << "2" << "1" << "T1.413" << "";
+        QTest::newRow("old 3") << "3" << "1" << "G.dmt" << "";
+        QTest::newRow("bits 2") << "2" << "255" << "G.dmt" << "";
+        QTest::newRow("bits 4") << "4" << "255" << "G.lite" << "";
+        QTest::newRow("bits 8") << "8" << "255" << "ADSL2" << "";
+        QTest::newRow("bits 128") << "128" << "255" << "T1.413" << "";
+        QTest::newRow("bits 1024") << "1024" << "8191" << "ADSL2 Annex M" << "M";
+        QTest::newRow("bits 8192") << "8192" << "16383" << "ADSL2+ Annex M" << "M";
+        QTest::newRow("bits 17: loop diagnostic") << "17" << "255" << "ADSL2+ DELT" << "";
+        QTest::newRow("not trained") << "0" << "255" << "" << "";
+        // clang-format on
+    }
+    void trainedMode()
+    {
+        QFETCH(QString, trained);
+        QFETCH(QString, selected);
+        const SLineStats stats =
+            ParseLineStats(QStringLiteral("\tTrained Mode:\t\t%1\tSelected Mode:\t\t%2\n").arg(trained, selected));
+        const LineTraining training = LineTrainingOf(stats);
+        QTEST(training.mode, "mode");
+        QTEST(training.annex, "annex");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAr7Formats)
+#include "test_ar7formats.moc"

@@ -12,7 +12,7 @@ set(allowed_linedata base platform settings i18n log)
 set(allowed_modem base platform settings i18n log linedata)
 # A feature reaches the modem only through the session's narrow interface, and the shell's
 # commands with the parsers of their answers.
-set(modem_public ModemLink.h Ar7Shell.h LineStats.h BitTable.h IpAccountAnswer.h)
+set(modem_public ModemLink.h Ar7Shell.h LineStats.h BitTable.h ToneReading.h IpAccountAnswer.h)
 list(TRANSFORM modem_public PREPEND modem/)
 foreach(feature IN LISTS features)
     set(allowed_${feature} base platform settings i18n log widgets linedata ${modem_public})

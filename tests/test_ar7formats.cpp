@@ -1,5 +1,6 @@
 #include "modem/LineSampleOf.h"
 #include "modem/LineStats.h"
+#include "modem/ToneReading.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -25,6 +26,16 @@ std::optional<int> figure(const QJsonObject &values, const char *key)
 {
     const QJsonValue value = values.value(QLatin1String(key));
     return value.isDouble() ? std::optional(value.toInt()) : std::nullopt;
+}
+
+using Figures = QList<std::optional<double>>;
+constexpr std::nullopt_t none = std::nullopt;
+
+// The figures of tones 0, 33 (the first the fixtures load), the middle one and the last.
+template <typename Value> QList<Value> sampled(const QList<Value> &tones)
+{
+    const qsizetype n = tones.size();
+    return {tones.value(0), tones.value(33), tones.value(n / 2), tones.value(n - 1)};
 }
 
 } // namespace
@@ -111,6 +122,81 @@ private slots:
             QCOMPARE(training.dsTransmitPower, whole("ds_txpower_db"));
             QCOMPARE(training.usTransmitPower, whole("us_txpower_db"));
         }
+    }
+
+    // The per-tone files of every release that prints them, against the fixtures read by hand.
+    void tonesAsTheDriverPrintsThem_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<Figures>("snr");
+        QTest::addColumn<Figures>("qln");
+        QTest::addColumn<QList<quint16>>("rxSnr");
+        // clang-format off
+        QTest::newRow("G.dmt, 07.01") << "adsl1_interleaved_0701" << Figures{none, 40.0, 25.0, none}
+                                      << Figures{-40.0, -39.5, -47.5, -42.0}
+                                      << QList<quint16>{0x0004, 0x24ee, 0x163a, 0xff41};
+        QTest::newRow("ADSL2+, 07.05") << "adsl2plus_precise_0705" << Figures{none, 43.0, 22.0, none}
+                                       << Figures{-43.0, -44.0, -41.5, -40.0}
+                                       << QList<quint16>{0x0068, 0x279d, 0x1260, 0x0069};
+        QTest::newRow("training: no SNR") << "line_training_0705" << Figures{none, none, none, none}
+                                          << Figures{-39.5, -44.5, -44.0, -40.5}
+                                          << QList<quint16>{0xffa2, 0x0145, 0xfd3f, 0x01da};
+        QTest::newRow("ADSL2+, 07.04") << "negative_margin_0704" << Figures{none, 49.0, 28.0, none}
+                                       << Figures{-50.0, -43.0, -43.5, -40.5}
+                                       << QList<quint16>{0xfd87, 0x2e11, 0x1855, 0xffbc};
+        // clang-format on
+    }
+    void tonesAsTheDriverPrintsThem()
+    {
+        QFETCH(QString, line);
+        const qsizetype tones = meaning(line).value(QLatin1String("ds_tones")).toInteger();
+        const ToneReading reading = ParseTones(fixture(line, "avsar_SNRpsds.txt"), fixture(line, "avsar_QLNpsds.txt"),
+                                               fixture(line, "avsar_rxsnr0.txt"));
+        QCOMPARE(reading.snrDb.size(), tones);
+        QCOMPARE(reading.qlnDbmHz.size(), tones);
+        QTEST(sampled(reading.snrDb), "snr");
+        QTEST(sampled(reading.qlnDbmHz), "qln");
+        QVERIFY(reading.rxSnrWords.isEmpty()); // the SNR figures are there
+        const QList<quint16> words = ParseRxSnr(fixture(line, "avsar_rxsnr0.txt"));
+        QCOMPARE(words.size(), tones);
+        QTEST(sampled(words), "rxSnr");
+    }
+
+    // Answers no driver prints whole: none where a tone has no figure, what was read of a cut
+    // one, nothing from a word that is no value on, at most 512 tones.
+    void tonesOfOtherAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<Figures>("snr");
+        const QString header = QStringLiteral("\nAR7 SNRpsds:\n");
+        QTest::newRow("255 is none") << header + "255 0 254 \n" << Figures{none, -32.0, 95.0};
+        QTest::newRow("cut in a value") << header + "100 102 1" << Figures{18.0, 19.0};
+        QTest::newRow("cut by the prompt") << header + "100 \n# " << Figures{18.0};
+        QTest::newRow("beyond a byte") << header + "100 256 100 " << Figures{18.0};
+        QTest::newRow("negative") << header + "-1 100 " << Figures{};
+        QTest::newRow("garbage") << header + "10x 100 " << Figures{};
+        QTest::newRow("no header") << QStringLiteral("100 100 \n") << Figures{};
+        QTest::newRow("no such file") << QStringLiteral("cat: can't open '/proc/tiatm/avsar_SNRpsds': No such file\n")
+                                      << Figures{};
+        QTest::newRow("huge number") << header + "99999999999999999999 " << Figures{};
+        QTest::newRow("empty") << QString() << Figures{};
+        QTest::newRow("600 tones") << header + QStringLiteral("100 ").repeated(600)
+                                   << Figures(ToneReading::MaxTones, 18.0);
+    }
+    void tonesOfOtherAnswers()
+    {
+        QFETCH(QString, answer);
+        QTEST(ParseSnrPsds(answer), "snr");
+    }
+
+    // Without SNRpsds (a driver built without the advanced statistics) the DSP's words stand in, up
+    // to the first that is no 16-bit word.
+    void rxSnrOnlyWithoutSnrPsds()
+    {
+        const QString rxSnr = QStringLiteral("\nAR7 DSL Modem Rx SNR Per Bin for Bin0 :\n0004 fe89 10000 0004 \n");
+        const ToneReading reading = ParseTones(QStringLiteral("sh: cat: not found\n"), QString(), rxSnr);
+        QCOMPARE(reading.snrDb, Figures{});
+        QCOMPARE(reading.rxSnrWords, (QList<quint16>{0x0004, 0xfe89}));
     }
 
     // The attainable upstream rate is printed in bit/s, and as "n/a" on ADSL1.

@@ -26,6 +26,11 @@ inline QString DriverFile(const char *name)
 inline const QString LineStats = DriverFile("avsar_modem_stats");
 inline const QString BitTable = DriverFile("avsar_bit_allocation_table");
 
+// ParseTones (ToneReading.h) reads them; RxSnr is asked only where SnrPsds gives no tone.
+inline const QString SnrPsds = DriverFile("avsar_SNRpsds");
+inline const QString QlnPsds = DriverFile("avsar_QLNpsds");
+inline const QString RxSnr = DriverFile("avsar_rxsnr0");
+
 // mode: MMODE, GDMT, GLITE or T1413. The answer is not read.
 QString Modulation(const QString &mode);
 

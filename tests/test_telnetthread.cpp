@@ -1,5 +1,7 @@
 #include "ModemSim.h"
+#include "modem/Ar7Shell.h"
 #include "modem/TelnetThread.h"
+#include "modem/ToneReading.h"
 #include "support/SimSupport.h"
 
 #include <QElapsedTimer>
@@ -30,6 +32,8 @@ std::unique_ptr<TTelnetThread> loggedIn(const ModemSim &sim)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(modemsim::Driver)
 
 class TestTelnetThread : public QObject {
     Q_OBJECT
@@ -130,6 +134,34 @@ private slots:
         QCOMPARE(worker->WaitAnswer(5000), 1);
         QVERIFY(timer.elapsed() >= 150);
         QCOMPARE(worker->Answer(), QStringLiteral("echo hi\r\nhi\r\n# "));
+    }
+
+    // The shell's per-tone commands: 07.x print the files, the first capture and 04.02 none.
+    void perToneFiles_data()
+    {
+        QTest::addColumn<modemsim::Driver>("driver");
+        QTest::addColumn<int>("tones");
+        QTest::newRow("first capture") << modemsim::Driver::Legacy << 0;
+        QTest::newRow("04.02") << modemsim::Driver::R0402 << 0;
+        QTest::newRow("07.05") << modemsim::Driver::R0705 << 256;
+    }
+    void perToneFiles()
+    {
+        QFETCH(modemsim::Driver, driver);
+        QFETCH(int, tones);
+        ModemSim sim;
+        sim.setDriver(driver);
+        QVERIFY(sim.start());
+        auto worker = loggedIn(sim);
+        QVERIFY(worker);
+        const auto answer = [&worker](const QString &command) {
+            worker->SendCommand(command, QStringLiteral("# "));
+            worker->WaitAnswer(5000);
+            return worker->Answer();
+        };
+        const ToneReading reading = ParseTones(answer(Ar7Shell::SnrPsds), answer(Ar7Shell::QlnPsds), QString());
+        QCOMPARE(reading.snrDb.size(), tones);
+        QCOMPARE(reading.qlnDbmHz.size(), tones);
     }
 
     void droppedConnectionEndsTheWait()

@@ -354,6 +354,11 @@ std::optional<std::string> ModemSim::Impl::driverFile(const std::string &path)
     }
     if (path == folder + "avsar_bit_allocation_table" && driver != Driver::R0402)
         return std::string(answers::avsar_bit_allocation_table);
+    const bool perTone = driver != Driver::R0402 && driver != Driver::Legacy;
+    if (path == folder + "avsar_SNRpsds" && perTone)
+        return std::string(answers::avsar_SNRpsds);
+    if (path == folder + "avsar_QLNpsds" && perTone)
+        return std::string(answers::avsar_QLNpsds);
     return std::nullopt;
 }
 

@@ -45,7 +45,7 @@ public:
     void setPppState(PppState state);
     void setPreciseStats(bool precise); // line statistics in tenths of a dB (another firmware)
     // The moving line's statistics in the formats of this driver release (04.02: the files are
-    // in /proc/tiatm/, with no bit allocation table).
+    // in /proc/tiatm/, with no bit allocation table; 07.x also print the per-tone files).
     void setDriver(Driver driver);
     // Line statistics that move (counters grow, superframes count); a resync every so many
     // seconds (0: only on resyncLine) restarts them with other rates and margins.

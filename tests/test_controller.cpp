@@ -880,6 +880,8 @@ private slots:
         const QString now = QString::number(m_clock.now().toSecsSinceEpoch());
         QCOMPARE(value("tarmon_last_sample_timestamp_seconds"), now);
         QCOMPARE(value("tarmon_dsl_last_resync_timestamp_seconds"), now);
+        QCOMPARE(value("tarmon_dsl_transmit_power_dbm{direction=\"down\"}"), QStringLiteral("-2"));
+        QVERIFY2(metrics.contains("\ntarmon_dsl_info{"), metrics.constData());
     }
 
     void connectionDuringThePauseIsKept()

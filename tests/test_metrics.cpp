@@ -107,6 +107,8 @@ LineMetrics fullLine()
     line.severelyErroredSecondsTotal = 2;
     line.sampleTime = 1798761600;
     line.lastResyncTime = 1798758000;
+    line.transmitPowerDbm = {18, 12};
+    line.info = LineMetrics::Info{"ADSL2+", "A", "interleaved", "ALCB"};
     return line;
 }
 
@@ -223,8 +225,9 @@ private slots:
         everythingOn(exporter);
         all = scrape(exporter);
         QCOMPARE(all.value(QStringLiteral("tarmon_modem_reachable")), 1.0);
-        // rates, margins, attenuations; errors; resyncs, up-time; up, attainable rates, ES, SES, last resync
-        QCOMPARE(seriesStartingWith(all, QStringLiteral("tarmon_dsl_")).size(), 6 + 12 + 2 + 6);
+        // rates, margins, attenuations; errors; resyncs, up-time; up, attainable rates, ES, SES, last resync;
+        // transmit powers, info
+        QCOMPARE(seriesStartingWith(all, QStringLiteral("tarmon_dsl_")).size(), 6 + 12 + 2 + 6 + 3);
         QCOMPARE(all.value(QStringLiteral("tarmon_ppp_up")), 1.0);
         QVERIFY(all.contains(QStringLiteral("tarmon_wan_address_info{address=\"203.0.113.7\"}")));
 
@@ -355,7 +358,7 @@ private slots:
               "tarmon_dsl_line_uptime_seconds", "tarmon_ppp_up", "tarmon_modem_reachable", "tarmon_wan_address_info",
               "tarmon_alarm_active", "tarmon_dyndns_last_update_timestamp_seconds", "tarmon_build_info",
               "tarmon_dsl_up", "tarmon_dsl_attainable_rate_bytes_per_second", "tarmon_last_sample_timestamp_seconds",
-              "tarmon_dsl_last_resync_timestamp_seconds"}) {
+              "tarmon_dsl_last_resync_timestamp_seconds", "tarmon_dsl_transmit_power_dbm", "tarmon_dsl_info"}) {
             QVERIFY2(text.contains(QByteArray("# TYPE ") + gauge + " gauge\n"), gauge);
             QVERIFY2(text.contains(QByteArray("# HELP ") + gauge + ' '), gauge);
         }

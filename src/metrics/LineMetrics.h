@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <array>
 #include <optional>
+#include <string>
 
 // What the metrics endpoint serves of the line, as the controller hands it over. A figure the
 // modem did not print is empty, and its series is left out of the scrape.
@@ -14,9 +15,15 @@ struct LineMetrics {
     using PerDirection = std::array<std::optional<int>, DirectionCount>;
     using PerPath = std::array<std::optional<quint64>, PathCount>;
 
-    std::optional<bool> up;           // in showtime; a line that is not has no rate, margin or attenuation
-    PerDirection rateKbps{};          // as the modem prints it; served as bytes per second (× 125)
-    PerDirection attainableKbps{};    // the most the line could train at
+    std::optional<bool> up;        // in showtime; a line that is not has no rate, margin or attenuation
+    PerDirection rateKbps{};       // as the modem prints it; served as bytes per second (× 125)
+    PerDirection attainableKbps{}; // the most the line could train at
+    PerDirection transmitPowerDbm{};
+    // The trained line's mode, annex, path and far end, as tarmon_dsl_info's labels.
+    struct Info {
+        std::string mode, annex, path, farEnd;
+    };
+    std::optional<Info> info;
     PerDirection marginTenths{};      // decibels in tenths, as the history keeps them
     PerDirection attenuationTenths{}; // decibels in tenths
     std::optional<qint64> uptimeSeconds;

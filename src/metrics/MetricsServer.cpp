@@ -74,6 +74,19 @@ std::vector<MetricFamily> families(const MetricsState &state)
                    "Most the line could train at, in bytes per second (kbit/s x 125)", MetricType::Gauge);
         addPerDirection(attainable, line->attainableKbps, 125.0);
         all.push_back(std::move(attainable));
+        MetricFamily power =
+            family("tarmon_dsl_transmit_power_dbm", "Transmit power of each end, in dBm", MetricType::Gauge);
+        addPerDirection(power, line->transmitPowerDbm, 1.0);
+        all.push_back(std::move(power));
+        MetricFamily info = family("tarmon_dsl_info", "The trained line: mode, annex, path and the far end's vendor",
+                                   MetricType::Gauge);
+        if (line->info)
+            add(info, 1,
+                {{"mode", line->info->mode},
+                 {"annex", line->info->annex},
+                 {"path", line->info->path},
+                 {"far_vendor", line->info->farEnd}});
+        all.push_back(std::move(info));
         MetricFamily attenuation =
             family("tarmon_dsl_attenuation_db", "Line attenuation the modem reports, in decibels", MetricType::Gauge);
         addPerDirection(attenuation, line->attenuationTenths, 0.1);

@@ -371,8 +371,10 @@ void TarmonController::SampleLine()
     std::optional<SLineStats> stats;
     if (m_session.LoggedIn())
         stats = TLineDiagnostics(m_session, m_bitTable).ReadStatistics(false);
-    if (stats)
+    if (stats) {
+        m_metrics.Training(*stats);
         emit LineRead(*stats);
+    }
     const LineSample sample = stats ? LineSampleOf(*stats, Clock::Now().toSecsSinceEpoch()) : LineSample();
     // An answer without the line's figures (another firmware, a cut answer) is no sample.
     if (!sample.dsRateKbps && !sample.dsSuperframes)

@@ -59,7 +59,20 @@ void MetricsFeed::Sample(const SampleRow &row)
     m_exporter.SetLine(m_line);
 }
 
-// The recorder finds a resync at the sample it just stored: that sample is served again with it.
+void MetricsFeed::Training(const SLineStats &stats)
+{
+    if (stats.LineDown()) {
+        m_line.info.reset();
+        m_line.transmitPowerDbm = {};
+        return;
+    }
+    const LineTraining training = LineTrainingOf(stats);
+    m_line.transmitPowerDbm = {training.dsTransmitPower, training.usTransmitPower};
+    m_line.info = LineMetrics::Info{training.mode.toStdString(), training.annex.toStdString(),
+                                    training.path.toStdString(), training.farEnd.toStdString()};
+}
+
+// The sampler finds a resync at the reading it just took: that sample is served again with it.
 void MetricsFeed::Resync(qint64 time)
 {
     ++m_resyncs;

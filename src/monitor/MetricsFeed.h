@@ -3,6 +3,7 @@
 #include "alarms/AlarmRules.h"
 #include "linedata/HistoryRows.h"
 #include "metrics/MetricsExporter.h"
+#include "modem/LineStats.h"
 
 #include <optional>
 
@@ -20,6 +21,8 @@ public:
     const MetricsExporter &Exporter() const { return m_exporter; }
 
     void Sample(const SampleRow &row);
+    // What the statistics tell of the training; served with the next sample.
+    void Training(const SLineStats &stats);
     void Resync(qint64 time);
     void Link(bool reachable, bool pppUp, const QString &wanAddress);
     void Alarms(const QVector<ActiveAlarm> &active);

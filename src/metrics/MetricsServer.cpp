@@ -64,20 +64,24 @@ std::vector<MetricFamily> families(const MetricsState &state)
         if (line->up)
             add(up, *line->up ? 1 : 0);
         all.push_back(std::move(up));
-        MetricFamily rate =
-            family("tarmon_dsl_rate_bytes_per_second",
-                   "Line rate the modem trained, in bytes per second (its kbit/s x 125)", MetricType::Gauge);
-        addPerDirection(rate, line->rateKbps, 125.0);
-        all.push_back(std::move(rate));
-        MetricFamily attainable =
-            family("tarmon_dsl_attainable_rate_bytes_per_second",
-                   "Most the line could train at, in bytes per second (kbit/s x 125)", MetricType::Gauge);
-        addPerDirection(attainable, line->attainableKbps, 125.0);
-        all.push_back(std::move(attainable));
-        MetricFamily power =
-            family("tarmon_dsl_transmit_power_dbm", "Transmit power of each end, in dBm", MetricType::Gauge);
-        addPerDirection(power, line->transmitPowerDbm, 1.0);
-        all.push_back(std::move(power));
+        const struct {
+            const char *name, *help;
+            const LineMetrics::PerDirection &values;
+            double scale;
+        } perDirection[] = {
+            {"tarmon_dsl_rate_bytes_per_second", "Line rate the modem trained, in bytes per second (its kbit/s x 125)",
+             line->rateKbps, 125.0},
+            {"tarmon_dsl_attainable_rate_bytes_per_second",
+             "Most the line could train at, in bytes per second (kbit/s x 125)", line->attainableKbps, 125.0},
+            {"tarmon_dsl_transmit_power_dbm", "Transmit power of each end, in dBm", line->transmitPowerDbm, 1.0},
+            {"tarmon_dsl_attenuation_db", "Line attenuation the modem reports, in decibels", line->attenuationTenths,
+             0.1},
+            {"tarmon_dsl_margin_db", "Noise margin the modem reports, in decibels", line->marginTenths, 0.1}};
+        for (const auto &[name, help, values, scale] : perDirection) {
+            MetricFamily gauge = family(name, help, MetricType::Gauge);
+            addPerDirection(gauge, values, scale);
+            all.push_back(std::move(gauge));
+        }
         MetricFamily info = family("tarmon_dsl_info", "The trained line: mode, annex, path and the far end's vendor",
                                    MetricType::Gauge);
         if (line->info)
@@ -87,14 +91,6 @@ std::vector<MetricFamily> families(const MetricsState &state)
                  {"path", line->info->path},
                  {"far_vendor", line->info->farEnd}});
         all.push_back(std::move(info));
-        MetricFamily attenuation =
-            family("tarmon_dsl_attenuation_db", "Line attenuation the modem reports, in decibels", MetricType::Gauge);
-        addPerDirection(attenuation, line->attenuationTenths, 0.1);
-        all.push_back(std::move(attenuation));
-        MetricFamily margin =
-            family("tarmon_dsl_margin_db", "Noise margin the modem reports, in decibels", MetricType::Gauge);
-        addPerDirection(margin, line->marginTenths, 0.1);
-        all.push_back(std::move(margin));
 
         static constexpr const char *ErrorName[LineMetrics::ErrorKindCount] = {
             "tarmon_dsl_crc_errors_total", "tarmon_dsl_fec_errors_total", "tarmon_dsl_hec_errors_total"};

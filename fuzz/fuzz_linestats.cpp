@@ -16,6 +16,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         figure.Text();
     const LineSample sample = LineSampleOf(stats, 0);
     sample.LineUptimeSeconds();
-    LineTrainingOf(stats);
     return 0;
 }

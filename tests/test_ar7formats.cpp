@@ -76,7 +76,7 @@ private slots:
         QVERIFY2(!m.isEmpty(), qPrintable(line));
         const SLineStats stats = ParseLineStats(fixture(line, "avsar_modem_stats.txt"));
         const LineSample sample = LineSampleOf(stats, 1000);
-        const LineTraining training = LineTrainingOf(stats);
+        const LineTraining &training = stats.Training;
 
         QCOMPARE(sample.showtime, std::optional<bool>(up));
         QCOMPARE(sample.dsSuperframes, std::optional<qint64>(m.value(QLatin1String("ds_sf")).toInteger()));
@@ -203,11 +203,11 @@ private slots:
     void attainableUpstreamRate()
     {
         const LineTraining adsl2 =
-            LineTrainingOf(ParseLineStats(fixture(QStringLiteral("negative_margin_0704"), "avsar_modem_stats.txt")));
+            ParseLineStats(fixture(QStringLiteral("negative_margin_0704"), "avsar_modem_stats.txt")).Training;
         QCOMPARE(adsl2.usAttainableKbps, std::optional<int>(980));
         QCOMPARE(adsl2.farEnd, QStringLiteral("ALCB"));
         const LineTraining adsl1 =
-            LineTrainingOf(ParseLineStats(fixture(QStringLiteral("adsl1_interleaved_0701"), "avsar_modem_stats.txt")));
+            ParseLineStats(fixture(QStringLiteral("adsl1_interleaved_0701"), "avsar_modem_stats.txt")).Training;
         QCOMPARE(adsl1.usAttainableKbps, std::nullopt);
     }
 
@@ -289,7 +289,7 @@ private slots:
         QFETCH(QString, selected);
         const SLineStats stats =
             ParseLineStats(QStringLiteral("\tTrained Mode:\t\t%1\tSelected Mode:\t\t%2\n").arg(trained, selected));
-        const LineTraining training = LineTrainingOf(stats);
+        const LineTraining &training = stats.Training;
         QTEST(training.mode, "mode");
         QTEST(training.annex, "annex");
     }

@@ -105,14 +105,17 @@ const std::pair<const char *, const char *> ControlOfKey[] = {
 };
 
 // Every key a plain control shows: the table above, then each alarm rule's switch and figure.
-std::vector<std::pair<const char *, const char *>> controlsOfKeys()
+const std::vector<std::pair<const char *, const char *>> &controlsOfKeys()
 {
-    std::vector<std::pair<const char *, const char *>> pairs(std::begin(ControlOfKey), std::end(ControlOfKey));
-    for (const AlarmRuleRow &row : AlarmRuleRows()) {
-        pairs.emplace_back(row.key, row.checkBox);
-        if (row.figureKey)
-            pairs.emplace_back(row.figureKey, row.spinBox);
-    }
+    static const std::vector<std::pair<const char *, const char *>> pairs = [] {
+        std::vector<std::pair<const char *, const char *>> all(std::begin(ControlOfKey), std::end(ControlOfKey));
+        for (const AlarmRuleRow &row : AlarmRuleRows()) {
+            all.emplace_back(row.key, row.checkBox);
+            if (row.figureKey)
+                all.emplace_back(row.figureKey, row.spinBox);
+        }
+        return all;
+    }();
     return pairs;
 }
 

@@ -15,9 +15,8 @@ QString figureText(const std::optional<int> &value)
 
 QString countText(const QString &token)
 {
-    bool ok = false;
-    const qulonglong value = token.toULongLong(&ok);
-    return ok ? QString::number(value) : None;
+    const std::optional<qint64> count = CountOf(token);
+    return count ? QString::number(*count) : None;
 }
 
 } // namespace
@@ -26,7 +25,7 @@ QString LineModeText(const SLineStats &stats)
 {
     if (stats.LineDown())
         return Msg(Msgs::LineDown);
-    const LineTraining training = LineTrainingOf(stats);
+    const LineTraining &training = stats.Training;
     QStringList parts;
     if (!training.mode.isEmpty())
         parts << training.mode;
@@ -41,7 +40,7 @@ QString LineModeText(const SLineStats &stats)
 
 QString LineDetailText(const SLineStats &stats)
 {
-    const LineTraining training = LineTrainingOf(stats);
+    const LineTraining &training = stats.Training;
     const auto &t = stats.Tokens;
     return QStringList{
         Msg(Msgs::LineAttainable).arg(figureText(training.dsAttainableKbps), figureText(training.usAttainableKbps)),

@@ -173,14 +173,14 @@ void TLinePage::ButtonGetLQClick()
         return;
     }
     TWCursor cursor;
-    showStats(SLineStats());
+    ShowStatistics(SLineStats());
     // Paint the reset before the exchange blocks; clicks wait until the handler has ended.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (const std::optional<SLineStats> stats = m_diagnostics.ReadStatistics())
-        showStats(*stats);
+        ShowStatistics(*stats);
 }
 
-void TLinePage::showStats(const SLineStats &stats)
+void TLinePage::ShowStatistics(const SLineStats &stats)
 {
     LabelCurSpeed->setText(stats.SpeedText());
     showFigure(Lattenuatup, LattenuatupV, stats.AttenuationUp);
@@ -190,10 +190,9 @@ void TLinePage::showStats(const SLineStats &stats)
     LabelERupV->setText(stats.ErrorsUpText());
     LabelERdnV->setText(stats.ErrorsDownText());
     LabelCurTxRx->setText(stats.TxRxText());
-    LabelCurMode->setText(stats.Tokens[SLineStats::DsRate] == QLatin1String("?") ? QStringLiteral("?")
-                                                                                 : LineModeText(stats));
-    LabelLineInfo->setText(stats.Tokens[SLineStats::DsRate] == QLatin1String("?") ? QStringLiteral("?")
-                                                                                  : LineDetailText(stats));
+    const bool read = stats.Tokens[SLineStats::DsRate] != QLatin1String("?");
+    LabelCurMode->setText(read ? LineModeText(stats) : QStringLiteral("?"));
+    LabelLineInfo->setText(read ? LineDetailText(stats) : QStringLiteral("?"));
 }
 
 void TLinePage::showFigure(QLabel *caption, QLabel *value, const SLineFigure &figure)

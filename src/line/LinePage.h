@@ -30,15 +30,14 @@ public:
     void LQGLITEButClick();
     void LQ413ButClick();
     void SetModulation(const QString &mode);
-    // The statistics the monitor read of its own accord (its sample period).
-    void ShowStatistics(const SLineStats &stats) { showStats(stats); }
+    // Statistics as read: by Get, or by the monitor at its sample period.
+    void ShowStatistics(const SLineStats &stats);
 
 private:
     void buildToolBar(QObject *owner);
     void buildFigures(QObject *owner);
     QToolButton *modulationButton(QObject *owner, const char *name, const QString &caption, void (TLinePage::*click)());
     void modulationClicked(QToolButton *button, const QString &mode);
-    void showStats(const SLineStats &stats);
     void showFigure(QLabel *caption, QLabel *value, const SLineFigure &figure);
 
     QWidget *m_sheet;

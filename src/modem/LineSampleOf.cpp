@@ -4,17 +4,9 @@
 
 namespace {
 
-// The driver prints its counts as 32-bit unsigned numbers: anything else is a misread.
-std::optional<qint64> countOf(const QString &token)
-{
-    bool ok = false;
-    const qint64 value = token.toLongLong(&ok, 10);
-    return ok && value >= 0 && value <= std::numeric_limits<quint32>::max() ? std::optional(value) : std::nullopt;
-}
-
 std::optional<int> rateOf(const QString &token)
 {
-    const std::optional<qint64> value = countOf(token);
+    const std::optional<qint64> value = CountOf(token);
     return value && *value <= std::numeric_limits<int>::max() ? std::optional(int(*value)) : std::nullopt;
 }
 
@@ -50,7 +42,7 @@ void fillCounters(const SLineStats &stats, LineSample &sample)
         {C::SeverelyErroredSeconds, T::SeverelyErroredSeconds}};
     static_assert(std::size(counters) == C::CounterCount);
     for (const auto &[counter, token] : counters)
-        sample.counters[counter] = countOf(tokens[token]);
+        sample.counters[counter] = CountOf(tokens[token]);
 }
 
 } // namespace
@@ -61,8 +53,8 @@ LineSample LineSampleOf(const SLineStats &stats, qint64 time)
     LineSample sample;
     sample.time = time;
     fillCounters(stats, sample);
-    sample.dsSuperframes = countOf(tokens[SLineStats::DsSuperframes]);
-    sample.usSuperframes = countOf(tokens[SLineStats::UsSuperframes]);
+    sample.dsSuperframes = CountOf(tokens[SLineStats::DsSuperframes]);
+    sample.usSuperframes = CountOf(tokens[SLineStats::UsSuperframes]);
     const std::optional<int> dsRate = rateOf(tokens[SLineStats::DsRate]);
     const std::optional<int> usRate = rateOf(tokens[SLineStats::UsRate]);
     if (!dsRate && !usRate)
@@ -70,7 +62,7 @@ LineSample LineSampleOf(const SLineStats &stats, qint64 time)
     sample.showtime = !stats.LineDown();
     if (!*sample.showtime) // the margins printed are the last showtime's
         return sample;
-    const LineTraining training = LineTrainingOf(stats);
+    const LineTraining &training = stats.Training;
     sample.dsRateKbps = dsRate;
     sample.usRateKbps = usRate;
     sample.dsAttainableKbps = training.dsAttainableKbps;

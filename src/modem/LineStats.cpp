@@ -93,6 +93,28 @@ std::optional<int> attainableOf(const QString &token, int perKbit)
     return int(*value / perKbit);
 }
 
+LineTraining trainingOf(const SLineStats &stats)
+{
+    const auto &t = stats.Tokens;
+    LineTraining training;
+    training.mode = modeOf(stats);
+    const QString annex = t[SLineStats::Annex];
+    if (annex.startsWith(QLatin1String("Anx")) && annex.size() == 4)
+        training.annex = annex.mid(3);
+    if (training.mode.endsWith(QLatin1String("Annex M")))
+        training.annex = QStringLiteral("M");
+    if (t[SLineStats::TrainedPath] == QLatin1String("0"))
+        training.path = QStringLiteral("fast");
+    else if (t[SLineStats::TrainedPath] == QLatin1String("1"))
+        training.path = QStringLiteral("interleaved");
+    training.farEnd = farEndOf(stats);
+    training.dsAttainableKbps = attainableOf(t[SLineStats::DsAttainableKbps], 1);
+    training.usAttainableKbps = attainableOf(t[SLineStats::UsAttainableBps], 1000);
+    training.dsTransmitPower = TransmitPowerOf(t[SLineStats::DsTransmitPower]);
+    training.usTransmitPower = TransmitPowerOf(t[SLineStats::UsTransmitPower]);
+    return training;
+}
+
 } // namespace
 
 qsizetype FindValue(const QString &text, qsizetype position, const QString &label, QString &value)
@@ -153,6 +175,12 @@ std::optional<int> MarginTenthsOf(const QString &token, bool downstream)
     else if (!downstream && *value >= (qint64(1) << 31) && *value < (qint64(1) << 32))
         *value -= qint64(1) << 32;
     return saneTenths(*value);
+}
+
+std::optional<qint64> CountOf(const QString &token)
+{
+    const std::optional<qint64> value = integerOf(token);
+    return value && *value >= 0 && *value <= std::numeric_limits<quint32>::max() ? value : std::nullopt;
 }
 
 std::optional<int> TransmitPowerOf(const QString &token)
@@ -264,27 +292,6 @@ SLineStats ParseLineStats(const QString &answer)
     stats.AttenuationDown =
         figure(t[SLineStats::DsAttenuation], TenthsOf(t[SLineStats::DsAttenuation]), AttenuationBand);
     stats.AttenuationUp = figure(t[SLineStats::UsAttenuation], TenthsOf(t[SLineStats::UsAttenuation]), AttenuationBand);
+    stats.Training = trainingOf(stats);
     return stats;
-}
-
-LineTraining LineTrainingOf(const SLineStats &stats)
-{
-    const auto &t = stats.Tokens;
-    LineTraining training;
-    training.mode = modeOf(stats);
-    const QString annex = t[SLineStats::Annex];
-    if (annex.startsWith(QLatin1String("Anx")) && annex.size() == 4)
-        training.annex = annex.mid(3);
-    if (training.mode.endsWith(QLatin1String("Annex M")))
-        training.annex = QStringLiteral("M");
-    if (t[SLineStats::TrainedPath] == QLatin1String("0"))
-        training.path = QStringLiteral("fast");
-    else if (t[SLineStats::TrainedPath] == QLatin1String("1"))
-        training.path = QStringLiteral("interleaved");
-    training.farEnd = farEndOf(stats);
-    training.dsAttainableKbps = attainableOf(t[SLineStats::DsAttainableKbps], 1);
-    training.usAttainableKbps = attainableOf(t[SLineStats::UsAttainableBps], 1000);
-    training.dsTransmitPower = TransmitPowerOf(t[SLineStats::DsTransmitPower]);
-    training.usTransmitPower = TransmitPowerOf(t[SLineStats::UsTransmitPower]);
-    return training;
 }

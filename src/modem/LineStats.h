@@ -22,6 +22,8 @@ std::optional<int> TenthsOf(const QString &token);
 std::optional<int> MarginTenthsOf(const QString &token, bool downstream);
 // A transmit power in whole dBm; before driver 07.05 a negative one prints as 2^24 + n.
 std::optional<int> TransmitPowerOf(const QString &token);
+// A count as the driver prints it, a 32-bit unsigned number; nothing for anything else.
+std::optional<qint64> CountOf(const QString &token);
 
 struct SLineFigure {
     QString token = QStringLiteral("?");
@@ -30,6 +32,16 @@ struct SLineFigure {
     LineBand band = LineBand::None;
 
     QString Text() const; // the figure with " db", or the token as printed when it is no figure
+};
+
+// What the driver tells of the trained line, decoded; empty where the firmware prints nothing.
+struct LineTraining {
+    QString mode;   // "G.dmt", "ADSL2+", "ADSL2+ Annex M", ...
+    QString annex;  // "A", "B", "M", ...
+    QString path;   // "fast" or "interleaved"
+    QString farEnd; // the DSLAM chip's vendor, e.g. "ALCB"
+    std::optional<int> dsAttainableKbps, usAttainableKbps;
+    std::optional<int> dsTransmitPower, usTransmitPower; // dBm
 };
 
 // The figures of the modem's line statistics. A default object is the page's reset state.
@@ -88,6 +100,7 @@ struct SLineStats {
     };
     std::array<QString, TokenCount> Tokens = filled();
     SLineFigure MarginDown, AttenuationDown, MarginUp, AttenuationUp;
+    LineTraining Training;
 
     // Not in showtime: the rates read 0 (the margins printed are then the last showtime's).
     bool LineDown() const;
@@ -105,14 +118,3 @@ const std::array<QString, SLineStats::TokenCount> &LineStatsLabels();
 
 // The statistics answer with escape characters removed -> the figures.
 SLineStats ParseLineStats(const QString &answer);
-
-// What the driver tells of the trained line, decoded; empty where the firmware prints nothing.
-struct LineTraining {
-    QString mode;   // "G.dmt", "ADSL2+", "ADSL2+ Annex M", ...
-    QString annex;  // "A", "B", "M", ...
-    QString path;   // "fast" or "interleaved"
-    QString farEnd; // the DSLAM chip's vendor, e.g. "ALCB"
-    std::optional<int> dsAttainableKbps, usAttainableKbps;
-    std::optional<int> dsTransmitPower, usTransmitPower; // dBm
-};
-LineTraining LineTrainingOf(const SLineStats &stats);

@@ -66,7 +66,7 @@ void MetricsFeed::Training(const SLineStats &stats)
         m_line.transmitPowerDbm = {};
         return;
     }
-    const LineTraining training = LineTrainingOf(stats);
+    const LineTraining &training = stats.Training;
     m_line.transmitPowerDbm = {training.dsTransmitPower, training.usTransmitPower};
     m_line.info = LineMetrics::Info{training.mode.toStdString(), training.annex.toStdString(),
                                     training.path.toStdString(), training.farEnd.toStdString()};

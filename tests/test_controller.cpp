@@ -838,18 +838,23 @@ private slots:
         QTest::addColumn<QString>("dsRate");   // bytes per second
         QTest::addColumn<QString>("dsMargin"); // after the resync
         QTest::addColumn<QString>("attainable");
+        QTest::addColumn<QString>("driverRelease"); // tarmon_dsl_info's label
         QTest::newRow("04.02") << modemsim::Driver::R0402 << "864000"
                                << "8"
-                               << "";
+                               << ""
+                               << "4.02.04.00";
         QTest::newRow("07.01") << modemsim::Driver::R0701 << "864000"
                                << "8"
-                               << "950375";
+                               << "950375"
+                               << "7.01.00.10";
         QTest::newRow("07.04, too high") << modemsim::Driver::R0704 << "1664000"
                                          << "-2"
-                                         << "1830375";
+                                         << "1830375"
+                                         << "7.04.03.00";
         QTest::newRow("07.05 in tenths") << modemsim::Driver::R0705Precise << "1664000"
                                          << "-1.5"
-                                         << "1830375";
+                                         << "1830375"
+                                         << "7.05.01.00";
     }
     void readsEveryDriverRelease()
     {
@@ -882,6 +887,10 @@ private slots:
         QCOMPARE(value("tarmon_dsl_last_resync_timestamp_seconds"), now);
         QCOMPARE(value("tarmon_dsl_transmit_power_dbm{direction=\"down\"}"), QStringLiteral("-2"));
         QVERIFY2(metrics.contains("\ntarmon_dsl_info{"), metrics.constData());
+        QFETCH(QString, driverRelease);
+        QVERIFY2(metrics.contains(",driver=\"" + driverRelease.toLatin1() + "\"") ||
+                     metrics.contains("{driver=\"" + driverRelease.toLatin1() + "\""),
+                 metrics.constData());
     }
 
     void connectionDuringThePauseIsKept()

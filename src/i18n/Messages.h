@@ -293,4 +293,7 @@ inline constexpr MessageText LineFarEnd{1003, "DSLAM %1"};
 inline constexpr MessageText LineAttainable{1004, "макс. %1/%2 кбит/с"};
 inline constexpr MessageText LineErroredSeconds{1005, "ES/SES %1/%2"};
 inline constexpr MessageText LineTransmitPower{1006, "мощность %1/%2 дБм"};
+// The driver's state and the per-tone readings (1300..1399).
+inline constexpr MessageText LineFailedTrainings{1300, "неудачных тренировок %1"};
+inline constexpr MessageText LineVersions{1301, "драйвер %1, DSP %2"};
 } // namespace Msgs

@@ -13,10 +13,26 @@ QString figureText(const std::optional<int> &value)
     return value ? QString::number(*value) : None;
 }
 
+QString textOrNone(const QString &text)
+{
+    return text.isEmpty() ? None : text;
+}
+
 QString countText(const QString &token)
 {
     const std::optional<qint64> count = CountOf(token);
     return count ? QString::number(*count) : None;
+}
+
+// "Line down (training): INIT, failed trainings 7", as far as the driver tells.
+QString lineDownText(const DriverState &driver)
+{
+    QStringList parts;
+    if (!driver.training.isEmpty())
+        parts << driver.training;
+    if (driver.failTrains)
+        parts << Msg(Msgs::LineFailedTrainings).arg(*driver.failTrains);
+    return parts.isEmpty() ? Msg(Msgs::LineDown) : Msg(Msgs::LineDown) + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -24,7 +40,7 @@ QString countText(const QString &token)
 QString LineModeText(const SLineStats &stats)
 {
     if (stats.LineDown())
-        return Msg(Msgs::LineDown);
+        return lineDownText(stats.Driver);
     const LineTraining &training = stats.Training;
     QStringList parts;
     if (!training.mode.isEmpty())
@@ -40,12 +56,15 @@ QString LineModeText(const SLineStats &stats)
 
 QString LineDetailText(const SLineStats &stats)
 {
-    const LineTraining &training = stats.Training;
+    // A line that is down trains at nothing: the driver prints the last showtime's rates and 0 dBm.
+    const LineTraining training = stats.LineDown() ? LineTraining() : stats.Training;
     const auto &t = stats.Tokens;
     return QStringList{
         Msg(Msgs::LineAttainable).arg(figureText(training.dsAttainableKbps), figureText(training.usAttainableKbps)),
         Msg(Msgs::LineErroredSeconds)
             .arg(countText(t[SLineStats::ErroredSeconds]), countText(t[SLineStats::SeverelyErroredSeconds])),
         Msg(Msgs::LineTransmitPower).arg(figureText(training.dsTransmitPower), figureText(training.usTransmitPower))}
-        .join(QStringLiteral("; "));
+               .join(QStringLiteral("; ")) +
+           QLatin1Char('\n') +
+           Msg(Msgs::LineVersions).arg(textOrNone(stats.Driver.driverVersion), textOrNone(stats.Driver.datapumpVersion));
 }

@@ -183,10 +183,14 @@ void TLinePage::ButtonGetLQClick()
 void TLinePage::ShowStatistics(const SLineStats &stats)
 {
     LabelCurSpeed->setText(stats.SpeedText());
-    showFigure(Lattenuatup, LattenuatupV, stats.AttenuationUp);
-    showFigure(Lattenuatdn, LattenuatdnV, stats.AttenuationDown);
-    showFigure(Lnoiseup, LnoiseupV, stats.MarginUp);
-    showFigure(Lnoisedn, LnoisednV, stats.MarginDown);
+    // A line that is down has none: the driver prints the last showtime's.
+    SLineFigure none;
+    none.token = QStringLiteral("—");
+    const bool down = stats.LineDown();
+    showFigure(Lattenuatup, LattenuatupV, down ? none : stats.AttenuationUp);
+    showFigure(Lattenuatdn, LattenuatdnV, down ? none : stats.AttenuationDown);
+    showFigure(Lnoiseup, LnoiseupV, down ? none : stats.MarginUp);
+    showFigure(Lnoisedn, LnoisednV, down ? none : stats.MarginDown);
     LabelERupV->setText(stats.ErrorsUpText());
     LabelERdnV->setText(stats.ErrorsDownText());
     LabelCurTxRx->setText(stats.TxRxText());

@@ -296,4 +296,16 @@ inline constexpr MessageText LineTransmitPower{1006, "мощность %1/%2 д�
 // The driver's state and the per-tone readings (1300..1399).
 inline constexpr MessageText LineFailedTrainings{1300, "неудачных тренировок %1"};
 inline constexpr MessageText LineVersions{1301, "драйвер %1, DSP %2"};
+inline constexpr MessageText ToneCsvNone{1310, "Поканального замера линии ещё нет (%1): он делается, когда открыт "
+                                               "график битов по тонам и после каждой тренировки линии"};
+inline constexpr MessageText ToneCsvDamaged{1311, "Файл поканального замера %1 повреждён и не выведен"};
+inline constexpr MessageText ToneNotKept{1312, "Поканальный замер не записан в %1: %2"};
+inline constexpr MessageText ToneBits{1320, "%1 бит"};
+inline constexpr MessageText ToneSnr{1321, "SNR %1 дБ"};
+inline constexpr MessageText ToneQln{1322, "QLN %1 дБм/Гц"};
+inline constexpr MessageText ToneViewBits{1323, "Биты"};
+inline constexpr MessageText ToneViewSnr{1324, "SNR, дБ"};
+inline constexpr MessageText ToneViewQln{1325, "Шум QLN, дБм/Гц"};
+inline constexpr MessageText ToneUpstream{1326, "восходящий"};
+inline constexpr MessageText ToneDownstream{1327, "нисходящий"};
 } // namespace Msgs

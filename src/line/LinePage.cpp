@@ -50,9 +50,9 @@ QIcon barsGlyph()
 } // namespace
 
 TLinePage::TLinePage(QWidget *sheet, QObject *owner, ModemLink &modem, TBitTable &table, std::function<bool()> pppoeOn,
-                     std::function<void()> openBitsBin)
+                     std::function<void()> openBitsBin, std::function<void(const ToneReading &)> tonesRead)
     : QObject(sheet), m_sheet(sheet), m_diagnostics(modem, table), m_pppoeOn(std::move(pppoeOn)),
-      m_openBitsBin(std::move(openBitsBin))
+      m_openBitsBin(std::move(openBitsBin)), m_tonesRead(std::move(tonesRead))
 {
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -217,6 +217,8 @@ void TLinePage::BitsBinButtonClick()
     {
         TWCursor cursor;
         loaded = m_diagnostics.ReadBitTable();
+        if (loaded && m_tonesRead)
+            m_tonesRead(m_diagnostics.ReadTones());
     }
     if (!loaded) {
         MessageBoxes::Show(m_sheet->window(), QMessageBox::NoIcon, Msg(Msgs::NoLineCharacteristic));

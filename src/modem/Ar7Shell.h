@@ -29,10 +29,12 @@ inline const QString LineStats = DriverFile("avsar_modem_stats") + QStringLitera
 // TBitTable (BitTable.h) and ParseBitAllocation (ToneReading.h) read it.
 inline const QString BitTable = DriverFile("avsar_bit_allocation_table");
 
-// ParseTones (ToneReading.h) reads them; RxSnr is asked only where SnrPsds gives no tone.
+// ParseTones (ToneReading.h) reads them; RxSnr stands in only where SnrPsds gives no tone.
 inline const QString SnrPsds = DriverFile("avsar_SNRpsds");
 inline const QString QlnPsds = DriverFile("avsar_QLNpsds");
 inline const QString RxSnr = DriverFile("avsar_rxsnr0");
+// All three in one exchange.
+inline const QString Tones = SnrPsds + QStringLiteral("; ") + QlnPsds + QStringLiteral("; ") + RxSnr;
 
 // mode: MMODE, GDMT, GLITE or T1413. The answer is not read.
 QString Modulation(const QString &mode);

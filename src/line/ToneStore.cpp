@@ -88,6 +88,9 @@ QString ToneStore::DefaultPath()
 
 QString ToneStore::Keep(const ToneReading &reading)
 {
+    if (reading.upBits.isEmpty() && reading.downBits.isEmpty() && reading.snrDb.isEmpty() &&
+        reading.qlnDbmHz.isEmpty())
+        return {}; // nothing read: the last reading stays
     m_last = reading;
     QSaveFile file(Path());
     file.setDirectWriteFallback(false);
@@ -122,8 +125,8 @@ std::optional<ToneReading> ParseToneCsv(const QString &text)
     if (text.size() > MaxFileBytes)
         return std::nullopt;
     QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.size() < 2 || lines.takeFirst() != Header || !lines.takeLast().isEmpty())
-        return std::nullopt;
+    if (lines.size() < 3 || lines.takeFirst() != Header || !lines.takeLast().isEmpty())
+        return std::nullopt; // the header, a tone at least, the final line break
     RowReader rows;
     for (const QString &line : lines) {
         const QStringList fields = line.split(QLatin1Char(','));

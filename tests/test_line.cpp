@@ -682,33 +682,34 @@ private slots:
         QTest::addColumn<QColor>("marginColor");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("versions");
         using D = modemsim::Driver;
         const QString pump = QStringLiteral(", DSP 7.02.01.00 Annex A");
         // clang-format off
         QTest::newRow("adsl1") << D::R0701 << "" << "11 db" << Red
             << "G.dmt, Annex A, с перемежением, DSLAM ALCB"
-            << "макс. 8377/— кбит/с; ES/SES 0/0; мощность -2/12 дБм\nдрайвер 7.01.00.10" + pump;
+            << "макс. 8377/— кбит/с; ES/SES 0/0; мощность -2/12 дБм" << "драйвер 7.01.00.10" + pump;
         QTest::newRow("adsl2plus") << D::R0705Precise << "" << "8.7 db" << Red
             << "ADSL2+, Annex A, с перемежением, DSLAM ALCB"
-            << "макс. 12390/1122 кбит/с; ES/SES 0/0; мощность -2/12 дБм\nдрайвер 7.05.01.00" + pump;
+            << "макс. 12390/1122 кбит/с; ES/SES 0/0; мощность -2/12 дБм" << "драйвер 7.05.01.00" + pump;
         QTest::newRow("04.02") << D::R0402 << "" << "11 db" << Red
             << "T1.413, быстрый канал, DSLAM DCBA"
-            << "макс. —/— кбит/с; ES/SES —/—; мощность -2/12 дБм\nдрайвер 4.02.04.00" + pump;
+            << "макс. —/— кбит/с; ES/SES —/—; мощность -2/12 дБм" << "драйвер 4.02.04.00" + pump;
         QTest::newRow("fixture adsl1") << D::R0701 << "adsl1_interleaved_0701" << "10 db" << Red
             << "G.dmt, Annex A, с перемежением, DSLAM ALCB"
-            << "макс. 5600/— кбит/с; ES/SES 73/5; мощность 18/12 дБм\nдрайвер 7.01.00.10" + pump;
+            << "макс. 5600/— кбит/с; ES/SES 73/5; мощность 18/12 дБм" << "драйвер 7.01.00.10" + pump;
         QTest::newRow("fixture adsl2plus") << D::R0705 << "adsl2plus_precise_0705" << "8.7 db" << Red
             << "ADSL2+, Annex A, с перемежением, DSLAM ALCB"
-            << "макс. 12850/1176 кбит/с; ES/SES 118/4; мощность 17/11 дБм\nдрайвер 7.05.01.00" + pump;
+            << "макс. 12850/1176 кбит/с; ES/SES 118/4; мощность 17/11 дБм" << "драйвер 7.05.01.00" + pump;
         QTest::newRow("fixture negative margin") << D::R0704 << "negative_margin_0704" << "-2 db" << Red
             << "ADSL2+, Annex A, с перемежением, DSLAM ALCB"
-            << "макс. 12100/980 кбит/с; ES/SES 1410/96; мощность 18/12 дБм\nдрайвер 7.04.03.00" + pump;
+            << "макс. 12100/980 кбит/с; ES/SES 1410/96; мощность 18/12 дБм" << "драйвер 7.04.03.00" + pump;
         QTest::newRow("fixture training") << D::R0705 << "line_training_0705" << "—" << QColor()
-            << "Линия не в работе (идёт тренировка): INIT, неудачных тренировок 7"
-            << "макс. —/— кбит/с; ES/SES 300/210; мощность —/— дБм\nдрайвер 7.05.01.00" + pump;
+            << "Линия не в работе (идёт тренировка)"
+            << "INIT, неудачных тренировок 7; ES/SES 300/210" << "драйвер 7.05.01.00" + pump;
         QTest::newRow("fixture 04.02") << D::R0402 << "driver_0402" << "17 db" << Purple
             << "T1.413, быстрый канал, DSLAM DCBA"
-            << "макс. —/— кбит/с; ES/SES —/—; мощность 18/12 дБм\nдрайвер 4.02.04.00" + pump;
+            << "макс. —/— кбит/с; ES/SES —/—; мощность 18/12 дБм" << "драйвер 4.02.04.00" + pump;
         // clang-format on
     }
     void figuresOfEveryRelease()
@@ -726,6 +727,8 @@ private slots:
         QCOMPARE(captionColor("Lnoisedn"), marginColor.isValid() ? marginColor : windowText());
         QTEST(label("LabelCurMode")->text(), "mode");
         QTEST(label("LabelLineInfo")->text(), "detail");
+        QTEST(m_sheet->findChild<QLabel *>(QStringLiteral("LineVersions"))->text(), "versions");
+        QCoreApplication::processEvents(); // the layout follows the new texts
         QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
         QVERIFY(m_window->grab().save(QStringLiteral(ARTIFACT_DIR "/line-page-%1.png").arg(QTest::currentDataTag())));
     }

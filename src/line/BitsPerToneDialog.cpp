@@ -66,6 +66,7 @@ void TBitsBinForm::LoadTable()
         m_model.emplace(*m_tones->Last());
     for (QRadioButton *button : m_quantityButtons)
         button->setVisible(m_model.has_value());
+    Label2->move(m_model ? 160 : 448, 272); // a reading's read-out is long
     const auto checked = std::ranges::find_if(m_quantityButtons, [](QRadioButton *b) { return b->isChecked(); });
     ShowQuantity(ToneChartModel::Quantity(checked - std::begin(m_quantityButtons)));
 }

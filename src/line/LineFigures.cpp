@@ -13,10 +13,6 @@ QString figureText(const std::optional<int> &value)
     return value ? QString::number(*value) : None;
 }
 
-QString textOrNone(const QString &text)
-{
-    return text.isEmpty() ? None : text;
-}
 
 QString countText(const QString &token)
 {
@@ -24,15 +20,18 @@ QString countText(const QString &token)
     return count ? QString::number(*count) : None;
 }
 
-// "Line down (training): INIT, failed trainings 7", as far as the driver tells.
-QString lineDownText(const DriverState &driver)
+QString textOrNone(const QString &text)
 {
-    QStringList parts;
-    if (!driver.training.isEmpty())
-        parts << driver.training;
+    return text.isEmpty() ? None : text;
+}
+
+// "INIT, failed trainings 7", as far as the driver tells.
+QString trainingText(const DriverState &driver)
+{
+    QStringList parts{textOrNone(driver.training)};
     if (driver.failTrains)
         parts << Msg(Msgs::LineFailedTrainings).arg(*driver.failTrains);
-    return parts.isEmpty() ? Msg(Msgs::LineDown) : Msg(Msgs::LineDown) + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -40,7 +39,7 @@ QString lineDownText(const DriverState &driver)
 QString LineModeText(const SLineStats &stats)
 {
     if (stats.LineDown())
-        return lineDownText(stats.Driver);
+        return Msg(Msgs::LineDown);
     const LineTraining &training = stats.Training;
     QStringList parts;
     if (!training.mode.isEmpty())
@@ -56,15 +55,22 @@ QString LineModeText(const SLineStats &stats)
 
 QString LineDetailText(const SLineStats &stats)
 {
-    // A line that is down trains at nothing: the driver prints the last showtime's rates and 0 dBm.
-    const LineTraining training = stats.LineDown() ? LineTraining() : stats.Training;
+    const LineTraining &training = stats.Training;
     const auto &t = stats.Tokens;
-    return QStringList{
-        Msg(Msgs::LineAttainable).arg(figureText(training.dsAttainableKbps), figureText(training.usAttainableKbps)),
-        Msg(Msgs::LineErroredSeconds)
-            .arg(countText(t[SLineStats::ErroredSeconds]), countText(t[SLineStats::SeverelyErroredSeconds])),
-        Msg(Msgs::LineTransmitPower).arg(figureText(training.dsTransmitPower), figureText(training.usTransmitPower))}
-               .join(QStringLiteral("; ")) +
-           QLatin1Char('\n') +
-           Msg(Msgs::LineVersions).arg(textOrNone(stats.Driver.driverVersion), textOrNone(stats.Driver.datapumpVersion));
+    const QString seconds = Msg(Msgs::LineErroredSeconds)
+                                .arg(countText(t[SLineStats::ErroredSeconds]), countText(t[SLineStats::SeverelyErroredSeconds]));
+    // A line that is down trains at nothing: the driver prints the last showtime's rates and 0 dBm.
+    return stats.LineDown()
+            ? QStringList{trainingText(stats.Driver), seconds}.join(QStringLiteral("; "))
+            : QStringList{Msg(Msgs::LineAttainable)
+                              .arg(figureText(training.dsAttainableKbps), figureText(training.usAttainableKbps)),
+                          seconds,
+                          Msg(Msgs::LineTransmitPower)
+                              .arg(figureText(training.dsTransmitPower), figureText(training.usTransmitPower))}
+                  .join(QStringLiteral("; "));
+}
+
+QString LineVersionsText(const SLineStats &stats)
+{
+    return Msg(Msgs::LineVersions).arg(textOrNone(stats.Driver.driverVersion), textOrNone(stats.Driver.datapumpVersion));
 }

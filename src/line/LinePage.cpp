@@ -85,6 +85,10 @@ void TLinePage::buildToolBar(QObject *owner)
     LQGLITEBut = modulationButton(owner, "LQGLITEBut", QStringLiteral("G.Lite"), &TLinePage::LQGLITEButClick);
     LQ413But = modulationButton(owner, "LQ413But", QStringLiteral("T1.413"), &TLinePage::LQ413ButClick);
     bar->addStretch();
+    // The driver's releases, in the room the toolbar has; no component of the language files.
+    m_versions = new QLabel(Panel1);
+    m_versions->setObjectName(QStringLiteral("LineVersions"));
+    bar->addWidget(m_versions);
 
     BitsBinButton = OwnComponent(owner, new QToolButton(Panel1), "BitsBinButton");
     BitsBinButton->setIcon(barsGlyph());
@@ -197,6 +201,7 @@ void TLinePage::ShowStatistics(const SLineStats &stats)
     const bool read = stats.Tokens[SLineStats::DsRate] != QLatin1String("?");
     LabelCurMode->setText(read ? LineModeText(stats) : QStringLiteral("?"));
     LabelLineInfo->setText(read ? LineDetailText(stats) : QStringLiteral("?"));
+    m_versions->setText(read ? LineVersionsText(stats) : QString());
 }
 
 void TLinePage::showFigure(QLabel *caption, QLabel *value, const SLineFigure &figure)

@@ -53,5 +53,5 @@ private:
     QLabel *LabelCurSpeed = nullptr, *LabelCurTxRx = nullptr, *Lnoiseup = nullptr, *LnoiseupV = nullptr,
            *Lnoisedn = nullptr, *LnoisednV = nullptr, *LabelCurMode = nullptr, *Lattenuatup = nullptr,
            *LattenuatupV = nullptr, *Lattenuatdn = nullptr, *LattenuatdnV = nullptr, *LabelERupV = nullptr,
-           *LabelERdnV = nullptr, *LabelLineInfo = nullptr;
+           *LabelERdnV = nullptr, *LabelLineInfo = nullptr, *m_versions = nullptr;
 };

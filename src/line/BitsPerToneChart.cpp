@@ -93,12 +93,22 @@ void TGraphBitsBinWindow::paintEvent(QPaintEvent *event)
         painter.setPen(up ? UpColor : QColor(Qt::blue));
         paintBar(painter, i, barTop(*value, range));
     }
+    paintLegend(painter);
+}
+
+// A swatch of each direction's colour with its name in white, at the top right.
+void TGraphBitsBinWindow::paintLegend(QPainter &painter) const
+{
     painter.setBackgroundMode(Qt::TransparentMode);
-    const QRect legend(AxisRight - 200, 0, 200, AxisTop - 2);
-    painter.setPen(UpColor);
-    painter.drawText(legend, Qt::AlignLeft | Qt::AlignVCenter, Msg(Msgs::ToneUpstream));
-    painter.setPen(Qt::blue);
-    painter.drawText(legend, Qt::AlignRight | Qt::AlignVCenter, Msg(Msgs::ToneDownstream));
+    painter.setPen(Qt::white);
+    int right = AxisRight;
+    for (const auto &[color, text] : {std::pair{QColor(Qt::blue), Msg(Msgs::ToneDownstream)},
+                                      std::pair{UpColor, Msg(Msgs::ToneUpstream)}}) {
+        const int width = painter.fontMetrics().horizontalAdvance(text);
+        painter.drawText(QRect(right - width, 0, width, AxisTop - 2), Qt::AlignVCenter, text);
+        painter.fillRect(right - width - 14, (AxisTop - 12) / 2, 10, 10, color);
+        right -= width + 30;
+    }
 }
 
 void TGraphBitsBinWindow::paintAxis(QPainter &painter) const
@@ -122,12 +132,16 @@ void TGraphBitsBinWindow::paintAxis(QPainter &painter) const
         }
     } else {
         const ToneChartModel::Range range = m_model->AxisRange(m_quantity);
+        QFont small = font(); // "-150" in the room left of the axis
+        small.setPointSizeF(small.pointSizeF() * 0.8);
+        painter.setFont(small);
         for (double v = range.low; v <= range.high; v += range.step) {
             const int y = barTop(v, range);
             painter.drawLine(AxisX, y, AxisX - 5, y);
             painter.drawText(QRect(0, y - 6, AxisX - 6, 14), Qt::AlignRight | Qt::AlignTop | Qt::TextDontClip,
                              QString::number(v));
         }
+        painter.setFont(font());
     }
     const int step = 8192 / m_binCount;
     for (int t = 0; t <= 512; t += step) {

@@ -39,6 +39,7 @@ protected:
 private:
     void paintAxis(QPainter &painter) const;
     void paintBar(QPainter &painter, int tone, int top) const;
+    void paintLegend(QPainter &painter) const;
 
     std::array<quint8, 512> m_bins{};
     int m_binCount = 512;

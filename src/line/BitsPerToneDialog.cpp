@@ -66,7 +66,7 @@ void TBitsBinForm::LoadTable()
         m_model.emplace(*m_tones->Last());
     for (QRadioButton *button : m_quantityButtons)
         button->setVisible(m_model.has_value());
-    Label2->move(m_model ? 160 : 448, 272); // a reading's read-out is long
+    Label2->move(m_model ? 104 : 448, 272); // a reading's read-out is long
     const auto checked = std::ranges::find_if(m_quantityButtons, [](QRadioButton *b) { return b->isChecked(); });
     ShowQuantity(ToneChartModel::Quantity(checked - std::begin(m_quantityButtons)));
 }
@@ -97,7 +97,8 @@ void TBitsBinForm::showBinAt(int x, int y)
     int index = 0;
     QString indexText, valueText;
     m_graph->GetBinAnsi(x, y, index, indexText, valueText);
-    Label1->setText(indexText);
+    // A reading's read-out names the tone itself.
+    Label1->setText(m_model ? QString() : indexText);
     Label2->setText(m_model && !indexText.isEmpty() ? m_graph->ReadOut(index) : valueText);
     for (QLabel *label : {Label1, Label2})
         label->adjustSize();

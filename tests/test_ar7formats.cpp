@@ -144,9 +144,9 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, state);
         const QString echo = QStringLiteral("cat /proc/avalanche/avsar_modem_stats 2>/dev/null || ...\r\n");
-        const SLineStats stats = ParseLineStats(echo + fixture(line, "avsar_modem_stats.txt") +
-                                                fixture(line, "avsar_modem_training.txt") +
-                                                fixture(line, "avsar_ver.txt") + QStringLiteral("# "));
+        const SLineStats stats =
+            ParseLineStats(echo + fixture(line, "avsar_modem_stats.txt") + fixture(line, "avsar_modem_training.txt") +
+                           fixture(line, "avsar_ver.txt") + QStringLiteral("# "));
         QCOMPARE(stats.Driver.training, state);
         QCOMPARE(stats.Driver.training, meaning(line).value(QLatin1String("training_state")).toString());
         QTEST(stats.Driver.failTrains, "failTrains");

@@ -251,7 +251,8 @@ private slots:
         const auto tonesCsv = [&home](QString &out) {
             QProcess program;
             program.setProcessEnvironment(withoutDisplay());
-            program.start(QStringLiteral(TARMON_EXE), {QStringLiteral("--tones-csv"), QStringLiteral("--home"), home.path()});
+            program.start(QStringLiteral(TARMON_EXE),
+                          {QStringLiteral("--tones-csv"), QStringLiteral("--home"), home.path()});
             if (!program.waitForFinished(20000))
                 return -1;
             out = QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError());

@@ -102,8 +102,8 @@ void TGraphBitsBinWindow::paintLegend(QPainter &painter) const
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setPen(Qt::white);
     int right = AxisRight;
-    for (const auto &[color, text] : {std::pair{QColor(Qt::blue), Msg(Msgs::ToneDownstream)},
-                                      std::pair{UpColor, Msg(Msgs::ToneUpstream)}}) {
+    for (const auto &[color, text] :
+         {std::pair{QColor(Qt::blue), Msg(Msgs::ToneDownstream)}, std::pair{UpColor, Msg(Msgs::ToneUpstream)}}) {
         const int width = painter.fontMetrics().horizontalAdvance(text);
         painter.drawText(QRect(right - width, 0, width, AxisTop - 2), Qt::AlignVCenter, text);
         painter.fillRect(right - width - 14, (AxisTop - 12) / 2, 10, 10, color);

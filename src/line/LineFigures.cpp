@@ -13,7 +13,6 @@ QString figureText(const std::optional<int> &value)
     return value ? QString::number(*value) : None;
 }
 
-
 QString countText(const QString &token)
 {
     const std::optional<qint64> count = CountOf(token);
@@ -57,20 +56,22 @@ QString LineDetailText(const SLineStats &stats)
 {
     const LineTraining &training = stats.Training;
     const auto &t = stats.Tokens;
-    const QString seconds = Msg(Msgs::LineErroredSeconds)
-                                .arg(countText(t[SLineStats::ErroredSeconds]), countText(t[SLineStats::SeverelyErroredSeconds]));
+    const QString seconds =
+        Msg(Msgs::LineErroredSeconds)
+            .arg(countText(t[SLineStats::ErroredSeconds]), countText(t[SLineStats::SeverelyErroredSeconds]));
     // A line that is down trains at nothing: the driver prints the last showtime's rates and 0 dBm.
     return stats.LineDown()
-            ? QStringList{trainingText(stats.Driver), seconds}.join(QStringLiteral("; "))
-            : QStringList{Msg(Msgs::LineAttainable)
-                              .arg(figureText(training.dsAttainableKbps), figureText(training.usAttainableKbps)),
-                          seconds,
-                          Msg(Msgs::LineTransmitPower)
-                              .arg(figureText(training.dsTransmitPower), figureText(training.usTransmitPower))}
-                  .join(QStringLiteral("; "));
+               ? QStringList{trainingText(stats.Driver), seconds}.join(QStringLiteral("; "))
+               : QStringList{Msg(Msgs::LineAttainable)
+                                 .arg(figureText(training.dsAttainableKbps), figureText(training.usAttainableKbps)),
+                             seconds,
+                             Msg(Msgs::LineTransmitPower)
+                                 .arg(figureText(training.dsTransmitPower), figureText(training.usTransmitPower))}
+                     .join(QStringLiteral("; "));
 }
 
 QString LineVersionsText(const SLineStats &stats)
 {
-    return Msg(Msgs::LineVersions).arg(textOrNone(stats.Driver.driverVersion), textOrNone(stats.Driver.datapumpVersion));
+    return Msg(Msgs::LineVersions)
+        .arg(textOrNone(stats.Driver.driverVersion), textOrNone(stats.Driver.datapumpVersion));
 }

@@ -88,8 +88,7 @@ QString ToneStore::DefaultPath()
 
 QString ToneStore::Keep(const ToneReading &reading)
 {
-    if (reading.upBits.isEmpty() && reading.downBits.isEmpty() && reading.snrDb.isEmpty() &&
-        reading.qlnDbmHz.isEmpty())
+    if (reading.upBits.isEmpty() && reading.downBits.isEmpty() && reading.snrDb.isEmpty() && reading.qlnDbmHz.isEmpty())
         return {}; // nothing read: the last reading stays
     m_last = reading;
     QSaveFile file(Path());
@@ -111,7 +110,7 @@ QString ToneCsvText(const ToneReading &reading)
     QStringList lines{Header};
     for (qsizetype tone = 0; tone < reading.upBits.size(); ++tone)
         lines << QStringList{QString::number(tone), Up, field(reading.upBits, tone), QString(), QString()}.join(
-                     QLatin1Char(','));
+            QLatin1Char(','));
     const qsizetype downTones = std::max({reading.downBits.size(), reading.snrDb.size(), reading.qlnDbmHz.size()});
     for (qsizetype tone = 0; tone < downTones; ++tone)
         lines << QStringList{QString::number(tone), Down, field(reading.downBits, tone), field(reading.snrDb, tone),
@@ -144,8 +143,7 @@ int ToneCsvCommand(const QString &path, QTextStream &out, QTextStream &err)
         return 1;
     }
     const std::optional<ToneReading> reading =
-        file.open(QIODevice::ReadOnly) ? ParseToneCsv(QString::fromUtf8(file.read(MaxFileBytes + 1)))
-                                       : std::nullopt;
+        file.open(QIODevice::ReadOnly) ? ParseToneCsv(QString::fromUtf8(file.read(MaxFileBytes + 1))) : std::nullopt;
     if (!reading) {
         err << Msg(Msgs::ToneCsvDamaged).arg(path) << Qt::endl;
         return 2;

@@ -82,8 +82,9 @@ std::vector<MetricFamily> families(const MetricsState &state)
             addPerDirection(gauge, values, scale);
             all.push_back(std::move(gauge));
         }
-        MetricFamily info = family("tarmon_dsl_info", "The trained line: mode, annex, path, the far end's vendor and the DSL driver's release",
-                                   MetricType::Gauge);
+        MetricFamily info = family(
+            "tarmon_dsl_info", "The trained line: mode, annex, path, the far end's vendor and the DSL driver's release",
+            MetricType::Gauge);
         if (line->info)
             add(info, 1,
                 {{"mode", line->info->mode},

@@ -32,7 +32,8 @@ DriverState ParseDriverState(const QString &answer)
     static const QRegularExpression failTrains(QStringLiteral("failTrains=(\\d{1,9})\\b"));
     if (const QString count = captured(answer, failTrains); !count.isEmpty())
         state.failTrains = count.toInt();
-    static const QRegularExpression driver(QStringLiteral("ATM Driver version:\\s*\\[(\\d{1,2}(?:\\.\\d{1,3}){1,3})\\]"));
+    static const QRegularExpression driver(
+        QStringLiteral("ATM Driver version:\\s*\\[(\\d{1,2}(?:\\.\\d{1,3}){1,3})\\]"));
     state.driverVersion = captured(answer, driver);
     static const QRegularExpression datapump(
         QStringLiteral("DSP Datapump version:\\s*\\[(\\d{1,2}(?:\\.\\d{1,3}){1,3}\\](?:[ \\t]+Annex [A-Za-z])?)"));

@@ -10,7 +10,7 @@ struct ToneReading {
     static constexpr int MaxTones = 512;
     static constexpr uint MaxBits = 15;
 
-    QVector<quint8> upBits, downBits;        // the bits loaded on each tone, per direction
+    QVector<quint8> upBits, downBits; // the bits loaded on each tone, per direction
 
     QVector<std::optional<double>> snrDb;    // none where the driver has no figure (255)
     QVector<std::optional<double>> qlnDbmHz; // quiet line noise

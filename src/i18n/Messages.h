@@ -335,4 +335,5 @@ inline constexpr MessageText WebNoLine{1941, "Нет линии"};
 inline constexpr MessageText WebFailed{1942, "Нет ответа от программы"};
 inline constexpr MessageText WebBits{1943, "биты"};
 inline constexpr MessageText WebSnr{1944, "SNR, дБ"};
+inline constexpr MessageText WebLanguage{1945, "ru"}; // the page's lang attribute
 } // namespace Msgs

@@ -217,7 +217,7 @@ void TarmonController::observeUsage()
     // Without history the running period is counted from the program's start.
     m_usage.Follow(now, [this](qint64 from, qint64 to) { return ReadTraffic(from, to); });
     tellAlarms(m_alarms.UsageObserved(m_usage.Quota(), now.toSecsSinceEpoch()));
-    m_web.Usage(m_usage.Quota());
+    m_web.Usage(m_usageMeter.Counting() ? std::optional(m_usage.Quota()) : std::nullopt);
     showHealth();
 }
 

@@ -164,7 +164,7 @@ void WebFeed::Alarms(const QVector<ActiveAlarm> &active)
     m_data->Update([&](WebStatus &status, auto &) { status.alarms = alarms; });
 }
 
-void WebFeed::Usage(const QuotaUse &use)
+void WebFeed::Usage(const std::optional<QuotaUse> &use)
 {
     m_data->Update([&](WebStatus &, std::optional<QuotaUse> &usage) { usage = use; });
 }

@@ -64,7 +64,7 @@ public:
     void Resync(qint64 time);
     void Link(bool reachable, std::optional<bool> pppUp, const QString &wanAddress);
     void Alarms(const QVector<ActiveAlarm> &active);
-    void Usage(const QuotaUse &use);
+    void Usage(const std::optional<QuotaUse> &use); // none while the traffic is not counted
 
 private:
     std::shared_ptr<HttpSite> site(const SConfig &config, QStringList *errors);

@@ -47,6 +47,7 @@ QByteArray PageTextsJson()
         {"Failed", Msgs::WebFailed},
         {"Bits", Msgs::WebBits},
         {"Snr", Msgs::WebSnr},
+        {"Language", Msgs::WebLanguage},
     };
     QJsonObject object;
     for (const auto &[name, text] : texts)

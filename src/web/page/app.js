@@ -70,6 +70,21 @@ function showStatus(status) {
     alarms.append(element('li', {}, text('NoAlarms')));
 }
 
+// An SVG path through values; a null value breaks the line (a gap).
+function pathOf(values, x, y) {
+  let d = '';
+  let joined = false;
+  values.forEach((v, i) => {
+    if (v === null) {
+      joined = false;
+      return;
+    }
+    d += (joined ? 'L' : 'M') + x(i).toFixed(1) + ',' + y(v).toFixed(1);
+    joined = true;
+  });
+  return d;
+}
+
 // A line chart of series over from..to; a null value breaks the line (a gap).
 function drawChart(svg, times, series, resyncs, from, to) {
   const width = Math.max(svg.clientWidth || 0, 300), height = 180, left = 44, right = 8, top = 18, bottom = 18;
@@ -93,17 +108,11 @@ function drawChart(svg, times, series, resyncs, from, to) {
     svg.append(element('svg:line', {x1: x(t), y1: top, x2: x(t), y2: height - bottom, class: 'resync'}));
   let legend = left + 4;
   for (const s of series) {
-    let d = '';
-    let joined = false;
-    s.values.forEach((v, i) => {
-      if (v === null) {
-        joined = false;
-        return;
-      }
-      d += (joined ? 'L' : 'M') + x(times[i]).toFixed(1) + ',' + y(v).toFixed(1);
-      joined = true;
+    svg.append(element('svg:path', {d: pathOf(s.values, i => x(times[i]), y), class: s.kind}));
+    s.values.forEach((v, i) => { // a point between two gaps is a dot
+      if (v !== null && (i === 0 || s.values[i - 1] === null) && (i + 1 === s.values.length || s.values[i + 1] === null))
+        svg.append(element('svg:circle', {cx: x(times[i]), cy: y(v), r: 2, class: 'dot-' + s.kind}));
     });
-    svg.append(element('svg:path', {d: d, class: s.kind}));
     svg.append(element('svg:text', {x: legend, y: 12, class: 'label legend-' + s.kind}, s.label));
     legend += s.label.length * 7 + 16;
   }
@@ -159,23 +168,12 @@ async function showTones() {
     const h = b / 15 * (height - top - bottom);
     svg.append(element('svg:rect', {x: i * step, y: height - bottom - h, width: Math.max(step, 1), height: h, class: 'bits'}));
   });
-  drawSnr(svg, tones.snr_db, step, height, top, bottom);
+  const y = v => height - bottom - v / 60 * (height - top - bottom);
+  svg.append(element('svg:path', {d: pathOf(tones.snr_db, i => i * step, y), class: 'us'}));
   svg.append(element('svg:text', {x: 4, y: 12, class: 'label legend-ds'}, text('Bits') + ' / ' + text('Snr')));
 }
 
-function drawSnr(svg, snr, step, height, top, bottom) {
-  let d = '';
-  let joined = false;
-  snr.forEach((v, i) => {
-    if (v === null) {
-      joined = false;
-      return;
-    }
-    d += (joined ? 'L' : 'M') + (i * step).toFixed(1) + ',' + (height - bottom - v / 60 * (height - top - bottom)).toFixed(1);
-    joined = true;
-  });
-  svg.append(element('svg:path', {d: d, class: 'us'}));
-}
+
 
 async function refresh() {
   try {

@@ -137,10 +137,9 @@ private slots:
                                     "wan_address":"203.0.113.7","line":{"ds_rate_kbps":8128,"ds_margin_db":6.1},
                                     "alarms":[{"rule":"low_margin","severity":"warning","text":"margin low",
                                     "since":"2026-12-01T00:00:00Z"}]})");
-        QTest::newRow("a range with a gap") << QByteArray("GET")
-                                            << "/api/v1/history?" + range + "&points=3&columns=ds_rate_kbps,ds_margin_db"
-                                            << 200
-                                            << QByteArray(R"({"columns":{"ds_rate_kbps":[8000,null,6000],
+        QTest::newRow("a range with a gap")
+            << QByteArray("GET") << "/api/v1/history?" + range + "&points=3&columns=ds_rate_kbps,ds_margin_db" << 200
+            << QByteArray(R"({"columns":{"ds_rate_kbps":[8000,null,6000],
                                                 "ds_margin_db":[10,null,9.5]},"resyncs":["2026-12-01T02:01:00Z"],
                                                 "time":["2026-12-01T00:00:00Z","2026-12-01T01:00:00Z",
                                                 "2026-12-01T02:00:00Z"]})");
@@ -148,49 +147,55 @@ private slots:
                                       << QByteArray("/api/v1/history?since=2026-11-30&until=2026-12-01&points=1&"
                                                     "columns=us_rate_kbps")
                                       << 200 << QByteArray(R"({"columns":{"us_rate_kbps":[800]}})");
-        QTest::newRow("events of a kind") << QByteArray("GET") << "/api/v1/events?" + range + "&kinds=resync,ppp_down"
-                                          << 200
-                                          << QByteArray(R"({"events":[{"kind":"ppp_down","time":"2026-12-01T02:02:00Z"},
+        QTest::newRow("events of a kind")
+            << QByteArray("GET") << "/api/v1/events?" + range + "&kinds=resync,ppp_down" << 200
+            << QByteArray(R"({"events":[{"kind":"ppp_down","time":"2026-12-01T02:02:00Z"},
                                               {"kind":"resync","text":"<b>resync</b>"}]})");
         QTest::newRow("usage") << QByteArray("GET") << QByteArray("/api/v1/usage") << 200
                                << QByteArray(R"({"used_bytes":1000,"quota_bytes":null,"period":"2026-12-01"})");
         QTest::newRow("no tone reading") << QByteArray("GET") << QByteArray("/api/v1/tones") << 404
                                          << QByteArray(R"({"error":"no per-tone reading is stored"})");
         const char *badTime = R"({"error":"since: not a UTC ISO 8601 time"})";
-        QTest::newRow("time without a zone") << QByteArray("GET") << QByteArray("/api/v1/history?since=2026-12-01T00:00:00")
-                                             << 400 << QByteArray(badTime);
+        QTest::newRow("time without a zone")
+            << QByteArray("GET") << QByteArray("/api/v1/history?since=2026-12-01T00:00:00") << 400
+            << QByteArray(badTime);
         QTest::newRow("not a time") << QByteArray("GET") << QByteArray("/api/v1/events?since=yesterday") << 400
                                     << QByteArray(badTime);
-        QTest::newRow("a year beyond 9999") << QByteArray("GET") << QByteArray("/api/v1/history?since=99999-01-01T00:00:00Z")
-                                            << 400 << QByteArray(badTime);
+        QTest::newRow("a year beyond 9999")
+            << QByteArray("GET") << QByteArray("/api/v1/history?since=99999-01-01T00:00:00Z") << 400
+            << QByteArray(badTime);
         QTest::newRow("since after until")
             << QByteArray("GET") << QByteArray("/api/v1/history?since=2026-12-02&until=2026-12-01") << 400
             << QByteArray(R"({"error":"since is after until"})");
-        QTest::newRow("a range too long") << QByteArray("GET") << QByteArray("/api/v1/history?since=2020-01-01&until=2026-12-01")
-                                          << 400 << QByteArray(R"({"error":"the range is longer than 400 days"})");
-        QTest::newRow("unknown column") << QByteArray("GET") << QByteArray("/api/v1/history?columns=ds_rate_kbps,x;drop")
-                                        << 400 << QByteArray(R"({"error":"columns: an unknown or repeated column"})");
+        QTest::newRow("a range too long")
+            << QByteArray("GET") << QByteArray("/api/v1/history?since=2020-01-01&until=2026-12-01") << 400
+            << QByteArray(R"({"error":"the range is longer than 400 days"})");
+        QTest::newRow("unknown column") << QByteArray("GET")
+                                        << QByteArray("/api/v1/history?columns=ds_rate_kbps,x;drop") << 400
+                                        << QByteArray(R"({"error":"columns: an unknown or repeated column"})");
         QTest::newRow("no points") << QByteArray("GET") << QByteArray("/api/v1/history?points=0") << 400
                                    << QByteArray(R"({"error":"points: a whole number from 1 to 2000"})");
         const char *badParameter = R"({"error":"an unknown, repeated or too long parameter"})";
-        QTest::newRow("unknown parameter") << QByteArray("GET") << QByteArray("/api/v1/status?x=1") << 400
-                                           << QByteArray(badParameter);
-        QTest::newRow("repeated parameter") << QByteArray("GET") << QByteArray("/api/v1/tones?at=2026-12-01&at=2026-12-02")
-                                            << 400 << QByteArray(badParameter);
+        QTest::newRow("unknown parameter")
+            << QByteArray("GET") << QByteArray("/api/v1/status?x=1") << 400 << QByteArray(badParameter);
+        QTest::newRow("repeated parameter")
+            << QByteArray("GET") << QByteArray("/api/v1/tones?at=2026-12-01&at=2026-12-02") << 400
+            << QByteArray(badParameter);
         QTest::newRow("a long query") << QByteArray("GET") << "/api/v1/events?kinds=" + QByteArray(3000, 'a') << 400
                                       << QByteArray(badParameter);
         QTest::newRow("unknown kind") << QByteArray("GET") << QByteArray("/api/v1/events?kinds=resync,reboot") << 400
                                       << QByteArray(R"({"error":"kinds: an unknown event kind"})");
         const char *notFound = R"({"error":"no such path"})";
-        QTest::newRow("unknown path") << QByteArray("GET") << QByteArray("/api/v2/status") << 404 << QByteArray(notFound);
-        QTest::newRow("a file of the disk") << QByteArray("GET") << QByteArray("/etc/passwd") << 404
-                                            << QByteArray(notFound);
+        QTest::newRow("unknown path") << QByteArray("GET") << QByteArray("/api/v2/status") << 404
+                                      << QByteArray(notFound);
+        QTest::newRow("a file of the disk")
+            << QByteArray("GET") << QByteArray("/etc/passwd") << 404 << QByteArray(notFound);
         QTest::newRow("out of the root") << QByteArray("GET") << QByteArray("/../../etc/passwd") << 404
                                          << QByteArray(notFound);
         QTest::newRow("escaped dots") << QByteArray("GET") << QByteArray("/%2e%2e/%2e%2e/etc/passwd") << 404
                                       << QByteArray(notFound);
-        QTest::newRow("a resource by its own name") << QByteArray("GET") << QByteArray("/:/web/app.js") << 404
-                                                    << QByteArray(notFound);
+        QTest::newRow("a resource by its own name")
+            << QByteArray("GET") << QByteArray("/:/web/app.js") << 404 << QByteArray(notFound);
         const char *onlyRead = R"({"error":"only GET and HEAD"})";
         QTest::newRow("POST") << QByteArray("POST") << QByteArray("/api/v1/status") << 405 << QByteArray(onlyRead);
         QTest::newRow("DELETE") << QByteArray("DELETE") << QByteArray("/") << 405 << QByteArray(onlyRead);

@@ -24,7 +24,8 @@ class TestWebPage : public QObject {
     {
         for (int wait = 0; wait < 40; ++wait) {
             const QJsonObject status = QJsonDocument::fromJson(httpAsk(port, "GET", "/api/v1/status").body).object();
-            const QJsonValue rate = status.value(QStringLiteral("line")).toObject().value(QStringLiteral("ds_rate_kbps"));
+            const QJsonValue rate =
+                status.value(QStringLiteral("line")).toObject().value(QStringLiteral("ds_rate_kbps"));
             if (rate.isDouble())
                 return rate.toInt();
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -88,7 +89,8 @@ private slots:
 
         QProcess monitor;
         monitor.setProcessEnvironment(withoutDisplay());
-        monitor.start(QStringLiteral(TARMON_EXE), {QStringLiteral("--headless"), QStringLiteral("--home"), home.path()});
+        monitor.start(QStringLiteral(TARMON_EXE),
+                      {QStringLiteral("--headless"), QStringLiteral("--home"), home.path()});
         QVERIFY(monitor.waitForStarted());
         const int rate = servedRate(port);
         QVERIFY(rate > 0);

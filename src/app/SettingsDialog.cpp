@@ -439,7 +439,8 @@ void TSettingsForm::buildSnmpPage()
     password->setEchoMode(QLineEdit::Password);
     grid->addWidget(label(p, "LabelWebPass", QStringLiteral("Пароль")), 14, 0);
     grid->addWidget(password, 14, 1);
-    grid->addWidget(checkBox(p, "CheckBoxWebMetricsLogin", QStringLiteral("Метрики тоже только со входом")), 15, 0, 1, 3);
+    grid->addWidget(checkBox(p, "CheckBoxWebMetricsLogin", QStringLiteral("Метрики тоже только со входом")), 15, 0, 1,
+                    3);
     QLabel *warning = label(p, "LabelWebWarning",
                             QStringLiteral("Вход нужен на любом адресе, кроме 127.0.0.1. Без TLS пароль виден в сети: "
                                            "открывайте страницу только в своей сети"));

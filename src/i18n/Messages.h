@@ -294,11 +294,15 @@ inline constexpr MessageText LineAttainable{1004, "макс. %1/%2 кбит/с"}
 inline constexpr MessageText LineErroredSeconds{1005, "ES/SES %1/%2"};
 inline constexpr MessageText LineTransmitPower{1006, "мощность %1/%2 дБм"};
 // The web page and its API (1900..1999).
-inline constexpr MessageText WebListenBadValue{1900, "Веб-страница: неверный адрес '%1': нужен IPv4-адрес и порт, например 127.0.0.1:9788"};
-inline constexpr MessageText WebListenNoIpv6{1901, "Веб-страница: IPv6-адрес '%1' не поддерживается: библиотека civetweb собрана без IPv6"};
+inline constexpr MessageText WebListenBadValue{
+    1900, "Веб-страница: неверный адрес '%1': нужен IPv4-адрес и порт, например 127.0.0.1:9788"};
+inline constexpr MessageText WebListenNoIpv6{
+    1901, "Веб-страница: IPv6-адрес '%1' не поддерживается: библиотека civetweb собрана без IPv6"};
 inline constexpr MessageText WebListenFailed{1902, "Веб-страница: не удаётся слушать %1: %2"};
-inline constexpr MessageText WebNeedsLogin{1903, "Веб-страница: адрес %1 виден из сети, а пользователь или пароль [Web] не заданы: страница не открыта"};
-inline constexpr MessageText WebWrongLogin{1904, "Веб-страница: неверный вход с адреса %1 (следующие с него в течение часа не записываются)"};
+inline constexpr MessageText WebNeedsLogin{
+    1903, "Веб-страница: адрес %1 виден из сети, а пользователь или пароль [Web] не заданы: страница не открыта"};
+inline constexpr MessageText WebWrongLogin{
+    1904, "Веб-страница: неверный вход с адреса %1 (следующие с него в течение часа не записываются)"};
 inline constexpr MessageText WebServing{1905, "Веб-страница: http://%1/"};
 inline constexpr MessageText WebPageTitle{1910, "tarmon: линия ADSL"};
 inline constexpr MessageText WebModem{1911, "Модем"};

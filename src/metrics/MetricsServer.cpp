@@ -276,8 +276,8 @@ ServedRequest requestOf(mg_connection *connection)
 
 void send(mg_connection *connection, const ServedRequest &request, const ServedReply &reply)
 {
-    std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " +
-                       mg_get_response_code_text(connection, reply.status) + "\r\n";
+    std::string head =
+        "HTTP/1.1 " + std::to_string(reply.status) + " " + mg_get_response_code_text(connection, reply.status) + "\r\n";
     if (!reply.contentType.empty())
         head += "Content-Type: " + reply.contentType + "\r\n";
     head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";

@@ -22,14 +22,13 @@ WebHistory historyOf(const ReducedRange &reduced)
         history.times.append(reduced.ColumnStart(c));
         for (int s = 0; s < int(std::size(LineColumns)); ++s) {
             const SeriesColumn &series = column.series[int(LineColumns[s])];
-            history.values[s].append(series.present ? std::optional<double>(series.min * LineScale[s])
-                                                    : std::nullopt);
+            history.values[s].append(series.present ? std::optional<double>(series.min * LineScale[s]) : std::nullopt);
         }
         const ErrorColumn &errors = column.errors;
         const std::optional<qint64> counts[] = {errors.dsCrc, errors.usCrc, errors.dsFec, errors.usFec};
         for (int e = 0; e < 4; ++e)
             history.values[int(WebColumn::DsCrc) + e].append(counts[e] ? std::optional<double>(double(*counts[e]))
-                                                                      : std::nullopt);
+                                                                       : std::nullopt);
         if (column.resyncs > 0)
             history.resyncs.append(column.resyncTime);
     }
@@ -98,8 +97,7 @@ std::shared_ptr<HttpSite> WebFeed::site(const SConfig &config, QStringList *erro
 {
     if (config.WebListen.trimmed().isEmpty())
         return nullptr;
-    WebLogin login{!IsLoopbackListen(config.WebListen), config.WebUser, config.WebPassword,
-                   config.WebMetricsNeedLogin};
+    WebLogin login{!IsLoopbackListen(config.WebListen), config.WebUser, config.WebPassword, config.WebMetricsNeedLogin};
     if (login.required && (login.user.isEmpty() || login.password.isEmpty())) {
         errors->append(Msg(Msgs::WebNeedsLogin).arg(config.WebListen));
         return nullptr;
@@ -112,7 +110,8 @@ std::shared_ptr<HttpSite> WebFeed::site(const SConfig &config, QStringList *erro
     QObject *owner = m_logOwner;
     auto log = m_log;
     m_site = std::make_shared<WebSite>(m_data, login, texts, [owner, log](const QString &text) {
-        QMetaObject::invokeMethod(owner, [log, text] { log(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            owner, [log, text] { log(text); }, Qt::QueuedConnection);
     });
     m_siteMadeOf = madeOf;
     return m_site;
@@ -159,8 +158,8 @@ void WebFeed::Alarms(const QVector<ActiveAlarm> &active)
 {
     QVector<WebStatus::Alarm> alarms;
     for (const ActiveAlarm &alarm : active)
-        alarms.append({QString::fromLatin1(AlarmRuleRowOf(alarm.rule).metricLabel), alarm.severity, alarm.text,
-                       alarm.since});
+        alarms.append(
+            {QString::fromLatin1(AlarmRuleRowOf(alarm.rule).metricLabel), alarm.severity, alarm.text, alarm.since});
     m_data->Update([&](WebStatus &status, auto &) { status.alarms = alarms; });
 }
 

@@ -216,11 +216,12 @@ std::vector<SettingKey> settingKeys()
                     .Member = &SConfig::MetricsListen,
                     .Trimmed = TrimOnLoad | TrimFromDialog});
     const QString web = u"Web"_s;
-    keys.insert(keys.end(),
-                {{.Section = web, .Key = u"Listen"_s, .Member = &SConfig::WebListen, .Trimmed = TrimOnLoad | TrimFromDialog},
-                 {.Section = web, .Key = u"User"_s, .Member = &SConfig::WebUser, .Trimmed = TrimOnLoad | TrimFromDialog},
-                 {.Section = web, .Key = u"Password"_s, .Member = &SConfig::WebPassword, .Scrambled = true},
-                 {.Section = web, .Key = u"MetricsNeedLogin"_s, .Member = &SConfig::WebMetricsNeedLogin, .Default = false}});
+    keys.insert(
+        keys.end(),
+        {{.Section = web, .Key = u"Listen"_s, .Member = &SConfig::WebListen, .Trimmed = TrimOnLoad | TrimFromDialog},
+         {.Section = web, .Key = u"User"_s, .Member = &SConfig::WebUser, .Trimmed = TrimOnLoad | TrimFromDialog},
+         {.Section = web, .Key = u"Password"_s, .Member = &SConfig::WebPassword, .Scrambled = true},
+         {.Section = web, .Key = u"MetricsNeedLogin"_s, .Member = &SConfig::WebMetricsNeedLogin, .Default = false}});
     return keys;
 }
 

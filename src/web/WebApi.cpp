@@ -53,7 +53,8 @@ std::optional<qint64> timeOf(const QString &text)
     QDateTime time;
     if (text.size() == 10)
         time = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0), Qt::UTC);
-    else if (text.endsWith(QLatin1Char('Z')) || text.contains(QLatin1Char('+')) || text.lastIndexOf(QLatin1Char('-')) > 9)
+    else if (text.endsWith(QLatin1Char('Z')) || text.contains(QLatin1Char('+')) ||
+             text.lastIndexOf(QLatin1Char('-')) > 9)
         time = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!time.isValid())
         return std::nullopt;
@@ -135,12 +136,13 @@ QString health(const WebStatus &status)
 ServedReply status(const std::map<QString, QString> &, WebData &data, qint64 now)
 {
     const WebStatus s = data.Status();
-    QJsonObject result{{QStringLiteral("time"), isoTime(now)},
-                       {QStringLiteral("reachable"), s.reachable},
-                       {QStringLiteral("health"), health(s)},
-                       {QStringLiteral("ppp_up"), s.pppUp ? QJsonValue(*s.pppUp) : QJsonValue()},
-                       {QStringLiteral("wan_address"), s.wanAddress.isEmpty() ? QJsonValue() : s.wanAddress},
-                       {QStringLiteral("last_resync"), s.lastResync ? QJsonValue(isoTime(*s.lastResync)) : QJsonValue()}};
+    QJsonObject result{
+        {QStringLiteral("time"), isoTime(now)},
+        {QStringLiteral("reachable"), s.reachable},
+        {QStringLiteral("health"), health(s)},
+        {QStringLiteral("ppp_up"), s.pppUp ? QJsonValue(*s.pppUp) : QJsonValue()},
+        {QStringLiteral("wan_address"), s.wanAddress.isEmpty() ? QJsonValue() : s.wanAddress},
+        {QStringLiteral("last_resync"), s.lastResync ? QJsonValue(isoTime(*s.lastResync)) : QJsonValue()}};
     if (s.line) {
         const LineSample &l = *s.line;
         result[QStringLiteral("line")] =
@@ -274,8 +276,8 @@ ServedReply usage(const std::map<QString, QString> &, WebData &data, qint64)
         return JsonError(404, "no traffic is counted");
     return json(200, QJsonObject{{QStringLiteral("period"), read->period},
                                  {QStringLiteral("used_bytes"), double(read->used)},
-                                 {QStringLiteral("quota_bytes"), read->quotaBytes ? QJsonValue(double(read->quotaBytes))
-                                                                                  : QJsonValue()},
+                                 {QStringLiteral("quota_bytes"),
+                                  read->quotaBytes ? QJsonValue(double(read->quotaBytes)) : QJsonValue()},
                                  {QStringLiteral("used"), read->usedText}});
 }
 

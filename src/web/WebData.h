@@ -46,7 +46,7 @@ struct WebHistory {
 // The last per-tone reading.
 struct WebTones {
     qint64 time = 0;
-    QVector<int> bits;                   // tone 0 first
+    QVector<int> bits;                    // tone 0 first
     QVector<std::optional<double>> snrDb; // empty where not read
 };
 

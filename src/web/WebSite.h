@@ -42,6 +42,6 @@ private:
     const std::function<void(QString)> m_log;
     const QString m_wrongLoginText; // made where the translator lives
     const int m_wrongLoginDelayMs;
-    std::mutex m_mutex;                  // guards m_wrongLogins
+    std::mutex m_mutex;                   // guards m_wrongLogins
     QHash<QString, qint64> m_wrongLogins; // address -> when its wrong login was last logged
 };

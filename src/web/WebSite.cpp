@@ -1,7 +1,6 @@
 #include "WebSite.h"
 
 #include "WebApi.h"
-#include "base/Clock.h"
 #include "i18n/Translator.h"
 
 #include <QFile>
@@ -16,6 +15,8 @@ static void initPageResources()
 
 namespace {
 
+// The server's threads read the system clock in UTC: the program's Clock and local time (tzset)
+// belong to the user-interface thread.
 constexpr qint64 LogEverySeconds = 60 * 60;
 constexpr int MaxRememberedAddresses = 1000;
 constexpr qsizetype MaxAuthorizationBytes = 1024;
@@ -88,7 +89,7 @@ WebSite::Login WebSite::checkLogin(const ServedRequest &request) const
 
 void WebSite::noteWrongLogin(const std::string &peer)
 {
-    const qint64 now = Clock::Now().toSecsSinceEpoch();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QString address = QString::fromStdString(peer);
     {
         std::lock_guard lock(m_mutex);
@@ -132,7 +133,7 @@ ServedReply WebSite::Answer(const ServedRequest &request)
         reply.contentType = "application/json; charset=utf-8";
         reply.body = m_texts.toStdString();
     } else if (request.path.compare(0, 5, "/api/") == 0) {
-        reply = AnswerApi(request.path, request.query, *m_data, Clock::Now().toSecsSinceEpoch());
+        reply = AnswerApi(request.path, request.query, *m_data, QDateTime::currentSecsSinceEpoch());
     } else {
         const auto *file = std::find_if(std::begin(PageFiles), std::end(PageFiles),
                                         [&](const PageFile &f) { return request.path == f.path; });

@@ -27,7 +27,7 @@ async function getJson(path) {
 }
 
 function localTime(iso) {
-  return new Date(iso).toLocaleString();
+  return new Date(iso).toLocaleString(texts.Language || undefined);
 }
 
 function figure(id, caption, value) {
@@ -104,6 +104,9 @@ function drawChart(svg, times, series, resyncs, from, to) {
              element('svg:line', {x1: left, y1: top, x2: left, y2: height - bottom, class: 'axis'}),
              element('svg:text', {x: 2, y: top + 4, class: 'label'}, String(Math.round(high * 10) / 10)),
              element('svg:text', {x: 2, y: height - bottom, class: 'label'}, String(Math.round(low * 10) / 10)));
+  const when = t => new Date(t).toLocaleString(texts.Language || undefined, {month: 'numeric', day: 'numeric', hour: '2-digit', minute: '2-digit'});
+  svg.append(element('svg:text', {x: left, y: height - 4, class: 'label'}, when(from)),
+             element('svg:text', {x: width - right, y: height - 4, class: 'label', 'text-anchor': 'end'}, when(to)));
   for (const t of resyncs)
     svg.append(element('svg:line', {x1: x(t), y1: top, x2: x(t), y2: height - bottom, class: 'resync'}));
   let legend = left + 4;
@@ -159,6 +162,7 @@ async function showTones() {
   const svg = document.getElementById('chart-tones');
   document.getElementById('tones-note').textContent = tones ? localTime(tones.time) : text('NoTones');
   svg.replaceChildren();
+  svg.classList.toggle('empty', !tones);
   if (!tones)
     return;
   const width = Math.max(svg.clientWidth || 0, 300), height = 180, bottom = 18, top = 18;
@@ -179,7 +183,7 @@ async function refresh() {
   try {
     showStatus(await getJson('api/v1/status'));
     await Promise.all([showHistory(), showEvents(), showTones()]);
-    document.getElementById('updated').textContent = text('Updated') + ': ' + new Date().toLocaleString();
+    document.getElementById('updated').textContent = text('Updated') + ': ' + localTime(new Date().toISOString());
   } catch (error) {
     showStatus(null);
   }

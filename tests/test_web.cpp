@@ -151,6 +151,9 @@ private slots:
             << QByteArray("GET") << "/api/v1/events?" + range + "&kinds=resync,ppp_down" << 200
             << QByteArray(R"({"events":[{"kind":"ppp_down","time":"2026-12-01T02:02:00Z"},
                                               {"kind":"resync","text":"<b>resync</b>"}]})");
+        QTest::newRow("events a week before until")
+            << QByteArray("GET") << QByteArray("/api/v1/events?until=2026-12-01T02:01:30Z") << 200
+            << QByteArray(R"({"events":[{"kind":"resync"},{"kind":"program_started","text":"started"}]})");
         QTest::newRow("usage") << QByteArray("GET") << QByteArray("/api/v1/usage") << 200
                                << QByteArray(R"({"used_bytes":1000,"quota_bytes":null,"period":"2026-12-01"})");
         QTest::newRow("no tone reading") << QByteArray("GET") << QByteArray("/api/v1/tones") << 404

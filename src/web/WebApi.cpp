@@ -64,11 +64,11 @@ std::optional<qint64> timeOf(const QString &text)
     return seconds;
 }
 
-// since and until of a query: until defaults to now, since to a day before until.
+// since and until of a query: until defaults to now, since to span before until.
 struct Range {
     qint64 from = 0, to = 0;
 };
-std::optional<Range> rangeOf(const std::map<QString, QString> &given, qint64 now, const char **error)
+std::optional<Range> rangeOf(const std::map<QString, QString> &given, qint64 now, qint64 span, const char **error)
 {
     Range range{0, now};
     if (const auto until = given.find(QStringLiteral("until")); until != given.end()) {
@@ -79,7 +79,7 @@ std::optional<Range> rangeOf(const std::map<QString, QString> &given, qint64 now
         }
         range.to = *t;
     }
-    range.from = range.to - Day;
+    range.from = range.to - span;
     if (const auto since = given.find(QStringLiteral("since")); since != given.end()) {
         const std::optional<qint64> t = timeOf(since->second);
         if (!t) {
@@ -173,7 +173,7 @@ ServedReply status(const std::map<QString, QString> &, WebData &data, qint64 now
 ServedReply history(const std::map<QString, QString> &given, WebData &data, qint64 now)
 {
     const char *error = nullptr;
-    const std::optional<Range> range = rangeOf(given, now, &error);
+    const std::optional<Range> range = rangeOf(given, now, Day, &error);
     if (!range)
         return JsonError(400, error);
     int points = DefaultHistoryPoints;
@@ -220,12 +220,8 @@ ServedReply history(const std::map<QString, QString> &given, WebData &data, qint
 
 ServedReply events(const std::map<QString, QString> &given, WebData &data, qint64 now)
 {
-    std::map<QString, QString> range = given;
-    range.erase(QStringLiteral("kinds"));
-    if (!range.count(QStringLiteral("since")))
-        range[QStringLiteral("since")] = isoTime(now - 7 * Day);
     const char *error = nullptr;
-    const std::optional<Range> span = rangeOf(range, now, &error);
+    const std::optional<Range> span = rangeOf(given, now, 7 * Day, &error);
     if (!span)
         return JsonError(400, error);
     QList<EventKind> kinds;

@@ -311,6 +311,32 @@ private slots:
         QCOMPARE(m_web.Port(), 0);
     }
 
+    // Which Listen values are this machine's loopback (no login) and which name one listener.
+    void listenAddresses_data()
+    {
+        QTest::addColumn<QString>("listen");
+        QTest::addColumn<bool>("loopback");
+        QTest::addColumn<bool>("sameAsLocalhost"); // as localhost:9788
+        QTest::newRow("IPv4 loopback") << QStringLiteral("127.0.0.1:9788") << true << true;
+        QTest::newRow("localhost") << QStringLiteral(" LocalHost:9788") << true << true;
+        QTest::newRow("all of 127/8") << QStringLiteral("127.8.9.1:9788") << true << false;
+        QTest::newRow("IPv6 loopback") << QStringLiteral("[::1]:9788") << true << false;
+        QTest::newRow("another port") << QStringLiteral("127.0.0.1:9789") << true << false;
+        QTest::newRow("every interface") << QStringLiteral("0.0.0.0:9788") << false << false;
+        QTest::newRow("every IPv6 interface") << QStringLiteral("[::]:9788") << false << false;
+        QTest::newRow("a LAN address") << QStringLiteral("192.168.1.2:9788") << false << false;
+        QTest::newRow("looks like loopback") << QStringLiteral("127.0.0.1.example.org:9788") << false << false;
+        QTest::newRow("no port") << QStringLiteral("127.0.0.1") << false << false;
+    }
+    void listenAddresses()
+    {
+        QFETCH(QString, listen);
+        QFETCH(bool, loopback);
+        QFETCH(bool, sameAsLocalhost);
+        QCOMPARE(IsLoopbackListen(listen), loopback);
+        QCOMPARE(SameListen(listen, QStringLiteral("localhost:9788")), sameAsLocalhost);
+    }
+
     // The server's threads read while the figures change: each answer whole.
     void readsWhileTheFiguresChange()
     {

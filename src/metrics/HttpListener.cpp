@@ -110,6 +110,12 @@ bool IsLoopbackListen(const QString &hostPort)
     return parsed->ipv6 ? parsed->address == "::1" : parsed->address.rfind("127.", 0) == 0;
 }
 
+bool SameListen(const QString &a, const QString &b)
+{
+    const std::optional<ParsedListen> first = parseListen(a.trimmed()), second = parseListen(b.trimmed());
+    return first && second && first->address == second->address && first->port == second->port;
+}
+
 bool HttpListener::Listen(const QString &hostPort, std::shared_ptr<const SharedMetricsState> state,
                           std::shared_ptr<HttpSite> site, QString *error)
 {

@@ -49,3 +49,5 @@ const MetricsServerFunctions *HttpServerModule();
 
 // Whether a Listen value names an address of this machine's loopback (127.0.0.0/8, localhost, ::1).
 bool IsLoopbackListen(const QString &hostPort);
+// Whether two Listen values name the same address and port ("localhost:9788", "127.0.0.1:9788").
+bool SameListen(const QString &a, const QString &b);

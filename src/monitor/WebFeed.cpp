@@ -35,11 +35,6 @@ WebHistory historyOf(const ReducedRange &reduced)
     return history;
 }
 
-bool sameAddress(const QString &a, const QString &b)
-{
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 WebStatus MonitorWebData::Status()
@@ -121,7 +116,7 @@ void WebFeed::Apply(const SConfig &config, MetricsFeed &metrics, QStringList *er
 {
     m_data->SetHistoryPath(HistoryDatabasePath());
     const std::shared_ptr<HttpSite> web = site(config, errors);
-    const bool shared = web && sameAddress(config.WebListen, config.MetricsListen);
+    const bool shared = web && SameListen(config.WebListen, config.MetricsListen);
     if (!shared)
         m_listener.Stop(); // before the metrics may take its address
     QString error;

@@ -268,11 +268,22 @@ private slots:
             m_sim.setFixtureLine({});
             m_sim.setDriver(modemsim::Driver::Legacy);
         });
-        writeSettings(home, [] { Config.HistorySampleSeconds = 10; });
+        const int webPort = freePort(SOCK_STREAM);
+        writeSettings(home, [webPort] {
+            Config.HistorySampleSeconds = 10;
+            Config.WebListen = QStringLiteral("127.0.0.1:%1").arg(webPort);
+        });
         QProcess monitor;
         start(monitor, home.path());
         QVERIFY(loggedIn(monitor));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.filePath(QStringLiteral("Tones.csv"))), 30000);
+        const QJsonObject served =
+            QJsonDocument::fromJson(fetch(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/tones").arg(webPort))))
+                .object();
+        QCOMPARE(served.value(QStringLiteral("bits")).toArray().size(), 512);
+        QCOMPARE(served.value(QStringLiteral("bits")).toArray().at(6).toInt(), 12);  // upstream
+        QCOMPARE(served.value(QStringLiteral("bits")).toArray().at(33).toInt(), 11); // downstream
+        QCOMPARE(served.value(QStringLiteral("snr_db")).toArray().at(33).toDouble(), 43.0);
         monitor.terminate();
         QVERIFY(monitor.waitForFinished(10000));
 

@@ -18,8 +18,8 @@ public:
 
     const std::optional<ToneReading> &Last() const { return m_last; }
     QString Path() const { return m_path.isEmpty() ? DefaultPath() : m_path; }
-    // The reading becomes the last one (one without any tone is passed over); empty, or why the
-    // file could not be written.
+    // The reading becomes the last one (an empty one is passed over); empty, or why the file could
+    // not be written.
     QString Keep(const ToneReading &reading);
 
 private:

@@ -15,6 +15,9 @@ struct ToneReading {
     QVector<std::optional<double>> snrDb;    // none where the driver has no figure (255)
     QVector<std::optional<double>> qlnDbmHz; // quiet line noise
     QVector<quint16> rxSnrWords;             // the DSP's own SNR words, scale unknown: only without snrDb
+
+    // No tone read: neither bits nor figures.
+    bool Empty() const { return upBits.isEmpty() && downBits.isEmpty() && snrDb.isEmpty() && qlnDbmHz.isEmpty(); }
 };
 
 // avsar_SNRpsds: G.997.1 bytes, dB = v/2 - 32.

@@ -401,6 +401,9 @@ void TarmonController::SampleLine()
 
 void TarmonController::KeepTones(const ToneReading &reading)
 {
+    if (reading.Empty())
+        return;
+    m_web.Tones(reading, Clock::Now().toSecsSinceEpoch());
     if (const QString error = m_tones.Keep(reading); !error.isEmpty())
         m_view.AddLog(Msg(Msgs::ToneNotKept).arg(m_tones.Path(), error));
 }

@@ -3,6 +3,7 @@
 #include "dyndns/DynDnsProviders.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
+#include "mqtt/MqttSettingsGroup.h"
 #include "platform/Autorun.h"
 #include "settings/Settings.h"
 #include "snmp/SnmpSettingsButtons.h"
@@ -114,6 +115,8 @@ const std::vector<std::pair<const char *, const char *>> &controlsOfKeys()
             if (row.figureKey)
                 all.emplace_back(row.figureKey, row.spinBox);
         }
+        const auto &mqtt = MqttSettingsGroup::ControlsOfKeys();
+        all.insert(all.end(), mqtt.begin(), mqtt.end());
         return all;
     }();
     return pairs;
@@ -161,6 +164,7 @@ TSettingsForm::TSettingsForm(QWidget *parent)
     buildDynDNSPage();
     buildCommandsPage();
     buildAlarmsPage();
+    buildMqttPage();
     collectPlainControls();
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
         if (m_pages->currentWidget() == MainTabSheet)
@@ -523,6 +527,14 @@ void TSettingsForm::buildAlarmsPage()
                     3);
     grid->setRowStretch(line, 1);
     grid->setColumnStretch(3, 1);
+}
+
+void TSettingsForm::buildMqttPage()
+{
+    QWidget *p = page("MqttTabSheet", QStringLiteral("MQTT"));
+    auto *layout = new QVBoxLayout(p);
+    layout->addWidget(new MqttSettingsGroup(this, p));
+    layout->addStretch();
 }
 
 void TSettingsForm::buildCommandsPage()

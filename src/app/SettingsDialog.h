@@ -66,6 +66,7 @@ private:
     void buildDynDNSPage();
     void buildCommandsPage();
     void buildAlarmsPage();
+    void buildMqttPage();
     void providerChosen(int index); // fills the server field, unless "other"
     void serverEdited(const QString &server);
     void FormShow();

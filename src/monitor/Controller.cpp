@@ -64,6 +64,7 @@ void TarmonController::StartUp()
     m_loginRetry.SetEnabled(Config.AutoReconnect);
     applyHistory();
     applyMetrics();
+    m_mqtt.Apply(Config);
     recordEvent(EventKind::ProgramStarted, Msg(Msgs::ProgramStart));
     if (ModemSettingsComplete() && Config.AutoTelnet) {
         // After a boot the network may need a while; the window stays responsive meanwhile.
@@ -111,6 +112,7 @@ void TarmonController::settingsConfirmed(const SConfig &before)
     emit SettingsChanged(before, Config);
     applyHistory();
     applyMetrics();
+    m_mqtt.Apply(Config);
 }
 
 void TarmonController::applyMetrics()
@@ -136,6 +138,7 @@ void TarmonController::Shutdown()
     m_sampleTimer.stop();
     m_unreachableTimer.stop();
     m_metrics.Stop();
+    m_mqtt.Finish();
     recordEvent(EventKind::ProgramStopped, Msg(Msgs::ProgramStop));
     m_history.reset();
     WriteMainLog(Msg(Msgs::ProgramStop));
@@ -243,6 +246,7 @@ void TarmonController::lineSampled(const LineInterval &interval)
 {
     m_lastSample = interval.row.sample;
     m_metrics.Sample(interval.row);
+    m_mqtt.Sample(interval.row);
     tellAlarms(m_alarms.Sample(interval.row));
     showHealth();
 }
@@ -251,6 +255,7 @@ void TarmonController::resyncFound(const ResyncEvent &event)
 {
     m_lastResync = event.time;
     m_metrics.Resync(event.time);
+    m_mqtt.Resync();
     tellAlarms(m_alarms.Resync(event.time));
     showHealth();
 }
@@ -298,6 +303,7 @@ void TarmonController::dynDnsAnswered(const QString &host, const QString &code)
 void TarmonController::feedLink()
 {
     m_metrics.Link(m_session.LoggedIn(), m_linkWatch.PppUp(), m_linkWatch.WanAddress());
+    m_mqtt.Link(m_session.LoggedIn(), m_linkWatch.PppUp(), m_linkWatch.WanAddress());
 }
 
 void TarmonController::tellOutcome(const LinkWatch::Outcome &outcome)
@@ -349,6 +355,7 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
     }
     // Also without a change: a quota alarm of an earlier run in this period is held again untold.
     m_metrics.Alarms(m_alarms.Active());
+    m_mqtt.Alarms(m_alarms.Active());
     showHealth();
 }
 

@@ -2,6 +2,7 @@
 
 #include "LoginRetry.h"
 #include "MetricsFeed.h"
+#include "MqttFeed.h"
 #include "alarms/AlarmRules.h"
 #include "alarms/LinkWatch.h"
 #include "dyndns/DynDnsClient.h"
@@ -140,6 +141,7 @@ private:
     AlarmRules m_alarms;
     LinkWatch m_linkWatch{m_alarms};
     MetricsFeed m_metrics;
+    MqttFeed m_mqtt{[this](const QString &text) { m_view.AddLog(text); }};
     std::optional<LineSample> m_lastSample;
     std::optional<qint64> m_lastResync;
     UsageMeter m_usageMeter;

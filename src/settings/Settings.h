@@ -65,6 +65,12 @@ struct SConfig {
     QString UsageDirection, UsageWarnedPeriod, UsageExceededPeriod;
     // [Metrics] Listen: "address:port" of the Prometheus endpoint; empty: off
     QString MetricsListen;
+    // [MQTT]: the broker (MqttHost empty: off), its port, TLS and login, the prefix of the state
+    // topics, the minutes between two sendings of every state; MqttResyncs, the resyncs counted
+    // so far, which the resync sensor's total goes on from
+    QString MqttHost, MqttUser, MqttPassword, MqttTopicPrefix;
+    int MqttPort = 0, MqttStateMinutes = 0, MqttResyncs = 0;
+    bool MqttTLS = false;
 };
 
 extern SConfig Config;

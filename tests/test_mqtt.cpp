@@ -1,0 +1,199 @@
+// MQTT with Home Assistant discovery against a real Mosquitto broker on 127.0.0.1.
+#include "monitor/MqttFeed.h"
+#include "i18n/Translator.h"
+#include "mqtt/HomeAssistantDevice.h"
+#include "support/LocalBroker.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestMqtt : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_home;
+    QStringList m_log;
+
+    MqttFeed::LogFunction log()
+    {
+        return [this](const QString &line) { m_log << line; };
+    }
+    bool logged(const MessageText &message)
+    {
+        const QString start = Msg(message).section(QLatin1Char('%'), 0, 0);
+        return std::any_of(m_log.cbegin(), m_log.cend(), [&](const QString &line) { return line.startsWith(start); });
+    }
+    static SConfig settingsFor(const LocalBroker &broker)
+    {
+        SConfig settings = Config;
+        settings.MqttHost = QStringLiteral("127.0.0.1");
+        settings.MqttPort = broker.Port();
+        settings.MqttTopicPrefix = QStringLiteral("test");
+        return settings;
+    }
+    static HomeAssistantDevice device() { return HomeAssistantDevice(QStringLiteral("test"), MqttFeed::HostName(), {}); }
+    static SampleRow sample(int dsRate)
+    {
+        SampleRow row;
+        row.sample.time = 1'800'000'000;
+        row.sample.dsRateKbps = dsRate;
+        row.sample.dsMarginTenths = 65;
+        row.sample.showtime = true;
+        return row;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!LocalBroker::Installed())
+            QSKIP("mosquitto and mosquitto-clients are not installed");
+        SetConfigPath(m_home.filePath(QStringLiteral("tarmon.INI")));
+        LoadConfig();
+    }
+    void init() { m_log.clear(); }
+
+    void deviceNodes_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("node");
+        QTest::newRow("plain") << "router" << "tarmon_router";
+        QTest::newRow("dots and blanks") << "Home Server.lan" << "tarmon_home_server_lan";
+        QTest::newRow("wildcards and levels") << "a/b#+c" << "tarmon_a_b_c";
+        QTest::newRow("empty") << "" << "tarmon_monitor";
+        QTest::newRow("long") << QString(500, QLatin1Char('x')) << QStringLiteral("tarmon_") + QString(64, QLatin1Char('x'));
+    }
+    // Whatever the host is called, the node is one topic level and an object id.
+    void deviceNodes()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, node);
+        const HomeAssistantDevice device(QStringLiteral("tarmon"), host, {});
+        QCOMPARE(device.NodeId(), node);
+        QCOMPARE(device.DeviceName(), QStringLiteral("tarmon ") + host);
+        QCOMPARE(device.StatusTopic(), QStringLiteral("tarmon/%1/status").arg(node));
+    }
+
+    void topicPrefixes_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("one level") << "tarmon" << true;
+        QTest::newRow("levels") << "home/dsl-1/line_a" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("wildcard #") << "home/#" << false;
+        QTest::newRow("wildcard +") << "+/x" << false;
+        QTest::newRow("empty level") << "a//b" << false;
+        QTest::newRow("leading slash") << "/a" << false;
+        QTest::newRow("trailing slash") << "a/" << false;
+        QTest::newRow("control character") << "a\nb" << false;
+        QTest::newRow("too deep") << "a/b/c/d/e" << false;
+        QTest::newRow("too long a level") << QString(65, QLatin1Char('a')) << false;
+    }
+    void topicPrefixes()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(bool, valid);
+        QCOMPARE(HomeAssistantDevice::ValidPrefix(prefix), valid);
+    }
+
+    // The discovery configs and states reach the broker retained; an alarm switched off and then
+    // MQTT switched off leave nothing of the device at the broker.
+    void publishesTheDeviceAndRemovesIt()
+    {
+        LocalBroker broker;
+        QVERIFY(broker.Start());
+        MqttWatch watch(broker.Port());
+        const HomeAssistantDevice ha = device();
+        SConfig settings = settingsFor(broker);
+        {
+            MqttFeed feed(log());
+            feed.Sample(sample(8128));
+            feed.Apply(settings);
+            QVERIFY(feed.IsOn());
+            QTRY_VERIFY_WITH_TIMEOUT(logged(Msgs::MqttConnected), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(watch.Saw("0 " + ha.StateTopic(MqttEntity::DsRate) + "=8128"), 10000);
+            QVERIFY(watch.Saw("0 " + ha.StatusTopic() + "=online"));
+            QVERIFY(watch.Saw("0 " + ha.StateTopic(MqttEntity::DsMargin) + "=6.5"));
+            QVERIFY(watch.Saw("0 " + ha.StateTopic(MqttEntity::UsRate) + "=None"));
+            QVERIFY(watch.Saw("0 " + ha.StateTopic(AlarmRule::LowMargin) + "=OFF"));
+            const QJsonObject resyncs =
+                QJsonDocument::fromJson(watch.Last(ha.ConfigTopic(MqttEntity::Resyncs)).toUtf8()).object();
+            QCOMPARE(resyncs.value(QStringLiteral("state_class")).toString(), QStringLiteral("total_increasing"));
+            QCOMPARE(resyncs.value(QStringLiteral("state_topic")).toString(), ha.StateTopic(MqttEntity::Resyncs));
+            QCOMPARE(resyncs.value(QStringLiteral("device")).toObject().value(QStringLiteral("name")).toString(),
+                     ha.DeviceName());
+
+            feed.Sample(sample(4064)); // on change
+            QTRY_VERIFY_WITH_TIMEOUT(watch.Saw("0 " + ha.StateTopic(MqttEntity::DsRate) + "=4064"), 10000);
+            ActiveAlarm held;
+            held.rule = AlarmRule::LowMargin;
+            feed.Alarms({held});
+            QTRY_VERIFY_WITH_TIMEOUT(watch.Saw("0 " + ha.StateTopic(AlarmRule::LowMargin) + "=ON"), 10000);
+
+            settings.Alarms.lowMargin = false;
+            feed.Apply(settings);
+            QTRY_VERIFY_WITH_TIMEOUT(watch.Saw("0 " + ha.ConfigTopic(AlarmRule::LowMargin) + "="), 10000);
+            QVERIFY(watch.Saw("0 " + ha.StateTopic(AlarmRule::LowMargin) + "="));
+
+            settings.MqttHost.clear();
+            feed.Apply(settings);
+            QVERIFY(!feed.IsOn());
+            QTRY_VERIFY_WITH_TIMEOUT(watch.Saw("0 " + ha.ConfigTopic(MqttEntity::DsRate) + "="), 10000);
+        }
+        MqttWatch retained(broker.Port(), true);
+        QVERIFY(retained.Finished(10000));
+        QVERIFY2(retained.Lines().isEmpty(), qPrintable(retained.Text()));
+    }
+
+    // A broker that is away is tried again; when it comes, it gets the whole device.
+    void sendsEverythingWhenTheBrokerComes()
+    {
+        LocalBroker broker;
+        MqttFeed feed(log());
+        feed.Apply(settingsFor(broker));
+        feed.Sample(sample(2048));
+        QTRY_VERIFY_WITH_TIMEOUT(logged(Msgs::MqttFailed), 10000);
+        QVERIFY(broker.Start());
+        QTRY_VERIFY_WITH_TIMEOUT(logged(Msgs::MqttConnected), 20000);
+        MqttWatch watch(broker.Port());
+        const HomeAssistantDevice ha = device();
+        QTRY_VERIFY_WITH_TIMEOUT(watch.Saw("1 " + ha.StateTopic(MqttEntity::DsRate) + "=2048"), 10000);
+        QVERIFY(!watch.Last(ha.ConfigTopic(MqttEntity::LineUp)).isEmpty());
+        QCOMPARE(std::count_if(m_log.cbegin(), m_log.cend(),
+                               [](const QString &line) { return line.contains(QStringLiteral("MQTT")); }),
+                 2); // one failure told, however often it was tried
+    }
+
+    // A broker that refuses the login: told once, without the password; the right one connects.
+    void refusedLoginKeepsThePasswordOut()
+    {
+        LocalBroker probe;
+        QProcess passwd;
+        const QString file = probe.Folder() + QStringLiteral("/passwords");
+        passwd.start(QStringLiteral("mosquitto_passwd"),
+                     {QStringLiteral("-b"), QStringLiteral("-c"), file, QStringLiteral("tarmon"), QStringLiteral("right-one")});
+        QVERIFY(passwd.waitForFinished(10000));
+        QCOMPARE(passwd.exitCode(), 0);
+        // A broker started as root reads it as the user mosquitto.
+        QFile::setPermissions(probe.Folder(), QFile::permissions(probe.Folder()) | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(file, QFile::permissions(file) | QFile::ReadOther);
+        LocalBroker broker(QStringLiteral("allow_anonymous false\npassword_file %1\n").arg(file));
+        QVERIFY(broker.Start());
+        SConfig settings = settingsFor(broker);
+        settings.MqttUser = QStringLiteral("tarmon");
+        settings.MqttPassword = QStringLiteral("wrong-secret-42");
+        MqttFeed feed(log());
+        feed.Apply(settings);
+        QTRY_VERIFY_WITH_TIMEOUT(logged(Msgs::MqttFailed), 10000);
+        settings.MqttPassword = QStringLiteral("right-one");
+        feed.Apply(settings);
+        QTRY_VERIFY_WITH_TIMEOUT(logged(Msgs::MqttConnected), 10000);
+        for (const QString &line : std::as_const(m_log))
+            QVERIFY2(!line.contains(QStringLiteral("secret")) && !line.contains(QStringLiteral("right-one")),
+                     qPrintable(line));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMqtt)
+#include "test_mqtt.moc"

@@ -6,8 +6,8 @@
 #include "support/LocalBroker.h"
 #include "support/NoDisplay.h"
 
-#include <QEventLoop>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>

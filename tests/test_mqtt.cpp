@@ -1,6 +1,6 @@
 // MQTT with Home Assistant discovery against a real Mosquitto broker on 127.0.0.1.
-#include "monitor/MqttFeed.h"
 #include "i18n/Translator.h"
+#include "monitor/MqttFeed.h"
 #include "mqtt/HomeAssistantDevice.h"
 #include "support/LocalBroker.h"
 
@@ -32,7 +32,10 @@ class TestMqtt : public QObject {
         settings.MqttTopicPrefix = QStringLiteral("test");
         return settings;
     }
-    static HomeAssistantDevice device() { return HomeAssistantDevice(QStringLiteral("test"), MqttFeed::HostName(), {}); }
+    static HomeAssistantDevice device()
+    {
+        return HomeAssistantDevice(QStringLiteral("test"), MqttFeed::HostName(), {});
+    }
     static SampleRow sample(int dsRate)
     {
         SampleRow row;
@@ -57,11 +60,16 @@ private slots:
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("node");
-        QTest::newRow("plain") << "router" << "tarmon_router";
-        QTest::newRow("dots and blanks") << "Home Server.lan" << "tarmon_home_server_lan";
-        QTest::newRow("wildcards and levels") << "a/b#+c" << "tarmon_a_b_c";
-        QTest::newRow("empty") << "" << "tarmon_monitor";
-        QTest::newRow("long") << QString(500, QLatin1Char('x')) << QStringLiteral("tarmon_") + QString(64, QLatin1Char('x'));
+        QTest::newRow("plain") << "router"
+                               << "tarmon_router";
+        QTest::newRow("dots and blanks") << "Home Server.lan"
+                                         << "tarmon_home_server_lan";
+        QTest::newRow("wildcards and levels") << "a/b#+c"
+                                              << "tarmon_a_b_c";
+        QTest::newRow("empty") << ""
+                               << "tarmon_monitor";
+        QTest::newRow("long") << QString(500, QLatin1Char('x'))
+                              << QStringLiteral("tarmon_") + QString(64, QLatin1Char('x'));
     }
     // Whatever the host is called, the node is one topic level and an object id.
     void deviceNodes()
@@ -171,8 +179,8 @@ private slots:
         LocalBroker probe;
         QProcess passwd;
         const QString file = probe.Folder() + QStringLiteral("/passwords");
-        passwd.start(QStringLiteral("mosquitto_passwd"),
-                     {QStringLiteral("-b"), QStringLiteral("-c"), file, QStringLiteral("tarmon"), QStringLiteral("right-one")});
+        passwd.start(QStringLiteral("mosquitto_passwd"), {QStringLiteral("-b"), QStringLiteral("-c"), file,
+                                                          QStringLiteral("tarmon"), QStringLiteral("right-one")});
         QVERIFY(passwd.waitForFinished(10000));
         QCOMPARE(passwd.exitCode(), 0);
         // A broker started as root reads it as the user mosquitto.

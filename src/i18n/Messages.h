@@ -311,6 +311,5 @@ inline constexpr MessageText MqttLost{1622, "MQTT: связь с брокеро�
 inline constexpr MessageText MqttModuleMissing{1623, "MQTT: модуль libtarmon-mqtt.so не открыт: %1"};
 inline constexpr MessageText MqttBadPrefix{
     1624, "MQTT: префикс топиков '%1' недопустим (буквы, цифры, _ и -, уровни через /); MQTT выключен"};
-inline constexpr MessageText MqttResyncsNotStored{
-    1625, "MQTT: счёт ресинхронизаций не записан в файл настроек: %1"};
+inline constexpr MessageText MqttResyncsNotStored{1625, "MQTT: счёт ресинхронизаций не записан в файл настроек: %1"};
 } // namespace Msgs

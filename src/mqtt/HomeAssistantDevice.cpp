@@ -100,12 +100,11 @@ QString HomeAssistantDevice::config(const QString &id, const QString &name, cons
         {QStringLiteral("state_topic"), m_base + QLatin1Char('/') + id},
         {QStringLiteral("availability"), availability},
         {QStringLiteral("availability_mode"), QStringLiteral("all")},
-        {QStringLiteral("device"),
-         QJsonObject{{QStringLiteral("identifiers"), QJsonArray{m_node}},
-                     {QStringLiteral("name"), m_deviceName},
-                     {QStringLiteral("manufacturer"), QStringLiteral("tarmon")},
-                     {QStringLiteral("model"), QStringLiteral("ADSL line monitor")},
-                     {QStringLiteral("sw_version"), m_version}}},
+        {QStringLiteral("device"), QJsonObject{{QStringLiteral("identifiers"), QJsonArray{m_node}},
+                                               {QStringLiteral("name"), m_deviceName},
+                                               {QStringLiteral("manufacturer"), QStringLiteral("tarmon")},
+                                               {QStringLiteral("model"), QStringLiteral("ADSL line monitor")},
+                                               {QStringLiteral("sw_version"), m_version}}},
     };
     const bool binary = !row || qstrcmp(row->component, "binary_sensor") == 0;
     if (binary) {
@@ -115,9 +114,8 @@ QString HomeAssistantDevice::config(const QString &id, const QString &name, cons
     if (!row)
         config.insert(QStringLiteral("device_class"), QStringLiteral("problem"));
     else {
-        const std::pair<const char *, const char *> optional[] = {{"unit_of_measurement", row->unit},
-                                                                  {"device_class", row->deviceClass},
-                                                                  {"state_class", row->stateClass}};
+        const std::pair<const char *, const char *> optional[] = {
+            {"unit_of_measurement", row->unit}, {"device_class", row->deviceClass}, {"state_class", row->stateClass}};
         for (const auto &[key, value] : optional)
             if (value)
                 config.insert(QLatin1String(key), QString::fromLatin1(value));

@@ -9,7 +9,18 @@
 #include <array>
 
 // The few entities the device shows in Home Assistant, besides one binary sensor per alarm rule.
-enum class MqttEntity { DsRate, UsRate, DsMargin, UsMargin, Attenuation, LineUp, PppUp, WanAddress, Resyncs, CrcPerHour };
+enum class MqttEntity {
+    DsRate,
+    UsRate,
+    DsMargin,
+    UsMargin,
+    Attenuation,
+    LineUp,
+    PppUp,
+    WanAddress,
+    Resyncs,
+    CrcPerHour
+};
 inline constexpr int MqttEntityCount = 10;
 
 struct MqttEntityRow {
@@ -36,7 +47,7 @@ public:
 
     QString NodeId() const { return m_node; }
     QString DeviceName() const { return m_deviceName; }
-    QString Base() const { return m_base; }                                   // <prefix>/<node>
+    QString Base() const { return m_base; }                                    // <prefix>/<node>
     QString StatusTopic() const { return m_base + QStringLiteral("/status"); } // online, offline (the will)
     QString ModemTopic() const { return m_base + QStringLiteral("/modem"); }   // online while the modem answers
     QString StateTopic(MqttEntity entity) const;

@@ -24,7 +24,10 @@ public:
     // From now on the broker (an empty host: none); farewell goes to the one before first. False
     // with the reason in *error when the module cannot be opened.
     bool Configure(const MqttBroker &broker, std::vector<MqttMessage> farewell, QString *error);
-    void Set(const QString &topic, const QString &payload) { m_outbox->Set(topic.toStdString(), payload.toStdString()); }
+    void Set(const QString &topic, const QString &payload)
+    {
+        m_outbox->Set(topic.toStdString(), payload.toStdString());
+    }
     void Remove(const QString &topic) { m_outbox->Remove(topic.toStdString()); }
     void Resend(const QString &topicPrefix) { m_outbox->Resend(topicPrefix.toStdString()); }
     // Sends farewell to the broker and ends the thread, waiting up to waitMs for it.

@@ -125,8 +125,9 @@ private:
     // connection alive. False when the connection failed.
     bool turn(int timeoutMs)
     {
-        pollfd fds[2] = {{mosquitto_socket(m_client), short(POLLIN | (mosquitto_want_write(m_client) ? POLLOUT : 0)), 0},
-                         {m_box->WakeDescriptor(), POLLIN, 0}};
+        pollfd fds[2] = {
+            {mosquitto_socket(m_client), short(POLLIN | (mosquitto_want_write(m_client) ? POLLOUT : 0)), 0},
+            {m_box->WakeDescriptor(), POLLIN, 0}};
         ::poll(fds, 2, timeoutMs);
         if (fds[1].revents)
             m_box->Woken();
@@ -171,8 +172,8 @@ private:
     void publish(const std::vector<MqttMessage> &messages)
     {
         for (const MqttMessage &message : messages)
-            if (const int code = mosquitto_publish(m_client, nullptr, message.topic.c_str(), int(message.payload.size()),
-                                                   message.payload.data(), 0, true);
+            if (const int code = mosquitto_publish(m_client, nullptr, message.topic.c_str(),
+                                                   int(message.payload.size()), message.payload.data(), 0, true);
                 code != MOSQ_ERR_SUCCESS && code != MOSQ_ERR_NO_CONN)
                 m_box->Report(Event::Failed, message.topic + ": " + reasonOf(code));
     }

@@ -53,9 +53,12 @@ MqttSettingsGroup::MqttSettingsGroup(QObject *form, QWidget *parent) : QGroupBox
 const std::vector<std::pair<const char *, const char *>> &MqttSettingsGroup::ControlsOfKeys()
 {
     static const std::vector<std::pair<const char *, const char *>> pairs = {
-        {"MqttHost", "EditMqttHost"},         {"MqttPort", "SpinMqttPort"},
-        {"MqttTLS", "CheckBoxMqttTLS"},       {"MqttUser", "EditMqttUser"},
-        {"MqttPassword", "EditMqttPassword"}, {"MqttTopicPrefix", "EditMqttTopicPrefix"},
+        {"MqttHost", "EditMqttHost"},
+        {"MqttPort", "SpinMqttPort"},
+        {"MqttTLS", "CheckBoxMqttTLS"},
+        {"MqttUser", "EditMqttUser"},
+        {"MqttPassword", "EditMqttPassword"},
+        {"MqttTopicPrefix", "EditMqttTopicPrefix"},
         {"MqttStateMinutes", "SpinMqttStateMinutes"},
     };
     return pairs;

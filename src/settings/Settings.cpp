@@ -216,15 +216,14 @@ std::vector<SettingKey> settingKeys()
                     .Member = &SConfig::MetricsListen,
                     .Trimmed = TrimOnLoad | TrimFromDialog});
     const QString mqtt = u"MQTT"_s;
-    keys.insert(keys.end(),
-                {{KEY(mqtt, MqttHost), .Trimmed = trimmedText},
-                 {KEY(mqtt, MqttPort), .Default = 1883, .Minimum = 1, .Maximum = 65535},
-                 {KEY(mqtt, MqttTLS), .Default = false},
-                 {KEY(mqtt, MqttUser), .Trimmed = trimmedText},
-                 {KEY(mqtt, MqttPassword), .Trimmed = TrimFromDialog, .Scrambled = true},
-                 {KEY(mqtt, MqttTopicPrefix), .Default = u"tarmon"_s, .Trimmed = trimmedText},
-                 {KEY(mqtt, MqttStateMinutes), .Default = 5, .Minimum = 1, .Maximum = 1440},
-                 {KEY(mqtt, MqttResyncs), .Default = 0, .Minimum = 0}});
+    keys.insert(keys.end(), {{KEY(mqtt, MqttHost), .Trimmed = trimmedText},
+                             {KEY(mqtt, MqttPort), .Default = 1883, .Minimum = 1, .Maximum = 65535},
+                             {KEY(mqtt, MqttTLS), .Default = false},
+                             {KEY(mqtt, MqttUser), .Trimmed = trimmedText},
+                             {KEY(mqtt, MqttPassword), .Trimmed = TrimFromDialog, .Scrambled = true},
+                             {KEY(mqtt, MqttTopicPrefix), .Default = u"tarmon"_s, .Trimmed = trimmedText},
+                             {KEY(mqtt, MqttStateMinutes), .Default = 5, .Minimum = 1, .Maximum = 1440},
+                             {KEY(mqtt, MqttResyncs), .Default = 0, .Minimum = 0}});
     return keys;
 }
 

@@ -86,9 +86,9 @@ class MqttWatch final {
 public:
     explicit MqttWatch(int port, bool retainedOnly = false)
     {
-        QStringList arguments{QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                              QString::number(port),   QStringLiteral("-t"),        QStringLiteral("#"),
-                              QStringLiteral("-F"),    QStringLiteral("%r %t=%p")};
+        QStringList arguments{QStringLiteral("-h"),  QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                              QString::number(port), QStringLiteral("-t"),        QStringLiteral("#"),
+                              QStringLiteral("-F"),  QStringLiteral("%r %t=%p")};
         if (retainedOnly)
             arguments << QStringLiteral("--retained-only") << QStringLiteral("-W") << QStringLiteral("1");
         m_process.start(QStringLiteral("mosquitto_sub"), arguments);

@@ -10,6 +10,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#if defined(__SANITIZE_THREAD__)
+// The broker and mosquitto_sub are started (fork and exec) while the network thread runs.
+extern "C" const char *__tsan_default_options()
+{
+    return "die_after_fork=0";
+}
+#endif
+
 class TestMqtt : public QObject {
     Q_OBJECT
     QTemporaryDir m_home;
@@ -120,11 +128,12 @@ private slots:
             feed.Apply(settings);
             QVERIFY(feed.IsOn());
             QTRY_VERIFY_WITH_TIMEOUT(logged(Msgs::MqttConnected), 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(watch.Saw("0 " + ha.StateTopic(MqttEntity::DsRate) + "=8128"), 10000);
-            QVERIFY(watch.Saw("0 " + ha.StatusTopic() + "=online"));
-            QVERIFY(watch.Saw("0 " + ha.StateTopic(MqttEntity::DsMargin) + "=6.5"));
-            QVERIFY(watch.Saw("0 " + ha.StateTopic(MqttEntity::UsRate) + "=None"));
-            QVERIFY(watch.Saw("0 " + ha.StateTopic(AlarmRule::LowMargin) + "=OFF"));
+            // Live or retained, as mosquitto_sub's subscription came before or after.
+            QTRY_COMPARE_WITH_TIMEOUT(watch.Last(ha.StateTopic(MqttEntity::DsRate)), QStringLiteral("8128"), 10000);
+            QCOMPARE(watch.Last(ha.StatusTopic()), QStringLiteral("online"));
+            QCOMPARE(watch.Last(ha.StateTopic(MqttEntity::DsMargin)), QStringLiteral("6.5"));
+            QCOMPARE(watch.Last(ha.StateTopic(MqttEntity::UsRate)), QStringLiteral("None"));
+            QCOMPARE(watch.Last(ha.StateTopic(AlarmRule::LowMargin)), QStringLiteral("OFF"));
             const QJsonObject resyncs =
                 QJsonDocument::fromJson(watch.Last(ha.ConfigTopic(MqttEntity::Resyncs)).toUtf8()).object();
             QCOMPARE(resyncs.value(QStringLiteral("state_class")).toString(), QStringLiteral("total_increasing"));
@@ -166,7 +175,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(logged(Msgs::MqttConnected), 20000);
         MqttWatch watch(broker.Port());
         const HomeAssistantDevice ha = device();
-        QTRY_VERIFY_WITH_TIMEOUT(watch.Saw("1 " + ha.StateTopic(MqttEntity::DsRate) + "=2048"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(watch.Last(ha.StateTopic(MqttEntity::DsRate)), QStringLiteral("2048"), 10000);
         QVERIFY(!watch.Last(ha.ConfigTopic(MqttEntity::LineUp)).isEmpty());
         QCOMPARE(std::count_if(m_log.cbegin(), m_log.cend(),
                                [](const QString &line) { return line.contains(QStringLiteral("MQTT")); }),

@@ -16,6 +16,7 @@ MqttSettingsGroup::MqttSettingsGroup(QObject *form, QWidget *parent) : QGroupBox
     OwnComponent(form, this, QStringLiteral("GroupBoxMqtt"));
     setTitle(QStringLiteral("MQTT и Home Assistant"));
     auto *layout = new QFormLayout(this);
+    layout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow); // the spin boxes keep their width
     const auto add = [&](const char *labelName, const QString &caption, QWidget *field) {
         auto *label = OwnComponent(form, new QLabel(caption, this), QLatin1String(labelName));
         label->setBuddy(field);

@@ -113,6 +113,50 @@ private slots:
         QCOMPARE(HomeAssistantDevice::ValidPrefix(prefix), valid);
     }
 
+    // While the broker is away a topic waits once, with its last payload, however often it changes;
+    // a removed topic waits as one empty message.
+    void outboxHoldsEachTopicOnce()
+    {
+        MqttOutbox box;
+        box.Reconfigure({}, {});
+        for (int i = 0; i < 10000; ++i)
+            box.Set("t/rate", std::to_string(i));
+        box.Set("t/gone", "x");
+        box.Remove("t/gone");
+        const std::vector<MqttMessage> waiting = box.Take(false, 1);
+        QCOMPARE(waiting.size(), std::size_t(2));
+        QCOMPARE(waiting[0].topic + "=" + waiting[0].payload, std::string("t/gone="));
+        QCOMPARE(waiting[1].topic + "=" + waiting[1].payload, std::string("t/rate=9999"));
+        QVERIFY(box.Take(false, 1).empty());
+        QCOMPARE(box.Take(true, 1).size(), std::size_t(1)); // a connect sends what is held again
+        QVERIFY(box.Take(true, 0).empty());                 // but not to a broker it no longer serves
+    }
+
+    // CRC per hour: the DS CRC of the intervals that ended within the last hour.
+    void crcPerHourCountsTheLastHour()
+    {
+        LocalBroker broker;
+        QVERIFY(broker.Start());
+        MqttWatch watch(broker.Port());
+        MqttFeed feed(log());
+        feed.Apply(settingsFor(broker));
+        const QString topic = device().StateTopic(MqttEntity::CrcPerHour);
+        QTRY_COMPARE_WITH_TIMEOUT(watch.Last(topic), QStringLiteral("None"), 10000); // no interval yet
+        const auto interval = [&feed](qint64 minute, qint64 crc) {
+            SampleRow row = sample(8128);
+            row.sample.time += minute * 60;
+            row.afterGap = false;
+            row.deltas[LineSample::DsCrcInterleaved] = crc;
+            row.deltas[LineSample::DsCrcFast] = 1;
+            feed.Sample(row);
+        };
+        interval(0, 100);
+        interval(30, 20);
+        QTRY_COMPARE_WITH_TIMEOUT(watch.Last(topic), QStringLiteral("122"), 10000);
+        interval(60, 5); // the first interval is an hour old
+        QTRY_COMPARE_WITH_TIMEOUT(watch.Last(topic), QStringLiteral("27"), 10000);
+    }
+
     // The discovery configs and states reach the broker retained; an alarm switched off and then
     // MQTT switched off leave nothing of the device at the broker.
     void publishesTheDeviceAndRemovesIt()

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -224,6 +225,44 @@ private slots:
         QCOMPARE(std::count_if(m_log.cbegin(), m_log.cend(),
                                [](const QString &line) { return line.contains(QStringLiteral("MQTT")); }),
                  2); // one failure told, however often it was tried
+    }
+
+    // With TLS the broker's certificate must be signed by an authority this machine trusts (the
+    // test's own through SSL_CERT_FILE); an unknown one is refused.
+    void tlsChecksTheBrokersCertificate()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+            QSKIP("openssl is not installed");
+        QTemporaryDir keys;
+        const auto run = [&keys](const QString &command) {
+            QProcess openssl;
+            openssl.setWorkingDirectory(keys.path());
+            openssl.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+            return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+        };
+        QVERIFY(run(QStringLiteral("openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 "
+                                   "-subj '/CN=tarmon test CA' && "
+                                   "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr "
+                                   "-subj /CN=127.0.0.1 && echo subjectAltName=IP:127.0.0.1 >san && "
+                                   "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
+                                   "-out server.pem -days 2 -extfile san && chmod a+rx . && chmod a+r *")));
+        LocalBroker broker(QStringLiteral("cafile %1/ca.pem\ncertfile %1/server.pem\nkeyfile %1/server.key\n"
+                                          "allow_anonymous true\n")
+                               .arg(keys.path()));
+        QVERIFY(broker.Start());
+        SConfig settings = settingsFor(broker);
+        settings.MqttTLS = true;
+        {
+            MqttFeed feed(log());
+            feed.Apply(settings);
+            QTRY_VERIFY_WITH_TIMEOUT(logged(Msgs::MqttFailed), 10000);
+            QVERIFY(!logged(Msgs::MqttConnected));
+        }
+        qputenv("SSL_CERT_FILE", keys.filePath(QStringLiteral("ca.pem")).toLocal8Bit());
+        MqttFeed feed(log());
+        feed.Apply(settings);
+        QTRY_VERIFY_WITH_TIMEOUT(logged(Msgs::MqttConnected), 10000);
+        qunsetenv("SSL_CERT_FILE");
     }
 
     // A broker that refuses the login: told once, without the password; the right one connects.

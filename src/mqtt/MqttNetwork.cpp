@@ -86,8 +86,11 @@ private:
         return true;
     }
 
+    // A clean end: the broker keeps the will for a connection that is lost.
     void close()
     {
+        if (m_client && m_state != State::Offline)
+            mosquitto_disconnect(m_client);
         if (m_client)
             mosquitto_destroy(m_client);
         m_client = nullptr;

@@ -12,9 +12,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+// A child that ends with the test, even one that crashed.
+inline void endWithTheTest(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 class LocalBroker final {
 public:
@@ -42,6 +50,7 @@ public:
         config.write(m_extra.isEmpty() ? "allow_anonymous true\n" : m_extra.toUtf8());
         config.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        endWithTheTest(m_process);
         m_process.start(QStandardPaths::findExecutable(QStringLiteral("mosquitto"), {QStringLiteral("/usr/sbin")}),
                         {QStringLiteral("-c"), config.fileName()});
         if (!m_process.waitForStarted())
@@ -91,6 +100,7 @@ public:
                               QStringLiteral("-F"),  QStringLiteral("%r %t=%p")};
         if (retainedOnly)
             arguments << QStringLiteral("--retained-only") << QStringLiteral("-W") << QStringLiteral("1");
+        endWithTheTest(m_process);
         m_process.start(QStringLiteral("mosquitto_sub"), arguments);
         m_process.waitForStarted();
     }

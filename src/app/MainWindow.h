@@ -109,7 +109,9 @@ private:
     void showTrayHint();
     void queueStartUp();
     void buildPage(QWidget *sheet); // its controls, if they are still to be made
-    void fitWidthToTabs();
+    QSize frameExtra() const;
+    void placeWindow();
+    void storeWindowFrame();
     QString dynDNSHint() const;
     void updateCycling();
 
@@ -120,6 +122,7 @@ private:
     TarmonController m_controller{*this};
     bool m_closing = false;
     bool m_startupQueued = false;
+    bool m_placed = false; // on its first show
     Dialogs m_dialogs;
     QPointer<TTelnetForm> m_terminal; // once opened
 

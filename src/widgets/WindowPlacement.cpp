@@ -33,8 +33,9 @@ QRect PlaceWindow(const WindowPlacement &placement, const QList<QRect> &screens)
     if (placement.saved.isValid())
         for (const QRect &screen : screens)
             if (reachable(placement.saved, screen))
-                return keptOn(QRect(placement.saved.topLeft(), fitted(placement.saved.size(), placement.minimum, screen)),
-                              screen);
+                return keptOn(
+                    QRect(placement.saved.topLeft(), fitted(placement.saved.size(), placement.minimum, screen)),
+                    screen);
     const QRect &first = screens.front();
     QRect frame(QPoint(0, 0), fitted(placement.wanted, placement.minimum, first));
     frame.moveCenter(first.center());

@@ -30,6 +30,7 @@ public:
     int statusShown = 0;
     int viewSettingsApplied = 0;
     int dialogsShown = 0;
+    QList<bool> firstStarts;                                     // each dialog's
     std::function<bool()> settingsDialog = [] { return false; }; // changes Config, tells OK
 
     void ShowStatus(const StatusLook &) override { ++statusShown; }
@@ -39,9 +40,10 @@ public:
     void ShowStatusPage() override {}
     void SetWaitCursor(bool) override {}
     void ApplyViewSettings() override { ++viewSettingsApplied; }
-    bool ExecSettingsDialog() override
+    bool ExecSettingsDialog(bool firstStart) override
     {
         ++dialogsShown;
+        firstStarts << firstStart;
         return settingsDialog();
     }
     void ShowError(const QString &text) override { errors << text; }
@@ -192,6 +194,35 @@ private slots:
         QCOMPARE(m_view.dialogsShown, 1);
         QCOMPARE(m_view.viewSettingsApplied, confirmed ? 1 : 0);
         QCOMPARE(m_controller->Syslog().Listening(), confirmed);
+    }
+
+    // A start with no modem to watch leads to the modem's settings; OK with an address connects
+    // at once (even without the automatic connect), Cancel leaves the program idle.
+    void firstStartLeadsToTheModem_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::newRow("filled in, OK") << QStringLiteral("127.0.0.1") << true << true;
+        QTest::newRow("filled in, Cancel") << QStringLiteral("127.0.0.1") << false << false;
+        QTest::newRow("left empty, OK") << QString() << true << false;
+    }
+    void firstStartLeadsToTheModem()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, confirmed);
+        Config.IP.clear();
+        Config.AutoTelnet = false;
+        m_view.settingsDialog = [&] {
+            if (confirmed)
+                Config.IP = address;
+            return confirmed;
+        };
+        m_controller->StartUp();
+        QCOMPARE(m_view.firstStarts, QList<bool>{true});
+        QTEST(m_controller->Session().LoggedIn(), "loggedIn");
+        m_controller->EditSettings(); // the gear button later: no first-start line
+        QCOMPARE(m_view.firstStarts, (QList<bool>{true, false}));
     }
 
     // Every status poll reaches DynDNS: a new address is registered at once, an unchanged one when

@@ -548,6 +548,37 @@ private slots:
         QVERIFY(main.Session().State().PppoeOn);
     }
 
+    // A fresh account's first start opens the dialog at the modem's settings with a line of what
+    // to fill in; OK connects without a click on Connect. The gear button later shows no such line.
+    void firstStartOpensAtTheModemAndConnects()
+    {
+        modemsim::ModemSim sim;
+        QVERIFY(sim.start());
+        LoadConfig(); // no INI file: every default
+        TTarmonForm main;
+        main.SetDialogs({.settings = [this] { return m_form.get(); }, .about = {}, .bitsPerTone = {}, .terminal = {}});
+        child<QTabWidget>("PageControl1")->setCurrentIndex(2); // where a user left it
+        bool led = false;
+        QTimer::singleShot(0, this, [this, &sim, &led] {
+            led = child<QLabel>("LabelFirstStart")->isVisible() &&
+                  child<QTabWidget>("PageControl1")->currentWidget() == child<QWidget>("MainTabSheet");
+            child<CEditIPAddr>("IPEdit")->setText(QStringLiteral("127.0.0.1"));
+            child<QSpinBox>("EditPort")->setValue(sim.port());
+            child<QLineEdit>("EditPass")->setText(QStringLiteral("admin"));
+            child<QPushButton>("OkBtn")->click();
+        });
+        main.StartUp();
+        QVERIFY(led);
+        QVERIFY(main.Session().LoggedIn());
+        QTimer::singleShot(0, this, [this, &led] {
+            led = child<QLabel>("LabelFirstStart")->isVisible();
+            child<QPushButton>("CancelBtn")->click();
+        });
+        main.SettingsButtonClick();
+        QVERIFY(!led);
+        main.Controller().Shutdown();
+    }
+
     // Every key of the shipped language file names a component and a text it has.
     void shippedLanguageFileFitsTheWindows()
     {

@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "SettingsDialog.h"
+
 #include "base/Clock.h"
 #include "base/DateText.h"
 #include "base/FileError.h"
@@ -557,9 +559,18 @@ void TTarmonForm::ShowFromTray()
     activateWindow();
 }
 
-bool TTarmonForm::ExecSettingsDialog()
+bool TTarmonForm::ExecSettingsDialog(bool firstStart)
 {
-    return m_dialogs.settings && m_dialogs.settings()->exec() == QDialog::Accepted;
+    if (!m_dialogs.settings)
+        return false;
+    QDialog *dialog = m_dialogs.settings();
+    auto *form = qobject_cast<TSettingsForm *>(dialog);
+    if (form)
+        form->LeadToModemSettings(firstStart);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (form)
+        form->LeadToModemSettings(false);
+    return accepted;
 }
 
 void TTarmonForm::showTrayMessage(const QString &summary, const QString &text, DesktopNotifier::Urgency urgency)

@@ -61,7 +61,7 @@ public:
 
     // ControllerView
     void ApplyViewSettings() override;
-    bool ExecSettingsDialog() override;
+    bool ExecSettingsDialog(bool firstStart) override;
     void ShowError(const QString &text) override;
     AlarmNotifier *Notifier() override { return &m_notifier; }
     void ShowHealth(AlarmSeverity worst, const QString &summary) override;

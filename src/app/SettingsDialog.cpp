@@ -238,6 +238,12 @@ void TSettingsForm::buildMainPage()
     QPalette red = required->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     required->setPalette(red);
+    LabelFirstStart = label(p, "LabelFirstStart",
+                            QStringLiteral("Впишите адрес модема, логин и пароль и нажмите OK: программа "
+                                           "подключится к модему."));
+    LabelFirstStart->setWordWrap(true);
+    LabelFirstStart->hide();
+    layout->addWidget(LabelFirstStart);
 
     auto *modem = new QGridLayout;
     IPEdit = own(new CEditIPAddr(p), "IPEdit");
@@ -581,6 +587,13 @@ void TSettingsForm::keepOneSize()
         largest = largest.expandedTo(m_pages->widget(i)->minimumSizeHint().expandedTo(m_pages->widget(i)->sizeHint()));
     const QSize tabBar = m_pages->tabBar()->sizeHint();
     m_pages->setMinimumSize(std::max(largest.width(), tabBar.width()) + 8, largest.height() + tabBar.height() + 8);
+}
+
+void TSettingsForm::LeadToModemSettings(bool lead)
+{
+    LabelFirstStart->setVisible(lead);
+    if (lead)
+        m_pages->setCurrentWidget(MainTabSheet);
 }
 
 void TSettingsForm::FormShow()

@@ -65,7 +65,11 @@ void TarmonController::StartUp()
     applyHistory();
     applyMetrics();
     recordEvent(EventKind::ProgramStarted, Msg(Msgs::ProgramStart));
-    if (ModemSettingsComplete() && Config.AutoTelnet) {
+    if (!ModemSettingsComplete()) { // nothing to watch yet: the user is led to the modem's settings
+        editSettings(true);
+        if (ModemSettingsComplete())
+            connectAtStartUp();
+    } else if (Config.AutoTelnet) {
         // After a boot the network may need a while; the window stays responsive meanwhile.
         const int pause = m_session.StartupPauseMs();
         if (pause > 0)
@@ -92,12 +96,17 @@ void TarmonController::connectAtStartUp()
 
 void TarmonController::EditSettings()
 {
+    editSettings(false);
+}
+
+void TarmonController::editSettings(bool firstStart)
+{
     if (m_editingSettings) // a timer tick while the dialog is open
         return;
     m_editingSettings = true;
     const auto done = qScopeGuard([this] { m_editingSettings = false; });
     const SConfig before = Config;
-    if (m_view.ExecSettingsDialog())
+    if (m_view.ExecSettingsDialog(firstStart))
         settingsConfirmed(before);
 }
 

@@ -24,7 +24,7 @@ void ConsoleView::AddLogLines(const QStringList &lines)
     m_out.flush();
 }
 
-bool ConsoleView::ExecSettingsDialog()
+bool ConsoleView::ExecSettingsDialog(bool /*firstStart*/)
 {
     AddLog(Msg(Msgs::HeadlessNoDialog).arg(QFileInfo(ConfigPath()).absoluteFilePath()));
     return false;

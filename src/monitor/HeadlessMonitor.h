@@ -17,7 +17,7 @@ public:
     void ShowStatusPage() override {}
     void SetWaitCursor(bool) override {}
     void ApplyViewSettings() override {}
-    bool ExecSettingsDialog() override;
+    bool ExecSettingsDialog(bool firstStart) override;
     void ShowError(const QString &text) override;
     AlarmNotifier *Notifier() override { return nullptr; } // the event log has the line
     void ShowHealth(AlarmSeverity, const QString &) override {}

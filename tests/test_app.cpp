@@ -477,6 +477,34 @@ private slots:
         Config.WindowWidth = 0;
     }
 
+    // The tray menu opens the window at the History or the Events page, while they are shown.
+    void trayMenuOpensTheHistoryPages_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("history") << "OpenHistoryMenu"
+                                 << "HistoryTab";
+        QTest::newRow("events") << "OpenEventsMenu"
+                                << "EventsTab";
+    }
+    void trayMenuOpensTheHistoryPages()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, page);
+        Config.AutoTelnet = false;
+        Config.HistoryShow = true;
+        auto f = form();
+        auto *item = f->findChild<QAction *>(action);
+        QVERIFY(item && item->isVisible());
+        item->trigger();
+        QVERIFY(f->isVisible());
+        QCOMPARE(child<QTabWidget>(f.get(), "PageControl")->currentWidget()->objectName(), page);
+        Config.HistoryShow = false;
+        f->ApplyViewSettings();
+        QVERIFY(!item->isVisible());
+        f->close();
+    }
+
     // A screen reader names every toolbar button by its hint and the status boxes by their
     // captions, in the chosen language.
     void controlsHaveAccessibleNames_data() { everyTabFits_data(); }

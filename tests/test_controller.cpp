@@ -539,10 +539,13 @@ private slots:
                                         Msg(Msgs::AlarmRaisedTitle) + QStringLiteral(": ") +
                                             Msg(Msgs::QuotaExceededRaised).arg(ByteText(1030 << 20), "01.05.2026")}));
         QCOMPARE(m_view.worst, AlarmSeverity::Fault);
+        // Under the figures the alarms held, the worst first.
         QVERIFY2(m_view.health.endsWith(
                      Msg(Msgs::HealthUsage)
                          .arg(UsageText(1030 << 20,
-                                        {.quotaBytes = 1 << 30, .billingDay = 1, .direction = UsageDirection::Both}))),
+                                        {.quotaBytes = 1 << 30, .billingDay = 1, .direction = UsageDirection::Both})) +
+                     QLatin1Char('\n') + Msg(Msgs::QuotaExceededRaised).arg(ByteText(1030 << 20), "01.05.2026") +
+                     QLatin1Char('\n') + Msg(Msgs::QuotaWarningRaised).arg(ByteText(830 << 20), "01.05.2026")),
                  qPrintable(m_view.health));
         m_controller->Shutdown();
         m_controller = std::make_unique<TarmonController>(m_view, [](int) {});

@@ -349,6 +349,8 @@ void TTarmonForm::buildTray()
     };
     const auto separator = [this](const char *name) { own(PopupMenu->addSeparator(), name); };
     item("ShowForm", QStringLiteral("Показать"), &TTarmonForm::ShowForm);
+    OpenHistoryMenu = item("OpenHistoryMenu", QStringLiteral("Открыть историю"), &TTarmonForm::OpenHistory);
+    OpenEventsMenu = item("OpenEventsMenu", QStringLiteral("Открыть события"), &TTarmonForm::OpenEvents);
     separator("N1");
     PPPoEMenuEnd = item("PPPoEMenuEnd", QStringLiteral("Разорвать PPPoE сеесию"), &TTarmonForm::PPPoeButOffClick);
     PPPoEMenuStart = item("PPPoEMenuStart", QStringLiteral("Начать PPPoE сеесию"), &TTarmonForm::PPPoEButOnClick);
@@ -419,6 +421,8 @@ void TTarmonForm::ApplyViewSettings()
         if (page.shown)
             PageControl->setTabVisible(PageControl->indexOf(this->*page.sheet), page.shown());
     DynDNSButton->setVisible(Config.ShowDynDNS);
+    OpenHistoryMenu->setVisible(Config.HistoryShow);
+    OpenEventsMenu->setVisible(Config.HistoryShow);
     m_commandsPage->SetupCommandButtons();
     m_snmpPage->ApplyViewSettings();
     if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != Config.MainOnTop) {
@@ -546,6 +550,12 @@ void TTarmonForm::ShowForm()
     showNormal();
     m_dynDNSPage->ShowDynDNSTexts();
     Session().UpdateButtons();
+}
+
+void TTarmonForm::showPage(QWidget *sheet)
+{
+    ShowFromTray();
+    PageControl->setCurrentWidget(sheet);
 }
 
 void TTarmonForm::ShowFromTray()

@@ -58,6 +58,8 @@ public:
     // Shows the window, and the terminal window if it is open (minimised or hidden with this one).
     void ShowFromTray();
     void ShowForm();
+    void OpenHistory() { showPage(HistoryTab); }
+    void OpenEvents() { showPage(EventsTab); }
 
     // ControllerView
     void ApplyViewSettings() override;
@@ -109,6 +111,7 @@ private:
     void showTrayHint();
     void queueStartUp();
     void buildPage(QWidget *sheet); // its controls, if they are still to be made
+    void showPage(QWidget *sheet);  // the window from the tray, at that page
     QSize frameExtra() const;
     void placeWindow();
     void storeWindowFrame();
@@ -161,7 +164,7 @@ private:
     TMemoLog *LogMemo = nullptr;
     QSystemTrayIcon *TrayIcon = nullptr;
     QMenu *PopupMenu = nullptr;
-    QAction *PPPoEMenuStart = nullptr, *PPPoEMenuEnd = nullptr;
+    QAction *PPPoEMenuStart = nullptr, *PPPoEMenuEnd = nullptr, *OpenHistoryMenu = nullptr, *OpenEventsMenu = nullptr;
     QTimer *m_cycleTimer = nullptr;
     bool m_cycling = false;
     QIcon m_trayImages[4];  // ImageListIcons: grey, red, yellow, green light

@@ -321,6 +321,7 @@ void TarmonController::showHealth()
     // The period's traffic only while the poll counts it: without SNMP it would be a made-up 0.
     QStringList lines{LineHealthText(m_lastSample, m_lastResync),
                       m_usageMeter.Counting() ? m_usage.HealthLine() : QString()};
+    lines += HeldAlarmLines(m_alarms.Active());
     lines.removeAll(QString());
     std::pair health{m_alarms.WorstActive(), lines.join(QLatin1Char('\n'))};
     if (health == m_shownHealth)

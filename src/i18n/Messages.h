@@ -293,4 +293,7 @@ inline constexpr MessageText LineFarEnd{1003, "DSLAM %1"};
 inline constexpr MessageText LineAttainable{1004, "макс. %1/%2 кбит/с"};
 inline constexpr MessageText LineErroredSeconds{1005, "ES/SES %1/%2"};
 inline constexpr MessageText LineTransmitPower{1006, "мощность %1/%2 дБм"};
+// The window, the first start, the console's output (1700..1799).
+inline constexpr MessageText LanguageFileMissing{1700,
+                                                 "Файл языка %1 не найден: тексты остаются встроенными (русскими)"};
 } // namespace Msgs

@@ -364,6 +364,7 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
 
 void TarmonController::recordEvent(EventKind kind, const QString &text)
 {
+    m_view.EventHappened(kind, text);
     if (m_history)
         m_history->RecordEvent(kind, text, Clock::Now().toSecsSinceEpoch());
 }

@@ -38,6 +38,12 @@ public:
     virtual AlarmNotifier *Notifier() = 0;
     // The worst alarm held and the line's figures, for the tray icon's mark and tooltip.
     virtual void ShowHealth(AlarmSeverity worst, const QString &summary) = 0;
+    // An entry of the timeline as it is recorded; the windows show the Events page instead.
+    virtual void EventHappened(EventKind kind, const QString &text)
+    {
+        Q_UNUSED(kind);
+        Q_UNUSED(text);
+    }
 };
 
 // Owns the modem session, its poll timer, the feature services (syslog collector, SNMP poll,

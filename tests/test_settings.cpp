@@ -495,6 +495,33 @@ private slots:
         QCOMPARE(pages->tabText(0), QStringLiteral("Status")); // stays until the next start
     }
 
+    // The choices filled from messages follow a language picked in the open dialog; the chosen
+    // one stays chosen.
+    void languagePickRetranslatesTheChoices_data()
+    {
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("in") << "in" << "received";
+        QTest::newRow("out") << "out" << "sent";
+        QTest::newRow("both") << "both" << "received and sent";
+    }
+    void languagePickRetranslatesTheChoices()
+    {
+        QFETCH(QString, direction);
+        writeFile(m_langDir + QLatin1String("English.lng"),
+                  "[Messages]\r\nMsg802=received\r\nMsg803=sent\r\nMsg804=received and sent\r\n");
+        Config.UsageDirection = direction;
+        m_translator->SetForms({m_form.get()});
+        showForm();
+        auto *choice = child<QComboBox>("ComboUsageDirection");
+        auto *box = child<QComboBox>("LanguageComboBox");
+        box->setCurrentIndex(box->findText(QStringLiteral("English.lng")));
+        emit box->activated(box->currentIndex());
+        QTEST(choice->currentText(), "shown");
+        QCOMPARE(choice->itemText(0), QStringLiteral("received"));
+        m_form->reject();
+    }
+
     void settingsButtonAppliesTheSettings()
     {
         Config.TarselLog = true;

@@ -688,8 +688,11 @@ void TSettingsForm::MainTabSheetShow()
 
 void TSettingsForm::LanguageComboBoxChange(int index)
 {
-    if (index >= 0 && Translator)
-        Translator->ChangeLanguage(LanguageComboBox->itemText(index));
+    if (index < 0 || !Translator)
+        return;
+    Translator->ChangeLanguage(LanguageComboBox->itemText(index));
+    // Choices filled from messages follow the language too, the one chosen kept.
+    fillUsageDirection(UsageDirection(ComboUsageDirection->currentData().toInt()));
 }
 
 void TSettingsForm::DefaultButtonExtraClick()

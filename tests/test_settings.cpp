@@ -522,6 +522,29 @@ private slots:
         m_form->reject();
     }
 
+    // The plain-http warning shows once the scheme is typed whole, in a row kept for it: the
+    // fields below never move under the user's next click.
+    void plainHttpWarningKeepsTheFieldsInPlace()
+    {
+        Config.Server.clear();
+        showForm();
+        child<QTabWidget>("PageControl1")->setCurrentWidget(child<QWidget>("DynDNSTabSheet"));
+        auto *server = child<QLineEdit>("EditDNSServer");
+        server->clear();
+        QCoreApplication::processEvents();
+        const QRect name = child<QLineEdit>("EditDNSName")->geometry();
+        QStringList shownAt;
+        for (const QChar c : QStringLiteral("http://upd.example")) {
+            QTest::keyClick(server, c.toLatin1());
+            QCoreApplication::processEvents();
+            QCOMPARE(child<QLineEdit>("EditDNSName")->geometry(), name);
+            if (child<QLabel>("LabelDNSPlainHttp")->isVisible())
+                shownAt << server->text();
+        }
+        QCOMPARE(shownAt.value(0), QStringLiteral("http:"));
+        m_form->reject();
+    }
+
     void settingsButtonAppliesTheSettings()
     {
         Config.TarselLog = true;

@@ -450,6 +450,9 @@ void TSettingsForm::buildDynDNSPage()
     LabelDNSPlainHttp = own(new QLabel(p), "LabelDNSPlainHttp");
     LabelDNSPlainHttp->setStyleSheet(QStringLiteral("color: #b00000"));
     LabelDNSPlainHttp->setWordWrap(true);
+    QSizePolicy keepsItsRow = LabelDNSPlainHttp->sizePolicy(); // the fields below stay put as it comes and goes
+    keepsItsRow.setRetainSizeWhenHidden(true);
+    LabelDNSPlainHttp->setSizePolicy(keepsItsRow);
     EditDNSName = lineEdit(p, "EditDNSName");
     EditDNSPass = lineEdit(p, "EditDNSPass");
     EditDNSPass->setEchoMode(QLineEdit::Password);
@@ -493,8 +496,8 @@ void TSettingsForm::providerChosen(int index)
 void TSettingsForm::serverEdited(const QString &server)
 {
     ComboDNSProvider->setCurrentIndex(DynDNSProviderIndex(server));
-    LabelDNSPlainHttp->setText(DynDNSServerIsPlainHttp(server) ? DynDNSPlainHttpWarning() : QString());
-    LabelDNSPlainHttp->setVisible(!LabelDNSPlainHttp->text().isEmpty());
+    LabelDNSPlainHttp->setText(DynDNSPlainHttpWarning());
+    LabelDNSPlainHttp->setVisible(DynDNSServerIsPlainHttp(server));
 }
 
 void TSettingsForm::buildAlarmsPage()

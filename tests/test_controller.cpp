@@ -77,6 +77,8 @@ public:
 
 Q_DECLARE_METATYPE(modemsim::Driver)
 
+using QuotaPolls = QList<QPair<int, int>>;
+
 class TestController : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -565,6 +567,40 @@ private slots:
         const QVector<TrafficHour> hours = m_controller->ReadTraffic(0, start.addSecs(3600).toSecsSinceEpoch());
         QCOMPARE(hours.size(), 1);
         QCOMPARE(hours[0].in, quint64(1040) << 20);
+    }
+
+    // The quota's notifications share one entry of the desktop: 100 % replaces 80 %, and the new
+    // billing period clears it once. Each poll: day of May 2026 and MiB received in all, a
+    // minute after the one before (or days, when the day changes).
+    void quotaNotificationsShareOneEntry_data()
+    {
+        QTest::addColumn<QuotaPolls>("polls");
+        QTest::addColumn<QStringList>("told"); // "raise" or "clear", the key
+        const QString key = QString::number(int(AlarmRule::QuotaWarning));
+        const QString raise = QStringLiteral("raise ") + key, clear = QStringLiteral("clear ") + key;
+        QTest::newRow("80 then 100") << QuotaPolls{{6, 0}, {6, 700}, {6, 830}, {6, 1030}} << QStringList{raise, raise};
+        QTest::newRow("past both in one poll") << QuotaPolls{{6, 0}, {6, 700}, {6, 1030}} << QStringList{raise, raise};
+        QTest::newRow("new period clears once")
+            << QuotaPolls{{6, 0}, {6, 700}, {6, 1030}, {32, 1040}, {32, 1050}} << QStringList{raise, raise, clear};
+    }
+    void quotaNotificationsShareOneEntry()
+    {
+        QFETCH(QuotaPolls, polls);
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("tarmon.INI")));
+        Config.UsageQuotaGiB = 1;
+        m_controller->StartUp();
+        quint32 uptime = 0;
+        for (const auto &[day, mib] : polls) {
+            m_clock.setNow(QDateTime(QDate(2026, 5, 1).addDays(day - 1), QTime(9, 0), Qt::UTC).addSecs(uptime / 100));
+
+            snmpPolled(quint32(mib) << 20, uptime += 6000);
+        }
+        QStringList told;
+        for (const QString &line : m_view.notifier.told)
+            if (line.startsWith(QLatin1String("raise ")) || line.startsWith(QLatin1String("clear ")))
+                told << line.section(QLatin1Char(':'), 0, 0);
+        QTEST(told, "told");
     }
 
     // The tray tells the period's traffic only while the SNMP poll counts it.

@@ -501,9 +501,12 @@ private slots:
     {
         QTest::addColumn<QString>("direction");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("in") << "in" << "received";
-        QTest::newRow("out") << "out" << "sent";
-        QTest::newRow("both") << "both" << "received and sent";
+        QTest::newRow("in") << "in"
+                            << "received";
+        QTest::newRow("out") << "out"
+                             << "sent";
+        QTest::newRow("both") << "both"
+                              << "received and sent";
     }
     void languagePickRetranslatesTheChoices()
     {

@@ -330,11 +330,21 @@ void TarmonController::showHealth()
     m_view.ShowHealth(health.first, health.second);
 }
 
+namespace {
+// The desktop shows one notification per key: the quota's 100 % replaces its 80 %.
+QString notificationKey(AlarmRule rule)
+{
+    return rule == AlarmRule::QuotaExceeded ? QString::number(int(AlarmRule::QuotaWarning))
+                                            : QString::number(int(rule));
+}
+} // namespace
+
 void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
 {
     AlarmNotifier *notifier = m_view.Notifier();
+    QStringList clearedKeys; // a notification shared by two rules is cleared once
     for (const AlarmChange &change : changes) {
-        const QString key = QString::number(int(change.rule));
+        const QString key = notificationKey(change.rule);
         switch (change.type) {
         case AlarmChange::Type::Raised:
             if (change.rule == AlarmRule::QuotaWarning || change.rule == AlarmRule::QuotaExceeded)
@@ -347,8 +357,9 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
         case AlarmChange::Type::Cleared:
             m_view.AddLog(Msg(Msgs::AlarmClearedTitle) + QStringLiteral(": ") + change.text);
             recordEvent(EventKind::AlarmCleared, change.text);
-            if (notifier)
+            if (notifier && !clearedKeys.contains(key))
                 notifier->Clear(key, Msg(Msgs::AlarmClearedTitle), change.text);
+            clearedKeys << key;
             break;
         case AlarmChange::Type::Notice:
             m_view.AddLog(change.text);

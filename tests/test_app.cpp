@@ -569,6 +569,21 @@ private slots:
         f->close();
     }
 
+    // The traffic page shows its period and totals as soon as it is first opened, before any poll.
+    void usagePageFilledWhenFirstShown()
+    {
+        Config.AutoTelnet = false;
+        Config.HistoryShow = Config.SNMPEnabled = true;
+        Config.SNMPPort = 9; // discard: nothing answers, nothing waits
+        auto f = form();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        child<QTabWidget>(f.get(), "PageControl")->setCurrentWidget(child<QWidget>(f.get(), "UsageTab"));
+        for (const char *name : {"UsagePeriodLabel", "UsageTotalsLabel", "UsageQuotaLabel", "UsageForecastLabel"})
+            QVERIFY2(!child<QLabel>(f.get(), name)->text().isEmpty(), name);
+        f->close();
+    }
+
     // A screen reader hears which page is selected.
     void pageTabsReportSelection()
     {

@@ -61,6 +61,7 @@ namespace {
 constexpr int ClientWidth = 492, ClientHeight = 226, ToolPanelHeight = 42;
 constexpr int CycleIntervalMs = 250;
 constexpr int FrameGuessWidth = 8, FrameGuessHeight = 30;
+constexpr int FirstHeight = 620; // at the first start, where the screen has room: charts and lists readable
 
 QIcon icon(const char *name)
 {
@@ -492,7 +493,7 @@ QSize TTarmonForm::frameExtra() const
     return extra.isEmpty() ? QSize(FrameGuessWidth, FrameGuessHeight) : extra;
 }
 
-// Placed before it is first mapped: the last session's frame, else the designed height and the
+// Placed before it is first mapped: the last session's frame, else room for the charts and the
 // width that shows every visible tab (the desktop's font may be wider than the one it was drawn
 // for), whole on the screen it opens on.
 void TTarmonForm::placeWindow()
@@ -503,7 +504,7 @@ void TTarmonForm::placeWindow()
         placement.saved = QRect(Config.WindowLeft, Config.WindowTop, Config.WindowWidth, Config.WindowHeight) +
                           QMargins(0, 0, extra.width(), extra.height());
     placement.wanted =
-        QSize(std::max(ClientWidth, PageControl->tabBar()->sizeHint().width() + 4), ClientHeight) + extra;
+        QSize(std::max(ClientWidth, PageControl->tabBar()->sizeHint().width() + 4), FirstHeight) + extra;
     placement.minimum = minimumSize() + extra;
     QList<QRect> screens;
     if (const QScreen *opening = screen())

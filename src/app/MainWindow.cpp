@@ -503,8 +503,7 @@ void TTarmonForm::placeWindow()
     if (Config.WindowWidth > 0 && Config.WindowHeight > 0)
         placement.saved = QRect(Config.WindowLeft, Config.WindowTop, Config.WindowWidth, Config.WindowHeight) +
                           QMargins(0, 0, extra.width(), extra.height());
-    placement.wanted =
-        QSize(std::max(ClientWidth, PageControl->tabBar()->sizeHint().width() + 4), FirstHeight) + extra;
+    placement.wanted = QSize(std::max(ClientWidth, PageControl->tabBar()->sizeHint().width() + 4), FirstHeight) + extra;
     placement.minimum = minimumSize() + extra;
     QList<QRect> screens;
     if (const QScreen *opening = screen())

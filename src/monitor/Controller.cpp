@@ -64,6 +64,7 @@ void TarmonController::StartUp()
     m_loginRetry.SetEnabled(Config.AutoReconnect);
     applyHistory();
     applyMetrics();
+    m_alerts.Apply(Config);
     recordEvent(EventKind::ProgramStarted, Msg(Msgs::ProgramStart));
     if (ModemSettingsComplete() && Config.AutoTelnet) {
         // After a boot the network may need a while; the window stays responsive meanwhile.
@@ -111,6 +112,7 @@ void TarmonController::settingsConfirmed(const SConfig &before)
     emit SettingsChanged(before, Config);
     applyHistory();
     applyMetrics();
+    m_alerts.Apply(Config);
 }
 
 void TarmonController::applyMetrics()
@@ -333,23 +335,33 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
             recordEvent(EventKind::AlarmRaised, change.text);
             if (notifier)
                 notifier->Raise(key, Msg(Msgs::AlarmRaisedTitle), change.text);
+            tellChannels(AlertMessage::State::Raised, change);
             break;
         case AlarmChange::Type::Cleared:
             m_view.AddLog(Msg(Msgs::AlarmClearedTitle) + QStringLiteral(": ") + change.text);
             recordEvent(EventKind::AlarmCleared, change.text);
             if (notifier)
                 notifier->Clear(key, Msg(Msgs::AlarmClearedTitle), change.text);
+            tellChannels(AlertMessage::State::Cleared, change);
             break;
         case AlarmChange::Type::Notice:
             m_view.AddLog(change.text);
             if (notifier)
                 notifier->Tell(Msg(Msgs::AlarmNoticeTitle), change.text);
+            tellChannels(AlertMessage::State::Notice, change);
             break;
         }
     }
     // Also without a change: a quota alarm of an earlier run in this period is held again untold.
     m_metrics.Alarms(m_alarms.Active());
     showHealth();
+}
+
+void TarmonController::tellChannels(AlertMessage::State state, const AlarmChange &change)
+{
+    m_alerts.Tell({.state = state, .rule = change.rule, .severity = change.severity, .text = change.text,
+                   .time = change.time},
+                  m_lastSample);
 }
 
 void TarmonController::recordEvent(EventKind kind, const QString &text)

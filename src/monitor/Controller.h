@@ -3,6 +3,7 @@
 #include "LoginRetry.h"
 #include "MetricsFeed.h"
 #include "alarms/AlarmRules.h"
+#include "alerts/AlertDispatcher.h"
 #include "alarms/LinkWatch.h"
 #include "dyndns/DynDnsClient.h"
 #include "history/HistoryRecorder.h"
@@ -75,6 +76,7 @@ public:
     const AlarmRules &Alarms() const { return m_alarms; }
     const LinkWatch &Link() const { return m_linkWatch; }
     const MetricsExporter &Metrics() const { return m_metrics.Exporter(); }
+    AlertDispatcher &Alerts() { return m_alerts; }
 
     void StartUp(); // once, after the main window first appeared (or stays in the tray)
     // Every way to the settings: the dialog, and after OK the steps that follow a change.
@@ -103,6 +105,7 @@ private:
     void rememberQuotaRaise(AlarmRule rule);
     void tellAlarms(const QVector<AlarmChange> &changes); // event log, timeline, notification
     void recordEvent(EventKind kind, const QString &text);
+    void tellChannels(AlertMessage::State state, const AlarmChange &change); // webhook, e-mail
     void tellOutcome(const LinkWatch::Outcome &outcome);
     void showHealth();
     void checkUnreachable();
@@ -140,6 +143,7 @@ private:
     AlarmRules m_alarms;
     LinkWatch m_linkWatch{m_alarms};
     MetricsFeed m_metrics;
+    AlertDispatcher m_alerts{[this](const QString &line) { m_view.AddLog(line); }, HistoryDatabasePath};
     std::optional<LineSample> m_lastSample;
     std::optional<qint64> m_lastResync;
     UsageMeter m_usageMeter;

@@ -180,6 +180,8 @@ private slots:
         Config.Password = QStringLiteral("dyn");
         Config.UCommand[4] = QStringLiteral("ps");
         Config.Language = QStringLiteral("  English.lng ");
+        Config.WebhookToken = QStringLiteral("hooktoken");
+        Config.MailPassword = QStringLiteral("mailword");
         SaveConfig();
         QVERIFY(Config.EncryptPass);
         const QByteArray saved = readIni();
@@ -189,12 +191,14 @@ private slots:
         QVERIFY(saved.contains("Language=English.lng\r\n"));
         QVERIFY(saved.contains("SNMPInColor=32768\r\n"));
         QVERIFY(!saved.contains("secret") && !saved.contains("=dyn"));
+        QVERIFY(!saved.contains("hooktoken") && !saved.contains("mailword"));
         QStringList sections;
         for (const QByteArray &line : saved.split('\n'))
             if (line.startsWith('['))
                 sections << QString::fromLatin1(line.trimmed());
         QCOMPARE(sections, QStringList({"[Settings]", "[EXTRA]", "[DynDNS]", "[SyslogD]", "[SNMP]", "[Commands]",
-                                        "[History]", "[Alarms]", "[Usage]", "[Metrics]"}));
+                                        "[History]", "[Alarms]", "[Usage]", "[Metrics]", "[Webhook]", "[Mail]",
+                                        "[Alerts]"}));
         QVERIFY(saved.indexOf("UCommand5=ps") < saved.indexOf("ShowCommands="));
         QVERIFY(saved.indexOf("SNMPShow=") < saved.indexOf("SNMPCommunity="));
         QVERIFY(saved.indexOf("SNMPOutColor=") < saved.indexOf("SNMPPort="));
@@ -204,6 +208,8 @@ private slots:
         LoadConfig();
         QCOMPARE(Config.Pass, QStringLiteral("secret"));
         QCOMPARE(Config.Password, QStringLiteral("dyn"));
+        QCOMPARE(Config.WebhookToken, QStringLiteral("hooktoken"));
+        QCOMPARE(Config.MailPassword, QStringLiteral("mailword"));
         QCOMPARE(Config.Login, QStringLiteral("root"));
         QCOMPARE(Config.UCommand[4], QStringLiteral("ps"));
         QCOMPARE(Config.LastTime, before.LastTime);
@@ -235,7 +241,12 @@ private slots:
                 "UnreachableSeconds LowMargin Resyncs Errors PppDown ModemUnreachable WanAddressChanged "
                 "DynDnsRefused Notify Quota80 Quota100 "
                 "[Usage] QuotaGiB BillingDay Direction WarnedPeriod ExceededPeriod "
-                "[Metrics] Listen")
+                "[Metrics] Listen "
+                "[Webhook] WebhookOn WebhookPreset WebhookUrl WebhookToken WebhookChat WebhookNotices "
+                "WebhookWarnings WebhookFaults "
+                "[Mail] MailOn MailServer MailPort MailSecurity MailUser MailPassword MailFrom MailTo MailNotices "
+                "MailWarnings MailFaults "
+                "[Alerts] AlertQuietStart AlertQuietEnd AlertOutboxLimit AlertCaFile")
                 .split(u' ');
         QCOMPARE(written, expected);
     }

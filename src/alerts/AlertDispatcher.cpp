@@ -1,7 +1,6 @@
 #include "AlertDispatcher.h"
 
 #include "AlertChannels.h"
-#include "AlertWorker.h"
 #include "base/Clock.h"
 #include "i18n/Translator.h"
 #include "linedata/FigureText.h"
@@ -46,8 +45,8 @@ QString AlertFailureText(const QString &reason)
     return reason.startsWith(settings) ? Msg(Msgs::AlertBadSetting).arg(reason.mid(settings.size())) : reason;
 }
 
-AlertDispatcher::AlertDispatcher(LogFunction log, std::function<QString()> databasePath)
-    : m_log(std::move(log)), m_databasePath(std::move(databasePath))
+AlertDispatcher::AlertDispatcher(LogFunction log, std::function<QString()> databasePath, AlertRetry retry)
+    : m_log(std::move(log)), m_databasePath(std::move(databasePath)), m_retry(retry)
 {
 }
 
@@ -64,7 +63,7 @@ void AlertDispatcher::start()
 {
     m_thread = std::make_unique<QThread>();
     m_thread->setObjectName(u"Alerts"_s);
-    m_worker = new AlertWorker(m_databasePath(), m_stopping);
+    m_worker = new AlertWorker(m_databasePath(), m_stopping, m_retry);
     m_worker->moveToThread(m_thread.get());
     connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &AlertWorker::Failed, this, &AlertDispatcher::logFailure);

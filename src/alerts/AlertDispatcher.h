@@ -2,6 +2,7 @@
 
 #include "AlertMessage.h"
 #include "AlertTransfer.h"
+#include "AlertWorker.h"
 #include "DeliveryRules.h"
 #include "settings/Settings.h"
 
@@ -10,8 +11,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-
-class AlertWorker;
 
 // What the controller tells the channels: a raise, a clear or a notice of a rule.
 struct AlertEvent {
@@ -31,7 +30,7 @@ class AlertDispatcher final : public QObject {
 public:
     using LogFunction = std::function<void(const QString &line)>;
     // databasePath is asked when the outbox is first needed.
-    AlertDispatcher(LogFunction log, std::function<QString()> databasePath);
+    AlertDispatcher(LogFunction log, std::function<QString()> databasePath, AlertRetry retry = {});
     ~AlertDispatcher() override; // waits for a delivery under way to end (it is told to)
 
     void Apply(const SConfig &config);
@@ -47,6 +46,7 @@ private:
 
     const LogFunction m_log;
     const std::function<QString()> m_databasePath;
+    const AlertRetry m_retry;
     SConfig m_config;
     AlertPairs m_pairs;
     std::atomic<bool> m_stopping{false};

@@ -3,8 +3,8 @@
 #include "AlertChannels.h"
 #include "base/Clock.h"
 
-AlertWorker::AlertWorker(QString databasePath, const std::atomic<bool> &stopping)
-    : m_path(std::move(databasePath)), m_stopping(stopping)
+AlertWorker::AlertWorker(QString databasePath, const std::atomic<bool> &stopping, AlertRetry retry)
+    : m_path(std::move(databasePath)), m_stopping(stopping), m_retry(retry)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &AlertWorker::deliver);
@@ -98,7 +98,7 @@ bool AlertWorker::send(const AlertOutbox::Entry &entry)
 void AlertWorker::failed(const QString &channel, const QString &reason)
 {
     Retry &retry = m_retries[channel];
-    retry.delay = std::clamp(retry.delay * 2, FirstRetrySeconds, LastRetrySeconds);
+    retry.delay = std::clamp(retry.delay * 2, m_retry.firstSeconds, m_retry.lastSeconds);
     retry.at = Clock::Now().toSecsSinceEpoch() + retry.delay;
     if (retry.reason != reason)
         emit Failed(channel, reason);

@@ -8,14 +8,20 @@
 #include <QTimer>
 #include <atomic>
 
+// How soon a channel that failed is tried again: first after firstSeconds, then twice as long
+// each time, at least every lastSeconds.
+struct AlertRetry {
+    int firstSeconds = 30, lastSeconds = 300;
+};
+
 // The outbox and its deliveries, on a thread of their own: a message is stored first and removed
-// once its channel took it; a channel that fails is tried again after 30 s, then less often, at
-// least every 5 minutes, while the others go on. Made on the thread it runs on.
+// once its channel took it; a channel that fails is tried again by the AlertRetry, while the
+// others go on.
 class AlertWorker final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AlertWorker)
 public:
-    AlertWorker(QString databasePath, const std::atomic<bool> &stopping);
+    AlertWorker(QString databasePath, const std::atomic<bool> &stopping, AlertRetry retry);
 
     // The channels' settings; the messages of channels switched off are dropped.
     void Configure(const SConfig &config);
@@ -31,7 +37,6 @@ signals:
     void Delivered(const QString &channel); // after the outbox forgot the message
 
 private:
-    static constexpr int FirstRetrySeconds = 30, LastRetrySeconds = 300;
     bool open();
     void deliver();
     // Returns false when the channel failed.
@@ -42,6 +47,7 @@ private:
 
     const QString m_path;
     const std::atomic<bool> &m_stopping;
+    const AlertRetry m_retry;
     AlertOutbox m_outbox;
     bool m_open = false;
     SConfig m_config;

@@ -30,6 +30,8 @@ def authenticate(server, session, envelope, mechanism, data):
 
 options = dict(authenticator=authenticate, auth_required=True, auth_require_tls=True)
 if mode == "tls":
+    # aiosmtpd counts only STARTTLS as TLS for the login; here the whole session is.
+    options["auth_require_tls"] = False
     controller = Controller(Handler(), hostname="127.0.0.1", port=port, ssl_context=context,
                             server_hostname="localhost", **options)
 else:

@@ -20,7 +20,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-translations-l10n libqt6sql6-sqlite
           python3-pyatspi at-spi2-core dbus-daemon dbus-bin
           prometheus-cpp-dev prometheus
-          lintian desktop-file-utils appstream dpkg-dev file systemd)
+          lintian desktop-file-utils appstream dpkg-dev file systemd
+          libcurl4-openssl-dev python3-aiosmtpd openssl)
 
 setup() {
     local missing=() p

@@ -123,7 +123,7 @@ private slots:
         QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("History.sqlite"))));
     }
 
-    // No GUI, D-Bus or network library is mapped; net-snmp (with the OpenSSL it brings) only while
+    // No GUI, D-Bus or network library (nor libcurl, alerts being off) is mapped; net-snmp (with the OpenSSL it brings) only while
     // SNMP is on, the metrics web server only while it serves: the monitor's memory is what it uses.
     void mapsOnlyTheLibrariesItUses_data()
     {
@@ -151,7 +151,8 @@ private slots:
         QCOMPARE(mapped("/libcrypto.so"), on);
         for (const char *library : {"/libprometheus-cpp-pull.so", "/libcivetweb.so", "/libtarmon-metrics.so"})
             QVERIFY2(mapped(library) == on, library);
-        for (const char *library : {"/libQt6Gui.so", "/libQt6Widgets.so", "/libQt6DBus.so", "/libQt6Network.so"})
+        for (const char *library : {"/libQt6Gui.so", "/libQt6Widgets.so", "/libQt6DBus.so", "/libQt6Network.so",
+                                    "/libcurl.so", "/libtarmon-alerts.so"})
             QVERIFY2(!mapped(library), library);
         process.terminate();
         QVERIFY(process.waitForFinished(10000));

@@ -212,11 +212,11 @@ std::optional<AlertRequest> mail(const AlertMessage &message, const SConfig &con
 const QVector<WebhookPreset> &WebhookPresets()
 {
     static const QVector<WebhookPreset> presets{
-        {"json", "JSON", "https://host/path", false, false, genericJson},
-        {"ntfy", "ntfy", "https://ntfy.sh/topic", false, false, ntfy},
-        {"gotify", "Gotify", "https://gotify.host", true, false, gotify},
-        {"telegram", "Telegram", "https://api.telegram.org", true, true, telegram},
-        {"chat", "Discord / Slack", "https://discord.com/api/webhooks/...", false, false, chat},
+        {"json", "JSON", "https://host/path", false, genericJson},
+        {"ntfy", "ntfy", "https://ntfy.sh/topic", false, ntfy},
+        {"gotify", "Gotify", "https://gotify.host", false, gotify},
+        {"telegram", "Telegram", "https://api.telegram.org", true, telegram},
+        {"chat", "Discord / Slack", "https://discord.com/api/webhooks/...", false, chat},
     };
     return presets;
 }

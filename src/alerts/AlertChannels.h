@@ -25,10 +25,10 @@ const AlertChannelRow *AlertChannelNamed(const QString &name);
 bool AlertChannelTakes(const AlertChannelRow &channel, const SConfig &config, const AlertMessage &message);
 
 // The webhook's body forms, one row each: its value of [Webhook] WebhookPreset, its caption, a
-// hint of the URL it wants and which of token and chat it needs.
+// hint of the URL it wants and whether it needs a chat.
 struct WebhookPreset {
     const char *key, *caption, *urlHint;
-    bool token, chat;
+    bool chat;
     std::optional<AlertRequest> (*form)(const AlertMessage &message, const SConfig &config, QString *error);
 };
 const QVector<WebhookPreset> &WebhookPresets();

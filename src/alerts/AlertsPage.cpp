@@ -69,8 +69,8 @@ const std::vector<Group> &groups()
          "LabelMailTest"},
         {"GroupAlertDelivery",
          "Доставка",
-         {{Kind::Number, "AlertQuietStart", "SpinAlertQuietStart", "Тихие часы с (уведомления и предупреждения ждут)"},
-          {Kind::Number, "AlertQuietEnd", "SpinAlertQuietEnd", "до, ч"},
+         {{Kind::Number, "AlertQuietStart", "SpinAlertQuietStart", "Тихие часы: начало, ч (уведомления и предупреждения ждут)"},
+          {Kind::Number, "AlertQuietEnd", "SpinAlertQuietEnd", "Тихие часы: конец, ч"},
           {Kind::Number, "AlertOutboxLimit", "SpinAlertOutboxLimit", "Сообщений в очереди, не больше"},
           {Kind::Text, "AlertCaFile", "EditAlertCaFile", "Свой корневой сертификат (файл PEM)"}}},
     };
@@ -195,6 +195,22 @@ void AlertsPage::build(QWidget *sheet)
         grid->setColumnStretch(1, 1);
     }
     page->setRowStretch(2, 1);
+    showPreset(sheet);
+}
+
+// The URL the chosen form wants, as the address field's hint; the chat only for Telegram.
+void AlertsPage::showPreset(QWidget *sheet)
+{
+    auto *combo = sheet->findChild<QComboBox *>(u"ComboWebhookPreset"_s);
+    auto *url = sheet->findChild<QLineEdit *>(u"EditWebhookUrl"_s);
+    auto *chat = sheet->findChild<QLineEdit *>(u"EditWebhookChat"_s);
+    const auto show = [combo, url, chat] {
+        const WebhookPreset *preset = WebhookPresetNamed(combo->currentData().toString());
+        url->setPlaceholderText(preset ? QLatin1String(preset->urlHint) : QLatin1String());
+        chat->setEnabled(preset && preset->chat);
+    };
+    connect(combo, &QComboBox::currentIndexChanged, this, show);
+    show();
 }
 
 void AlertsPage::test(const QString &channel, QLabel *answer)

@@ -28,6 +28,7 @@ public:
 private:
     struct Choice;
     void build(QWidget *sheet);
+    void showPreset(QWidget *sheet);
     void test(const QString &channel, class QLabel *answer);
 
     QObject *const m_owner;

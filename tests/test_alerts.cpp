@@ -84,7 +84,8 @@ LineSample sampleLine()
     return sample;
 }
 
-AlertEvent alertEvent(AlertMessage::State state, AlarmRule rule, AlarmSeverity severity, const QString &text, qint64 time)
+AlertEvent alertEvent(AlertMessage::State state, AlarmRule rule, AlarmSeverity severity, const QString &text,
+                      qint64 time)
 {
     return {.state = state, .rule = rule, .severity = severity, .text = text, .time = time};
 }
@@ -92,8 +93,8 @@ AlertEvent alertEvent(AlertMessage::State state, AlarmRule rule, AlarmSeverity s
 // A dispatcher with its outbox in dir, its log lines kept.
 struct Rig {
     explicit Rig(const QTemporaryDir &dir, AlertRetry retry = {1, 1})
-        : dispatcher([this](const QString &line) { log << line; },
-                     [&dir] { return dir.filePath(u"History.sqlite"_s); }, retry)
+        : dispatcher([this](const QString &line) { log << line; }, [&dir] { return dir.filePath(u"History.sqlite"_s); },
+                     retry)
     {
     }
     QStringList log;
@@ -121,8 +122,7 @@ QString header(const QJsonObject &request, const QString &name)
 
 bool haveTools()
 {
-    return !python().isEmpty() &&
-           !QStandardPaths::findExecutable(u"openssl"_s).isEmpty();
+    return !python().isEmpty() && !QStandardPaths::findExecutable(u"openssl"_s).isEmpty();
 }
 
 } // namespace
@@ -142,20 +142,18 @@ private slots:
         const int notice = int(AlarmSeverity::None), warning = int(AlarmSeverity::Warning),
                   fault = int(AlarmSeverity::Fault);
         QTest::newRow("no quiet hours") << 0 << 0 << "2027-01-02T23:30" << warning << false << "2027-01-02T23:30";
-        QTest::newRow("over midnight, evening") << 22 << 7 << "2027-01-02T23:30" << warning << false
-                                                << "2027-01-03T07:00";
-        QTest::newRow("over midnight, night") << 22 << 7 << "2027-01-02T03:30" << notice << false
-                                              << "2027-01-02T07:00";
-        QTest::newRow("over midnight, first minute") << 22 << 7 << "2027-01-02T22:00" << warning << false
-                                                     << "2027-01-03T07:00";
-        QTest::newRow("over midnight, its end") << 22 << 7 << "2027-01-02T07:00" << warning << false
-                                                << "2027-01-02T07:00";
+        QTest::newRow("over midnight, evening")
+            << 22 << 7 << "2027-01-02T23:30" << warning << false << "2027-01-03T07:00";
+        QTest::newRow("over midnight, night") << 22 << 7 << "2027-01-02T03:30" << notice << false << "2027-01-02T07:00";
+        QTest::newRow("over midnight, first minute")
+            << 22 << 7 << "2027-01-02T22:00" << warning << false << "2027-01-03T07:00";
+        QTest::newRow("over midnight, its end")
+            << 22 << 7 << "2027-01-02T07:00" << warning << false << "2027-01-02T07:00";
         QTest::newRow("over midnight, day") << 22 << 7 << "2027-01-02T12:30" << warning << false << "2027-01-02T12:30";
         QTest::newRow("a fault goes through") << 22 << 7 << "2027-01-02T23:30" << fault << false << "2027-01-02T23:30";
         QTest::newRow("a test goes through") << 22 << 7 << "2027-01-02T23:30" << notice << true << "2027-01-02T23:30";
         QTest::newRow("within a day") << 9 << 17 << "2027-01-02T09:00" << warning << false << "2027-01-02T17:00";
-        QTest::newRow("within a day, after") << 9 << 17 << "2027-01-02T17:00" << warning << false
-                                             << "2027-01-02T17:00";
+        QTest::newRow("within a day, after") << 9 << 17 << "2027-01-02T17:00" << warning << false << "2027-01-02T17:00";
     }
     void quietHoursHoldNoticesAndWarnings()
     {
@@ -218,12 +216,31 @@ private slots:
         QTest::addColumn<QString>("headerName");
         QTest::addColumn<QString>("headerValue");
         QTest::addColumn<QString>("field"); // of the JSON body; empty: the body is the text
-        QTest::newRow("generic JSON") << "json" << "/hook" << "Content-Type" << "application/json" << "text";
-        QTest::newRow("ntfy") << "ntfy" << "/hook" << "Priority" << "3" << "";
-        QTest::newRow("Gotify") << "gotify" << "/hook/message" << "X-Gotify-Key" << "gotify-token" << "message";
-        QTest::newRow("Telegram") << "telegram" << "/bot" + TelegramToken + "/sendMessage" << "Content-Type"
-                                  << "application/json" << "text";
-        QTest::newRow("Discord, Slack") << "chat" << "/hook" << "Content-Type" << "application/json" << "content";
+        QTest::newRow("generic JSON") << "json"
+                                      << "/hook"
+                                      << "Content-Type"
+                                      << "application/json"
+                                      << "text";
+        QTest::newRow("ntfy") << "ntfy"
+                              << "/hook"
+                              << "Priority"
+                              << "3"
+                              << "";
+        QTest::newRow("Gotify") << "gotify"
+                                << "/hook/message"
+                                << "X-Gotify-Key"
+                                << "gotify-token"
+                                << "message";
+        QTest::newRow("Telegram") << "telegram"
+                                  << "/bot" + TelegramToken + "/sendMessage"
+                                  << "Content-Type"
+                                  << "application/json"
+                                  << "text";
+        QTest::newRow("Discord, Slack") << "chat"
+                                        << "/hook"
+                                        << "Content-Type"
+                                        << "application/json"
+                                        << "content";
     }
     void webhookFormsReachTheServer()
     {
@@ -248,10 +265,10 @@ private slots:
         rig.dispatcher.Apply(config);
         const QString raise = u"Низкий запас помех: DS 5,0 дБ"_s;
         const std::optional<LineSample> line = sampleLine();
-        rig.dispatcher.Tell(alertEvent(AlertMessage::State::Raised, AlarmRule::LowMargin, AlarmSeverity::Warning, raise, 1000),
-                            line);
+        rig.dispatcher.Tell(
+            alertEvent(AlertMessage::State::Raised, AlarmRule::LowMargin, AlarmSeverity::Warning, raise, 1000), line);
         rig.dispatcher.Tell(alertEvent(AlertMessage::State::Cleared, AlarmRule::LowMargin, AlarmSeverity::Warning,
-                                  u"Запас помех в норме"_s, 1000 + 3 * 60),
+                                       u"Запас помех в норме"_s, 1000 + 3 * 60),
                             line);
         QTRY_COMPARE_WITH_TIMEOUT(peer.Received().size(), 2, PeerWaitMs);
         const QList<QJsonObject> &got = peer.Received();
@@ -277,7 +294,8 @@ private slots:
             QCOMPARE(body.value(u"line"_s).toObject().value(u"ds_margin"_s).toDouble(), 5.0);
         }
         if (preset == "ntfy"_L1)
-            QCOMPARE(header(got[0], u"Title"_s), u"=?UTF-8?B?%1?="_s.arg(QString::fromLatin1(u"Тревога"_s.toUtf8().toBase64())));
+            QCOMPARE(header(got[0], u"Title"_s),
+                     u"=?UTF-8?B?%1?="_s.arg(QString::fromLatin1(u"Тревога"_s.toUtf8().toBase64())));
         QVERIFY(rig.log.isEmpty());
     }
 
@@ -303,10 +321,9 @@ private slots:
         QProcess openssl;
         openssl.setStandardOutputFile(QProcess::nullDevice());
         openssl.setStandardErrorFile(QProcess::nullDevice());
-        openssl.start(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s,
-                                                  u"-keyout"_s, key, u"-out"_s, cert, u"-days"_s, u"1"_s, u"-subj"_s,
-                                                  u"/CN=localhost"_s, u"-addext"_s,
-                                                  u"subjectAltName=IP:127.0.0.1,DNS:localhost"_s});
+        openssl.start(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s, key,
+                                     u"-out"_s, cert, u"-days"_s, u"1"_s, u"-subj"_s, u"/CN=localhost"_s, u"-addext"_s,
+                                     u"subjectAltName=IP:127.0.0.1,DNS:localhost"_s});
         QVERIFY(openssl.waitForFinished(60000));
         QCOMPARE(openssl.exitCode(), 0);
         const int port = freePort(SOCK_STREAM);
@@ -326,7 +343,7 @@ private slots:
         config.AlertCaFile = trusted ? cert : QString();
         rig.dispatcher.Apply(config);
         rig.dispatcher.Tell(alertEvent(AlertMessage::State::Raised, AlarmRule::PppDown, AlarmSeverity::Fault,
-                                  u"PPP не работает 2 мин"_s, 1000),
+                                       u"PPP не работает 2 мин"_s, 1000),
                             sampleLine());
         if (!trusted) {
             QTRY_COMPARE_WITH_TIMEOUT(rig.log.size(), 1, PeerWaitMs);
@@ -344,7 +361,8 @@ private slots:
         const QRegularExpressionMatch subject =
             QRegularExpression(u"Subject: =\\?UTF-8\\?B\\?([A-Za-z0-9+/=]+)\\?="_s).match(message);
         QVERIFY(subject.hasMatch());
-        QVERIFY(QString::fromUtf8(QByteArray::fromBase64(subject.captured(1).toLatin1())).contains(u"PPP не работает"_s));
+        QVERIFY(
+            QString::fromUtf8(QByteArray::fromBase64(subject.captured(1).toLatin1())).contains(u"PPP не работает"_s));
         const QString body = QString::fromUtf8(QByteArray::fromBase64(message.section(u"\r\n\r\n"_s, 1).toLatin1()));
         QVERIFY2(body.contains(u"PPP не работает 2 мин"_s) && body.contains(u"ds_rate = 8000"_s), qPrintable(body));
         QVERIFY(rig.log.isEmpty());
@@ -360,7 +378,8 @@ private slots:
         QTemporaryDir dir;
         const SConfig config = webhookConfig(u"json"_s, port);
         const auto raise = [](const QString &text, qint64 time) {
-            return alertEvent(AlertMessage::State::Raised, AlarmRule::ModemUnreachable, AlarmSeverity::Fault, text, time);
+            return alertEvent(AlertMessage::State::Raised, AlarmRule::ModemUnreachable, AlarmSeverity::Fault, text,
+                              time);
         };
         {
             Rig before(dir);

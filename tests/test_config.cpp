@@ -196,9 +196,9 @@ private slots:
         for (const QByteArray &line : saved.split('\n'))
             if (line.startsWith('['))
                 sections << QString::fromLatin1(line.trimmed());
-        QCOMPARE(sections, QStringList({"[Settings]", "[EXTRA]", "[DynDNS]", "[SyslogD]", "[SNMP]", "[Commands]",
-                                        "[History]", "[Alarms]", "[Usage]", "[Metrics]", "[Webhook]", "[Mail]",
-                                        "[Alerts]"}));
+        QCOMPARE(sections,
+                 QStringList({"[Settings]", "[EXTRA]", "[DynDNS]", "[SyslogD]", "[SNMP]", "[Commands]", "[History]",
+                              "[Alarms]", "[Usage]", "[Metrics]", "[Webhook]", "[Mail]", "[Alerts]"}));
         QVERIFY(saved.indexOf("UCommand5=ps") < saved.indexOf("ShowCommands="));
         QVERIFY(saved.indexOf("SNMPShow=") < saved.indexOf("SNMPCommunity="));
         QVERIFY(saved.indexOf("SNMPOutColor=") < saved.indexOf("SNMPPort="));

@@ -123,8 +123,8 @@ private slots:
         QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("History.sqlite"))));
     }
 
-    // No GUI, D-Bus or network library (nor libcurl, alerts being off) is mapped; net-snmp (with the OpenSSL it brings) only while
-    // SNMP is on, the metrics web server only while it serves: the monitor's memory is what it uses.
+    // No GUI, D-Bus or network library (nor libcurl, alerts being off) is mapped; net-snmp (with the OpenSSL it brings)
+    // only while SNMP is on, the metrics web server only while it serves: the monitor's memory is what it uses.
     void mapsOnlyTheLibrariesItUses_data()
     {
         QTest::addColumn<bool>("on");

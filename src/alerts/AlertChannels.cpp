@@ -92,7 +92,9 @@ std::optional<AlertRequest> gotify(const AlertMessage &message, const SConfig &c
     while (path.endsWith(u'/'))
         path.chop(1);
     url->setPath(path + "/message"_L1);
-    const int priority = message.severity == AlarmSeverity::Fault ? 8 : message.severity == AlarmSeverity::Warning ? 5 : 2;
+    const int priority = message.severity == AlarmSeverity::Fault     ? 8
+                         : message.severity == AlarmSeverity::Warning ? 5
+                                                                      : 2;
     AlertRequest request =
         postJson(*url, {{u"title"_s, message.title}, {u"message"_s, message.text}, {u"priority"_s, priority}});
     request.headers << "X-Gotify-Key: " + headerValue(config.WebhookToken);
@@ -186,7 +188,8 @@ std::optional<AlertRequest> mail(const AlertMessage &message, const SConfig &con
     const bool tls = config.MailSecurity == "tls"_L1;
     AlertRequest request;
     request.kind = AlertRequest::Kind::Mail;
-    request.url = QStringLiteral("%1://%2:%3").arg(tls ? "smtps"_L1 : "smtp"_L1, config.MailServer).arg(config.MailPort).toUtf8();
+    request.url =
+        QStringLiteral("%1://%2:%3").arg(tls ? "smtps"_L1 : "smtp"_L1, config.MailServer).arg(config.MailPort).toUtf8();
     request.startTls = !tls;
     request.user = config.MailUser.toUtf8();
     request.password = config.MailPassword.toUtf8();
@@ -234,7 +237,8 @@ const QVector<AlertChannelRow> &AlertChannelRows()
     static const QVector<AlertChannelRow> rows{
         {"webhook", &SConfig::WebhookOn, &SConfig::WebhookNotices, &SConfig::WebhookWarnings, &SConfig::WebhookFaults,
          webhook, Msgs::AlertWebhook},
-        {"mail", &SConfig::MailOn, &SConfig::MailNotices, &SConfig::MailWarnings, &SConfig::MailFaults, mail, Msgs::AlertMail},
+        {"mail", &SConfig::MailOn, &SConfig::MailNotices, &SConfig::MailWarnings, &SConfig::MailFaults, mail,
+         Msgs::AlertMail},
     };
     return rows;
 }

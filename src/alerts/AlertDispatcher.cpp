@@ -69,8 +69,7 @@ void AlertDispatcher::start()
     connect(m_worker, &AlertWorker::Failed, this, &AlertDispatcher::logFailure);
     connect(m_worker, &AlertWorker::Recovered, this,
             [this](const QString &channel) { m_log(Msg(Msgs::AlertRecovered).arg(channelName(channel))); });
-    connect(m_worker, &AlertWorker::Dropped, this,
-            [this](int count) { m_log(Msg(Msgs::AlertOutboxFull).arg(count)); });
+    connect(m_worker, &AlertWorker::Dropped, this, [this](int count) { m_log(Msg(Msgs::AlertOutboxFull).arg(count)); });
     connect(m_worker, &AlertWorker::OutboxFailed, this,
             [this](const QString &reason) { m_log(Msg(Msgs::AlertOutboxFailed).arg(reason)); });
     connect(m_worker, &AlertWorker::Delivered, this, &AlertDispatcher::Delivered);
@@ -131,9 +130,11 @@ void AlertDispatcher::Tell(const AlertEvent &event, const std::optional<LineSamp
     if (channels.isEmpty())
         return;
     const QByteArray json = message.ToJson();
-    const qint64 due = AlertDueTime(message, m_config.AlertQuietStart, m_config.AlertQuietEnd, Clock::Now().toLocalTime());
+    const qint64 due =
+        AlertDueTime(message, m_config.AlertQuietStart, m_config.AlertQuietEnd, Clock::Now().toLocalTime());
     for (const QString &channel : std::as_const(channels))
-        QMetaObject::invokeMethod(m_worker, [worker = m_worker, channel, due, json] { worker->Enqueue(channel, due, json); });
+        QMetaObject::invokeMethod(m_worker,
+                                  [worker = m_worker, channel, due, json] { worker->Enqueue(channel, due, json); });
 }
 
 AlertTest::AlertTest(const QString &channel, const SConfig &config)
@@ -149,7 +150,8 @@ AlertTest::AlertTest(const QString &channel, const SConfig &config)
     std::optional<AlertRequest> request = row->request(message, config, &error);
     if (!request) {
         const QString answer = Msg(Msgs::AlertTestFailed).arg(AlertFailureText(u"settings: "_s + error));
-        QMetaObject::invokeMethod(this, [this, answer] { emit Finished(answer); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, answer] { emit Finished(answer); }, Qt::QueuedConnection);
         return;
     }
     request->abort = &m_stopping;

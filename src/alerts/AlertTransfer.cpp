@@ -4,8 +4,8 @@
 
 AlertResult SendAlert(const AlertRequest &request)
 {
-    static const auto module = OwnModuleEntryOf<void (*)(const AlertRequest *, AlertResult *)>("tarmon-alerts",
-                                                                                               "tarmon_alerts_send");
+    static const auto module =
+        OwnModuleEntryOf<void (*)(const AlertRequest *, AlertResult *)>("tarmon-alerts", "tarmon_alerts_send");
     AlertResult result;
     if (!module.function)
         result.error = module.error;

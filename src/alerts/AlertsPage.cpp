@@ -69,7 +69,8 @@ const std::vector<Group> &groups()
          "LabelMailTest"},
         {"GroupAlertDelivery",
          "Доставка",
-         {{Kind::Number, "AlertQuietStart", "SpinAlertQuietStart", "Тихие часы: начало, ч (уведомления и предупреждения ждут)"},
+         {{Kind::Number, "AlertQuietStart", "SpinAlertQuietStart",
+           "Тихие часы: начало, ч (уведомления и предупреждения ждут)"},
           {Kind::Number, "AlertQuietEnd", "SpinAlertQuietEnd", "Тихие часы: конец, ч"},
           {Kind::Number, "AlertOutboxLimit", "SpinAlertOutboxLimit", "Сообщений в очереди, не больше"},
           {Kind::Text, "AlertCaFile", "EditAlertCaFile", "Свой корневой сертификат (файл PEM)"}}},
@@ -227,7 +228,8 @@ void AlertsPage::test(const QString &channel, QLabel *answer)
 void AlertsPage::Fill(const SConfig &config)
 {
     for (const auto &[choice, combo] : m_choices)
-        combo->setCurrentIndex(std::max(0, combo->findData(FindSettingKey(QString::fromLatin1(choice->key))->Get(config))));
+        combo->setCurrentIndex(
+            std::max(0, combo->findData(FindSettingKey(QString::fromLatin1(choice->key))->Get(config))));
 }
 
 void AlertsPage::Take(SConfig &config) const

@@ -19,7 +19,7 @@ class AlertPairs final {
 public:
     void Raised(const QString &rule, qint64 time, const QSet<QString> &channels);
     struct Clear {
-        std::optional<qint64> heldSeconds;    // none: the raise was before this run
+        std::optional<qint64> heldSeconds;     // none: the raise was before this run
         std::optional<QSet<QString>> channels; // the raise's; none: the raise was not seen
     };
     Clear Cleared(const QString &rule, qint64 time);

@@ -359,9 +359,9 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
 
 void TarmonController::tellChannels(AlertMessage::State state, const AlarmChange &change)
 {
-    m_alerts.Tell({.state = state, .rule = change.rule, .severity = change.severity, .text = change.text,
-                   .time = change.time},
-                  m_lastSample);
+    m_alerts.Tell(
+        {.state = state, .rule = change.rule, .severity = change.severity, .text = change.text, .time = change.time},
+        m_lastSample);
 }
 
 void TarmonController::recordEvent(EventKind kind, const QString &text)

@@ -222,12 +222,11 @@ std::vector<SettingKey> settingKeys()
         keys.push_back({.Section = section, .Key = prefix + "Warnings"_L1, .Member = warnings, .Default = true});
         keys.push_back({.Section = section, .Key = prefix + "Faults"_L1, .Member = faults, .Default = true});
     };
-    keys.insert(keys.end(),
-                {{KEY(webhook, WebhookOn), .Default = false},
-                 {KEY(webhook, WebhookPreset), .Default = u"json"_s, .Trimmed = TrimOnLoad},
-                 {KEY(webhook, WebhookUrl), .Trimmed = trimmedText},
-                 {KEY(webhook, WebhookToken), .Trimmed = TrimFromDialog, .Scrambled = true},
-                 {KEY(webhook, WebhookChat), .Trimmed = trimmedText}});
+    keys.insert(keys.end(), {{KEY(webhook, WebhookOn), .Default = false},
+                             {KEY(webhook, WebhookPreset), .Default = u"json"_s, .Trimmed = TrimOnLoad},
+                             {KEY(webhook, WebhookUrl), .Trimmed = trimmedText},
+                             {KEY(webhook, WebhookToken), .Trimmed = TrimFromDialog, .Scrambled = true},
+                             {KEY(webhook, WebhookChat), .Trimmed = trimmedText}});
     severities(webhook, u"Webhook"_s, &SConfig::WebhookNotices, &SConfig::WebhookWarnings, &SConfig::WebhookFaults);
     keys.insert(keys.end(), {{KEY(mail, MailOn), .Default = false},
                              {KEY(mail, MailServer), .Trimmed = trimmedText},
@@ -238,11 +237,10 @@ std::vector<SettingKey> settingKeys()
                              {KEY(mail, MailFrom), .Trimmed = trimmedText},
                              {KEY(mail, MailTo), .Trimmed = trimmedText}});
     severities(mail, u"Mail"_s, &SConfig::MailNotices, &SConfig::MailWarnings, &SConfig::MailFaults);
-    keys.insert(keys.end(),
-                {{KEY(alerts, AlertQuietStart), .Default = 0, .Minimum = 0, .Maximum = 23},
-                 {KEY(alerts, AlertQuietEnd), .Default = 0, .Minimum = 0, .Maximum = 23},
-                 {KEY(alerts, AlertOutboxLimit), .Default = 1000, .Minimum = 10, .Maximum = 100000},
-                 {KEY(alerts, AlertCaFile), .Trimmed = trimmedText}});
+    keys.insert(keys.end(), {{KEY(alerts, AlertQuietStart), .Default = 0, .Minimum = 0, .Maximum = 23},
+                             {KEY(alerts, AlertQuietEnd), .Default = 0, .Minimum = 0, .Maximum = 23},
+                             {KEY(alerts, AlertOutboxLimit), .Default = 1000, .Minimum = 10, .Maximum = 100000},
+                             {KEY(alerts, AlertCaFile), .Trimmed = trimmedText}});
     return keys;
 }
 

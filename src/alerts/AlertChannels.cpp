@@ -149,8 +149,10 @@ std::optional<AlertRequest> webhook(const AlertMessage &message, const SConfig &
         return std::nullopt;
     }
     std::optional<AlertRequest> request = preset->form(message, config, error);
-    if (request && !config.AlertCaFile.isEmpty())
-        request->caFile = config.AlertCaFile.toLocal8Bit();
+    if (!request)
+        return request;
+    request->caFile = config.AlertCaFile.toLocal8Bit();
+    request->secrets << config.WebhookToken.toUtf8();
     return request;
 }
 

@@ -11,7 +11,7 @@ AlertResult SendAlert(const AlertRequest &request)
         result.error = module.error;
     else
         module.function(&request, &result);
-    result.error = WithoutSecrets(result.error, {request.password, request.url});
+    result.error = WithoutSecrets(result.error, request.secrets + QList<QByteArray>{request.password, request.url});
     return result;
 }
 

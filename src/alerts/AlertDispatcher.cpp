@@ -37,6 +37,12 @@ QString titleOf(AlertMessage::State state)
     return Msg(Msgs::AlertTestTitle);
 }
 
+// How long an alarm held: seconds while under a minute, then as the history shows durations.
+QString heldText(qint64 seconds)
+{
+    return seconds < 60 ? Msg(Msgs::AlertHeldSeconds).arg(seconds) : DurationText(seconds);
+}
+
 } // namespace
 
 QString AlertFailureText(const QString &reason)
@@ -125,7 +131,7 @@ void AlertDispatcher::Tell(const AlertEvent &event, const std::optional<LineSamp
         if (clear.channels)
             channels = *clear.channels;
         if ((message.heldSeconds = clear.heldSeconds))
-            message.text = Msg(Msgs::AlertHeldFor).arg(message.text, DurationText(*clear.heldSeconds));
+            message.text = Msg(Msgs::AlertHeldFor).arg(message.text, heldText(*clear.heldSeconds));
     }
     if (channels.isEmpty())
         return;

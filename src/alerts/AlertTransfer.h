@@ -16,8 +16,8 @@ struct AlertRequest {
     QByteArray user, password; // SMTP login; none: no login
     QByteArray mailFrom;
     QList<QByteArray> mailTo;
-    bool startTls = false; // smtp:// that must upgrade to TLS before the login
-    QByteArray caFile;     // an extra certificate authority; none: the system's
+    bool startTls = false;     // smtp:// that must upgrade to TLS before the login
+    QByteArray caFile;         // an extra certificate authority; none: the system's
     QList<QByteArray> secrets; // the token or password it carries, kept out of the reason of a failure
     long timeoutSeconds = 30;
     const std::atomic<bool> *abort = nullptr; // set: the transfer ends early

@@ -307,4 +307,5 @@ inline constexpr MessageText AlertTestSending{1509, "Отправка..."};
 inline constexpr MessageText AlertBadSetting{1510, "неверная настройка: %1"};
 inline constexpr MessageText AlertWebhook{1511, "вебхук"};
 inline constexpr MessageText AlertMail{1512, "почта"};
+inline constexpr MessageText AlertHeldSeconds{1513, "%1 с"};
 } // namespace Msgs

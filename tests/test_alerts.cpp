@@ -368,8 +368,9 @@ private slots:
         QVERIFY(rig.log.isEmpty());
     }
 
-    // A raise while the server is down waits in the outbox through a restart of the program and a
-    // further failure, goes when the server is up, and goes once: the next message follows it.
+    // A raise told just before the program ends waits in the outbox through the restart and a
+    // failure while the server is down, goes when the server is up, and goes once: the next message
+    // follows it.
     void outboxKeepsAMessageUntilTheServerTakesIt()
     {
         if (!haveTools())
@@ -382,15 +383,14 @@ private slots:
                               time);
         };
         {
-            Rig before(dir);
+            Rig before(dir); // the program ends as soon as it told the raise
             before.dispatcher.Apply(config);
             before.dispatcher.Tell(raise(u"first"_s, 1000), std::nullopt);
-            QTRY_COMPARE_WITH_TIMEOUT(before.log.size(), 1, PeerWaitMs);
-            QVERIFY2(before.log[0].contains(u"вебхук"_s), qPrintable(before.log[0]));
         }
         Rig after(dir);
         after.dispatcher.Apply(config);
         QTRY_COMPARE_WITH_TIMEOUT(after.log.size(), 1, PeerWaitMs); // still down
+        QVERIFY2(after.log[0].contains(u"вебхук"_s), qPrintable(after.log[0]));
         Peer peer(u"alert_http_peer.py"_s, {QString::number(port)});
         QCOMPARE(peer.Greeting().toInt(), port);
         QTRY_COMPARE_WITH_TIMEOUT(peer.Received().size(), 1, PeerWaitMs);

@@ -6,13 +6,12 @@
 #include "alerts/AlertDispatcher.h"
 #include "alerts/AlertOutbox.h"
 #include "alerts/DeliveryRules.h"
+#include "support/AlertPeer.h"
 #include "support/FreePort.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,47 +31,6 @@ using namespace Qt::Literals::StringLiterals;
 
 constexpr int PeerWaitMs = 20000;
 const QString TelegramToken = u"123456:ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef"_s;
-
-// Debian's Python, which has Debian's aiosmtpd, before any other on the path.
-QString python()
-{
-    const QString system = QStandardPaths::findExecutable(u"python3"_s, {u"/usr/bin"_s});
-    return system.isEmpty() ? QStandardPaths::findExecutable(u"python3"_s) : system;
-}
-
-// A peer script of tests/support that prints one JSON line per thing it received.
-class Peer {
-public:
-    Peer(const QString &script, const QStringList &arguments)
-    {
-        m_process.setProgram(python());
-        m_process.setArguments(QStringList{QStringLiteral(ALERT_PEERS_DIR "/") + script} + arguments);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-    }
-    ~Peer()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    // The first line: the port, or "ready".
-    QByteArray Greeting()
-    {
-        for (int i = 0; i < 100 && !m_process.canReadLine() && m_process.state() != QProcess::NotRunning; ++i)
-            m_process.waitForReadyRead(200);
-        return m_process.readLine().trimmed();
-    }
-    QList<QJsonObject> &Received()
-    {
-        while (m_process.canReadLine())
-            m_received << QJsonDocument::fromJson(m_process.readLine()).object();
-        return m_received;
-    }
-
-private:
-    QProcess m_process;
-    QList<QJsonObject> m_received;
-};
 
 LineSample sampleLine()
 {
@@ -251,7 +209,7 @@ private slots:
         QFETCH(QString, field);
         if (!haveTools())
             QSKIP("python3 is not installed");
-        Peer peer(u"alert_http_peer.py"_s, {});
+        AlertPeer peer(u"alert_http_peer.py"_s, {});
         const int port = peer.Greeting().toInt();
         QVERIFY(port > 0);
         QTemporaryDir dir;
@@ -327,7 +285,7 @@ private slots:
         QVERIFY(openssl.waitForFinished(60000));
         QCOMPARE(openssl.exitCode(), 0);
         const int port = freePort(SOCK_STREAM);
-        Peer peer(u"alert_smtp_peer.py"_s, {QString::number(port), cert, key, security});
+        AlertPeer peer(u"alert_smtp_peer.py"_s, {QString::number(port), cert, key, security});
         QCOMPARE(peer.Greeting(), QByteArray("ready"));
         Rig rig(dir, {60, 60});
         SConfig config;
@@ -391,7 +349,7 @@ private slots:
         after.dispatcher.Apply(config);
         QTRY_COMPARE_WITH_TIMEOUT(after.log.size(), 1, PeerWaitMs); // still down
         QVERIFY2(after.log[0].contains(u"вебхук"_s), qPrintable(after.log[0]));
-        Peer peer(u"alert_http_peer.py"_s, {QString::number(port)});
+        AlertPeer peer(u"alert_http_peer.py"_s, {QString::number(port)});
         QCOMPARE(peer.Greeting().toInt(), port);
         QTRY_COMPARE_WITH_TIMEOUT(peer.Received().size(), 1, PeerWaitMs);
         after.dispatcher.Tell(raise(u"second"_s, 2000), std::nullopt);

@@ -62,7 +62,8 @@ AlertDispatcher::~AlertDispatcher()
         return;
     m_stopping = true; // a delivery under way ends, no other starts
     // The messages handed over are stored before the thread's loop ends: they go after the restart.
-    QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [] {}, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
 }

@@ -328,7 +328,7 @@ private slots:
 
     // A raise told just before the program ends waits in the outbox through the restart and a
     // failure while the server is down, goes when the server is up, and goes once: the next message
-    // follows it.
+    // follows it. A damaged row between them is dropped.
     void outboxKeepsAMessageUntilTheServerTakesIt()
     {
         if (!haveTools())
@@ -344,6 +344,11 @@ private slots:
             Rig before(dir); // the program ends as soon as it told the raise
             before.dispatcher.Apply(config);
             before.dispatcher.Tell(raise(u"first"_s, 1000), std::nullopt);
+        }
+        {
+            AlertOutbox outbox; // a row this program did not write is dropped, not sent
+            QVERIFY(outbox.Open(dir.filePath(u"History.sqlite"_s)));
+            QVERIFY(outbox.Add(u"webhook"_s, 0, "{\"state\": [\"\x01", 100));
         }
         Rig after(dir);
         after.dispatcher.Apply(config);

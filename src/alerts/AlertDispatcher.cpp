@@ -81,7 +81,6 @@ void AlertDispatcher::start()
     connect(m_worker, &AlertWorker::Dropped, this, [this](int count) { m_log(Msg(Msgs::AlertOutboxFull).arg(count)); });
     connect(m_worker, &AlertWorker::OutboxFailed, this,
             [this](const QString &reason) { m_log(Msg(Msgs::AlertOutboxFailed).arg(reason)); });
-    connect(m_worker, &AlertWorker::Delivered, this, &AlertDispatcher::Delivered);
     m_thread->start();
 }
 

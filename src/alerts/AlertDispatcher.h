@@ -36,9 +36,6 @@ public:
     void Apply(const SConfig &config);
     void Tell(const AlertEvent &event, const std::optional<LineSample> &line);
 
-signals:
-    void Delivered(const QString &channel);
-
 private:
     AlertMessage messageOf(const AlertEvent &event, const std::optional<LineSample> &line) const;
     void start();

@@ -39,6 +39,11 @@ AlertOutbox::AlertOutbox() : m_name(connectionName()) {}
 
 AlertOutbox::~AlertOutbox()
 {
+    close();
+}
+
+void AlertOutbox::close()
+{
     if (!m_db.isValid())
         return;
     m_db.close();
@@ -55,6 +60,7 @@ bool AlertOutbox::fail(const QSqlQuery &query)
 
 bool AlertOutbox::Open(const QString &path)
 {
+    close(); // an earlier attempt's
     m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
     m_db.setDatabaseName(path);
     m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);

@@ -39,6 +39,7 @@ public:
 
 private:
     bool fail(const class QSqlQuery &query);
+    void close();
 
     const QString m_name;
     QSqlDatabase m_db;

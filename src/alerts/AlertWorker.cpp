@@ -55,17 +55,16 @@ QSet<QString> AlertWorker::waiting(qint64 now) const
 
 void AlertWorker::deliver()
 {
+    if (!m_open)
+        return;
     qint64 now = Clock::Now().toSecsSinceEpoch();
     while (!m_stopping) {
         const std::optional<AlertOutbox::Entry> entry = m_outbox.Next(now, waiting(now));
         if (!entry)
             break;
-        if (send(*entry)) {
-            if (!m_outbox.Remove(entry->id)) {
-                emit OutboxFailed(m_outbox.Error());
-                return;
-            }
-            emit Delivered(entry->channel);
+        if (send(*entry) && !m_outbox.Remove(entry->id)) {
+            emit OutboxFailed(m_outbox.Error());
+            return;
         }
         now = Clock::Now().toSecsSinceEpoch();
     }

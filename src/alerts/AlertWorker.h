@@ -34,7 +34,6 @@ signals:
     void Recovered(const QString &channel);
     void Dropped(int count);
     void OutboxFailed(const QString &reason);
-    void Delivered(const QString &channel); // after the outbox forgot the message
 
 private:
     bool open();

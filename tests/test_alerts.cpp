@@ -11,7 +11,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -316,11 +315,14 @@ private slots:
         QCOMPARE(mail.value(u"to"_s).toArray().size(), 2);
         QVERIFY(mail.value(u"login"_s).toBool());
         const QString message = mail.value(u"message"_s).toString();
-        const QRegularExpressionMatch subject =
-            QRegularExpression(u"Subject: =\\?UTF-8\\?B\\?([A-Za-z0-9+/=]+)\\?="_s).match(message);
-        QVERIFY(subject.hasMatch());
-        QVERIFY(
-            QString::fromUtf8(QByteArray::fromBase64(subject.captured(1).toLatin1())).contains(u"PPP не работает"_s));
+        // The subject's encoded words, each on a line of its own within 75 characters.
+        const QString subjectLines = message.section(u"Subject: "_s, 1).section(u"\r\nMessage-ID"_s, 0, 0);
+        QByteArray subject;
+        for (const QString &word : subjectLines.split(u"\r\n "_s)) {
+            QVERIFY2(word.size() <= 75 && word.startsWith(u"=?UTF-8?B?"_s) && word.endsWith(u"?="_s), qPrintable(word));
+            subject += QByteArray::fromBase64(word.mid(10, word.size() - 12).toLatin1());
+        }
+        QCOMPARE(QString::fromUtf8(subject), u"Тревога: PPP не работает 2 мин"_s);
         const QString body = QString::fromUtf8(QByteArray::fromBase64(message.section(u"\r\n\r\n"_s, 1).toLatin1()));
         QVERIFY2(body.contains(u"PPP не работает 2 мин"_s) && body.contains(u"ds_rate = 8000"_s), qPrintable(body));
         QVERIFY(rig.log.isEmpty());

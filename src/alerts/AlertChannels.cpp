@@ -32,6 +32,23 @@ QByteArray encodedWord(const QString &text)
     return value;
 }
 
+// A mail header's value as encoded words short enough for a line each (RFC 2047: 75 characters),
+// folded onto lines of their own; a character is never split between two words.
+QByteArray foldedWords(const QString &text)
+{
+    const QByteArray value = headerValue(text);
+    if (value == encodedWord(text))
+        return value;
+    QList<QByteArray> words;
+    for (qsizetype start = 0, end = 0; start < value.size(); start = end) {
+        end = std::min<qsizetype>(start + 45, value.size());
+        while (end < value.size() && (uchar(value[end]) & 0xc0) == 0x80) // within a character
+            --end;
+        words << "=?UTF-8?B?" + value.mid(start, end - start).toBase64() + "?=";
+    }
+    return words.join("\r\n ");
+}
+
 std::optional<QUrl> webUrl(const QString &text, QString *error)
 {
     const QUrl url(text, QUrl::StrictMode);
@@ -204,7 +221,7 @@ std::optional<AlertRequest> mail(const AlertMessage &message, const SConfig &con
         text += "\n\n"_L1 + lineFigures(message.line);
     const QByteArray date = QLocale::c().toString(when, u"ddd, dd MMM yyyy HH:mm:ss +0000"_s).toLatin1();
     request.body = "Date: " + date + "\r\nFrom: <" + request.mailFrom + ">\r\nTo: " + request.mailTo.join(", ") +
-                   "\r\nSubject: " + encodedWord(titled(message).left(200)) + "\r\nMessage-ID: <" +
+                   "\r\nSubject: " + foldedWords(titled(message).left(200)) + "\r\nMessage-ID: <" +
                    QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() +
                    "@tarmon>\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n"
                    "Content-Transfer-Encoding: base64\r\n\r\n" +

@@ -178,6 +178,7 @@ private slots:
         writeIni("[Settings]\r\nPass=secret\r\n[EXTRA]\r\nEncryptPass=0\r\n");
         LoadConfig();
         Config.Password = QStringLiteral("dyn");
+        Config.WebPassword = QStringLiteral("webword");
         Config.UCommand[4] = QStringLiteral("ps");
         Config.Language = QStringLiteral("  English.lng ");
         Config.WebhookToken = QStringLiteral("hooktoken");
@@ -190,7 +191,7 @@ private slots:
         QVERIFY(saved.contains("EncryptPass=1\r\n"));
         QVERIFY(saved.contains("Language=English.lng\r\n"));
         QVERIFY(saved.contains("SNMPInColor=32768\r\n"));
-        QVERIFY(!saved.contains("secret") && !saved.contains("=dyn"));
+        QVERIFY(!saved.contains("secret") && !saved.contains("=dyn") && !saved.contains("webword"));
         QVERIFY(!saved.contains("hooktoken") && !saved.contains("mailword"));
         QStringList sections;
         for (const QByteArray &line : saved.split('\n'))
@@ -198,7 +199,7 @@ private slots:
                 sections << QString::fromLatin1(line.trimmed());
         QCOMPARE(sections,
                  QStringList({"[Settings]", "[EXTRA]", "[DynDNS]", "[SyslogD]", "[SNMP]", "[Commands]", "[History]",
-                              "[Alarms]", "[Usage]", "[Metrics]", "[Webhook]", "[Mail]", "[Alerts]"}));
+                              "[Alarms]", "[Usage]", "[Metrics]", "[Web]", "[Webhook]", "[Mail]", "[Alerts]"}));
         QVERIFY(saved.indexOf("UCommand5=ps") < saved.indexOf("ShowCommands="));
         QVERIFY(saved.indexOf("SNMPShow=") < saved.indexOf("SNMPCommunity="));
         QVERIFY(saved.indexOf("SNMPOutColor=") < saved.indexOf("SNMPPort="));
@@ -208,6 +209,7 @@ private slots:
         LoadConfig();
         QCOMPARE(Config.Pass, QStringLiteral("secret"));
         QCOMPARE(Config.Password, QStringLiteral("dyn"));
+        QCOMPARE(Config.WebPassword, QStringLiteral("webword"));
         QCOMPARE(Config.WebhookToken, QStringLiteral("hooktoken"));
         QCOMPARE(Config.MailPassword, QStringLiteral("mailword"));
         QCOMPARE(Config.Login, QStringLiteral("root"));
@@ -242,6 +244,7 @@ private slots:
                 "DynDnsRefused Notify Quota80 Quota100 "
                 "[Usage] QuotaGiB BillingDay Direction WarnedPeriod ExceededPeriod "
                 "[Metrics] Listen "
+                "[Web] Listen User Password MetricsNeedLogin "
                 "[Webhook] WebhookOn WebhookPreset WebhookUrl WebhookToken WebhookChat WebhookNotices "
                 "WebhookWarnings WebhookFaults "
                 "[Mail] MailOn MailServer MailPort MailSecurity MailUser MailPassword MailFrom MailTo MailNotices "

@@ -1,8 +1,10 @@
 #include "SettingsDialog.h"
 
+#include "alerts/AlertsPage.h"
 #include "dyndns/DynDnsProviders.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
+#include "mqtt/MqttSettingsGroup.h"
 #include "platform/Autorun.h"
 #include "settings/Settings.h"
 #include "snmp/SnmpSettingsButtons.h"
@@ -108,7 +110,8 @@ const std::pair<const char *, const char *> ControlOfKey[] = {
     {"UCommand5Name", "EditCommand5Name"},
 };
 
-// Every key a plain control shows: the table above, then each alarm rule's switch and figure.
+// Every key a plain control shows: the table above, each alarm rule's switch and figure, then the
+// alert page's controls.
 const std::vector<std::pair<const char *, const char *>> &controlsOfKeys()
 {
     static const std::vector<std::pair<const char *, const char *>> pairs = [] {
@@ -118,6 +121,10 @@ const std::vector<std::pair<const char *, const char *>> &controlsOfKeys()
             if (row.figureKey)
                 all.emplace_back(row.figureKey, row.spinBox);
         }
+        const auto &mqtt = MqttSettingsGroup::ControlsOfKeys();
+        all.insert(all.end(), mqtt.begin(), mqtt.end());
+        const auto &alerts = AlertPlainControls();
+        all.insert(all.end(), alerts.begin(), alerts.end());
         return all;
     }();
     return pairs;
@@ -165,6 +172,13 @@ TSettingsForm::TSettingsForm(QWidget *parent)
     buildDynDNSPage();
     buildCommandsPage();
     buildAlarmsPage();
+    buildMqttPage();
+    m_alerts = new AlertsPage(this, page("AlertsTabSheet", QStringLiteral("Оповещения")), [this] {
+        SConfig shown = Config;
+        takePlainControls(shown);
+        m_alerts->Take(shown);
+        return shown;
+    });
     collectPlainControls();
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
         if (m_pages->currentWidget() == MainTabSheet)
@@ -242,6 +256,12 @@ void TSettingsForm::buildMainPage()
     QPalette red = required->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     required->setPalette(red);
+    LabelFirstStart = label(p, "LabelFirstStart",
+                            QStringLiteral("Впишите адрес модема, логин и пароль и нажмите OK: программа "
+                                           "подключится к модему."));
+    LabelFirstStart->setWordWrap(true);
+    LabelFirstStart->hide();
+    layout->addWidget(LabelFirstStart);
 
     auto *modem = new QGridLayout;
     IPEdit = own(new CEditIPAddr(p), "IPEdit");
@@ -465,6 +485,9 @@ void TSettingsForm::buildDynDNSPage()
     LabelDNSPlainHttp = own(new QLabel(p), "LabelDNSPlainHttp");
     LabelDNSPlainHttp->setStyleSheet(QStringLiteral("color: #b00000"));
     LabelDNSPlainHttp->setWordWrap(true);
+    QSizePolicy keepsItsRow = LabelDNSPlainHttp->sizePolicy(); // the fields below stay put as it comes and goes
+    keepsItsRow.setRetainSizeWhenHidden(true);
+    LabelDNSPlainHttp->setSizePolicy(keepsItsRow);
     EditDNSName = lineEdit(p, "EditDNSName");
     EditDNSPass = lineEdit(p, "EditDNSPass");
     EditDNSPass->setEchoMode(QLineEdit::Password);
@@ -508,8 +531,8 @@ void TSettingsForm::providerChosen(int index)
 void TSettingsForm::serverEdited(const QString &server)
 {
     ComboDNSProvider->setCurrentIndex(DynDNSProviderIndex(server));
-    LabelDNSPlainHttp->setText(DynDNSServerIsPlainHttp(server) ? DynDNSPlainHttpWarning() : QString());
-    LabelDNSPlainHttp->setVisible(!LabelDNSPlainHttp->text().isEmpty());
+    LabelDNSPlainHttp->setText(DynDNSPlainHttpWarning());
+    LabelDNSPlainHttp->setVisible(DynDNSServerIsPlainHttp(server));
 }
 
 void TSettingsForm::buildAlarmsPage()
@@ -544,6 +567,14 @@ void TSettingsForm::buildAlarmsPage()
                     3);
     grid->setRowStretch(line, 1);
     grid->setColumnStretch(3, 1);
+}
+
+void TSettingsForm::buildMqttPage()
+{
+    QWidget *p = page("MqttTabSheet", QStringLiteral("MQTT"));
+    auto *layout = new QVBoxLayout(p);
+    layout->addWidget(new MqttSettingsGroup(this, p));
+    layout->addStretch();
 }
 
 void TSettingsForm::buildCommandsPage()
@@ -604,10 +635,18 @@ void TSettingsForm::keepOneSize()
     m_pages->setMinimumSize(std::max(largest.width(), tabBar.width()) + 8, largest.height() + tabBar.height() + 8);
 }
 
+void TSettingsForm::LeadToModemSettings(bool lead)
+{
+    LabelFirstStart->setVisible(lead);
+    if (lead)
+        m_pages->setCurrentWidget(MainTabSheet);
+}
+
 void TSettingsForm::FormShow()
 {
     const SConfig &c = Config;
     fillPlainControls();
+    m_alerts->Fill(c);
     IPEdit->setText(c.IP);
     fillLanguages();
     TelentFontComboBox->setEditText(c.TelenetFont);
@@ -654,11 +693,11 @@ void TSettingsForm::fillPlainControls()
         control->metaObject()->userProperty().write(control, key->Get(Config));
 }
 
-void TSettingsForm::takePlainControls()
+void TSettingsForm::takePlainControls(SConfig &into)
 {
     for (const auto &[key, control] : m_plainControls) {
         const QVariant value = control->metaObject()->userProperty().read(control);
-        key->Set(Config, key->Trimmed & TrimFromDialog ? TrimmedSetting(value.toString()) : value);
+        key->Set(into, key->Trimmed & TrimFromDialog ? TrimmedSetting(value.toString()) : value);
     }
 }
 
@@ -701,8 +740,11 @@ void TSettingsForm::MainTabSheetShow()
 
 void TSettingsForm::LanguageComboBoxChange(int index)
 {
-    if (index >= 0 && Translator)
-        Translator->ChangeLanguage(LanguageComboBox->itemText(index));
+    if (index < 0 || !Translator)
+        return;
+    Translator->ChangeLanguage(LanguageComboBox->itemText(index));
+    // Choices filled from messages follow the language too, the one chosen kept.
+    fillUsageDirection(UsageDirection(ComboUsageDirection->currentData().toInt()));
 }
 
 void TSettingsForm::DefaultButtonExtraClick()
@@ -746,7 +788,8 @@ void TSettingsForm::OkBtnClick()
 
     const SConfig before = Config;
     SConfig &c = Config;
-    takePlainControls();
+    takePlainControls(c);
+    m_alerts->Take(c);
     c.IP = IPEdit->text();
     if (LanguageComboBox->currentIndex() >= 0)
         c.Language = LanguageComboBox->itemText(LanguageComboBox->currentIndex());

@@ -49,7 +49,7 @@ int tonesCsv(QCoreApplication &app)
 }
 
 // The monitor without windows, until SIGTERM or SIGINT.
-int headless(QCoreApplication &app)
+int headless(QCoreApplication &app, bool verbose)
 {
     QTextStream err(stderr);
     if (const QString problem = HeadlessMonitor::SettingsProblem(); !problem.isEmpty()) {
@@ -65,7 +65,7 @@ int headless(QCoreApplication &app)
     if (const QString problem = Translator->FileProblem(); !problem.isEmpty())
         err << problem << Qt::endl;
     QTextStream out(stdout);
-    HeadlessMonitor monitor(out, err);
+    HeadlessMonitor monitor(out, err, verbose);
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::TerminationRequested, &app, [&monitor, &app] {
         monitor.Stop();
@@ -123,6 +123,6 @@ int RunWithoutWindows(int argc, char *argv[], const CommandLine &line)
     case CommandLine::Mode::TonesCsv:
         return tonesCsv(app);
     default:
-        return headless(app);
+        return headless(app, line.verbose);
     }
 }

@@ -41,9 +41,8 @@ struct Options {
     void AddTo(QCommandLineParser &parser) const
     {
         parser.setApplicationDescription(QStringLiteral("Monitor of an ADSL modem-router of the TI AR7 family."));
-        parser.addOptions(
-            {help, version, headless, verbose, home, historyCsv, tonesCsv, since, until, saveTranslation,
-             writeLanguageFile});
+        parser.addOptions({help, version, headless, verbose, home, historyCsv, tonesCsv, since, until, saveTranslation,
+                           writeLanguageFile});
     }
 };
 

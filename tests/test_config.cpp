@@ -200,8 +200,8 @@ private slots:
             if (line.startsWith('['))
                 sections << QString::fromLatin1(line.trimmed());
         QCOMPARE(sections, QStringList({"[Settings]", "[EXTRA]", "[DynDNS]", "[SyslogD]", "[SNMP]", "[Commands]",
-                                        "[History]", "[Alarms]", "[Usage]", "[Metrics]", "[Web]", "[MQTT]",
-                                        "[Webhook]", "[Mail]", "[Alerts]"}));
+                                        "[History]", "[Alarms]", "[Usage]", "[Metrics]", "[Web]", "[MQTT]", "[Webhook]",
+                                        "[Mail]", "[Alerts]"}));
         QVERIFY(saved.indexOf("UCommand5=ps") < saved.indexOf("ShowCommands="));
         QVERIFY(saved.indexOf("SNMPShow=") < saved.indexOf("SNMPCommunity="));
         QVERIFY(saved.indexOf("SNMPOutColor=") < saved.indexOf("SNMPPort="));

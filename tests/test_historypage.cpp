@@ -539,34 +539,35 @@ private slots:
             .scaled(p.chart().size() * 2)
             .save(QStringLiteral(ARTIFACT_DIR "/history-chart-%1.png").arg(QTest::currentDataTag()));
 
+        // The plots whole, also where the page scrolls them.
         HistoryChart &chart = p.chart();
-        const QPoint origin = chart.mapTo(&p.sheet, QPoint(0, 0));
-        const QRect margin = chart.PanelRect(HistoryChart::MarginPanel).translated(origin);
-        const auto x = [&](qint64 t) { return chart.XOf(t) + origin.x(); };
+        const QImage plots = chart.grab().toImage();
+        const QRect margin = chart.PanelRect(HistoryChart::MarginPanel);
+        const auto x = [&](qint64 t) { return chart.XOf(t); };
         QVERIFY(chart.Columns() > 300);
         // The columns inside the gap: white, neither line colour nor anything else.
         const int gapLeft = x(known.gapFrom - Minute) + 1, gapRight = x(known.gapTo) - 1;
         QVERIFY2(gapRight - gapLeft > 40, qPrintable(QStringLiteral("%1..%2").arg(gapLeft).arg(gapRight)));
         for (int column = gapLeft + 1; column < gapRight; ++column)
             for (int y = margin.top(); y <= margin.bottom(); ++y)
-                QVERIFY2(image.pixelColor(column, y) == Qt::white ||
-                             image.pixelColor(column, y) == HistoryChart::GridColor,
+                QVERIFY2(plots.pixelColor(column, y) == Qt::white ||
+                             plots.pixelColor(column, y) == HistoryChart::GridColor,
                          qPrintable(
-                             QStringLiteral("(%1, %2) %3").arg(column).arg(y).arg(image.pixelColor(column, y).name())));
+                             QStringLiteral("(%1, %2) %3").arg(column).arg(y).arg(plots.pixelColor(column, y).name())));
         // Lines on both sides of the gap.
-        QVERIFY(hasColor(image, x(known.gapFrom - 2 * Minute), margin.top(), margin.bottom(), HistoryChart::DsColor));
-        QVERIFY(hasColor(image, x(known.gapTo + Minute), margin.top(), margin.bottom(), HistoryChart::DsColor));
+        QVERIFY(hasColor(plots, x(known.gapFrom - 2 * Minute), margin.top(), margin.bottom(), HistoryChart::DsColor));
+        QVERIFY(hasColor(plots, x(known.gapTo + Minute), margin.top(), margin.bottom(), HistoryChart::DsColor));
         // The marker at the resync, in every plot, and nowhere near.
         for (int panel = 0; panel < HistoryChart::PanelCount; ++panel) {
-            const QRect area = chart.PanelRect(panel).translated(origin);
-            QVERIFY(hasColor(image, x(known.resync), area.top(), area.bottom(), HistoryChart::ResyncColor));
-            QVERIFY(!hasColor(image, x(known.resync) - 3, area.top(), area.bottom(), HistoryChart::ResyncColor));
+            const QRect area = chart.PanelRect(panel);
+            QVERIFY(hasColor(plots, x(known.resync), area.top(), area.bottom(), HistoryChart::ResyncColor));
+            QVERIFY(!hasColor(plots, x(known.resync) - 3, area.top(), area.bottom(), HistoryChart::ResyncColor));
         }
         // CRC bars in hour 3 only.
-        const QRect errors = chart.PanelRect(HistoryChart::ErrorPanel).translated(origin);
-        QVERIFY(hasColor(image, x(T0 + 3 * Hour + 30 * Minute), errors.top(), errors.bottom(), HistoryChart::DsColor));
-        QVERIFY(!hasColor(image, x(T0 + 30 * Minute), errors.top(), errors.bottom(), HistoryChart::DsColor));
-        QVERIFY(hasColor(image, x(T0 + 30 * Minute), errors.top(), errors.bottom(), HistoryChart::DsFecColor));
+        const QRect errors = chart.PanelRect(HistoryChart::ErrorPanel);
+        QVERIFY(hasColor(plots, x(T0 + 3 * Hour + 30 * Minute), errors.top(), errors.bottom(), HistoryChart::DsColor));
+        QVERIFY(!hasColor(plots, x(T0 + 30 * Minute), errors.top(), errors.bottom(), HistoryChart::DsColor));
+        QVERIFY(hasColor(plots, x(T0 + 30 * Minute), errors.top(), errors.bottom(), HistoryChart::DsFecColor));
 
         // Every control in view, none over another; the summary's texts whole.
         const QList<QWidget *> row = {p.page->HistoryRange6h,  p.page->HistoryRange24h, p.page->HistoryRange7d,
@@ -673,13 +674,13 @@ private slots:
         QVERIFY(image.save(QStringLiteral(ARTIFACT_DIR "/history-page-30days.png")));
         p.chart().grab().scaled(p.chart().size() * 2).save(QStringLiteral(ARTIFACT_DIR "/history-chart-30days.png"));
         HistoryChart &chart = p.chart();
-        const QPoint origin = chart.mapTo(&p.sheet, QPoint(0, 0));
-        const QRect margin = chart.PanelRect(HistoryChart::MarginPanel).translated(origin);
-        const int x = chart.XOf(dip) + origin.x();
+        const QImage plots = chart.grab().toImage();
+        const QRect margin = chart.PanelRect(HistoryChart::MarginPanel);
+        const int x = chart.XOf(dip);
         // The lowest DS pixel of the dip's column and of its neighbours.
         const auto lowest = [&](int column) {
             for (int y = margin.bottom(); y >= margin.top(); --y)
-                if (image.pixelColor(column, y) == HistoryChart::DsColor)
+                if (plots.pixelColor(column, y) == HistoryChart::DsColor)
                     return y;
             return -1;
         };
@@ -687,7 +688,7 @@ private slots:
         QVERIFY(lowest(x - 2) < margin.bottom() - 5);
         QVERIFY(lowest(x + 2) < margin.bottom() - 5);
         QVERIFY(
-            chart.TextAt(QPoint(chart.XOf(dip), margin.center().y() - origin.y())).contains(QStringLiteral("DS 1.0–")));
+            chart.TextAt(QPoint(chart.XOf(dip), margin.center().y())).contains(QStringLiteral("DS 1.0–")));
         QCOMPARE(p.page->Summary().minDsMarginTime, dip);
     }
 

@@ -293,4 +293,8 @@ inline constexpr MessageText LineFarEnd{1003, "DSLAM %1"};
 inline constexpr MessageText LineAttainable{1004, "макс. %1/%2 кбит/с"};
 inline constexpr MessageText LineErroredSeconds{1005, "ES/SES %1/%2"};
 inline constexpr MessageText LineTransmitPower{1006, "мощность %1/%2 дБм"};
+// The History plots' zoom and choice (1800..1819).
+inline constexpr MessageText HistoryAllPlots{1800, "Все графики"};
+inline constexpr MessageText HistoryShowAlone{1801, "Щелчок: показать только этот график"};
+inline constexpr MessageText HistoryShowAll{1802, "Щелчок: показать все графики"};
 } // namespace Msgs

@@ -9,6 +9,7 @@
 TGraphWindow::TGraphWindow(QWidget *parent) : QWidget(parent)
 {
     resize(256, 120);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // The paint event fills its area itself: no erase before it, so no flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
     for (QPen *pen : {&InPen, &OutPen, &AxisPen, &GridPen}) {
@@ -17,13 +18,32 @@ TGraphWindow::TGraphWindow(QWidget *parent) : QWidget(parent)
     }
 }
 
-int TGraphWindow::GetProfileWidth()
+void TGraphWindow::placePlot()
 {
     PlotLeft = 15;
     PlotRight = width() - 15;
     PlotTop = 10;
     PlotBottom = height() - 10;
+}
+
+int TGraphWindow::GetProfileWidth()
+{
+    placePlot();
     return width() - 31;
+}
+
+void TGraphWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placePlot();
+}
+
+int TGraphWindow::xOf(int sample, int count) const
+{
+    // The first sample on the incoming axis, the last two pixels inside the outgoing one.
+    if (count < 2)
+        return PlotRight - 2;
+    return PlotLeft + int(qint64(sample) * (PlotRight - 2 - PlotLeft) / (count - 1));
 }
 
 void TGraphWindow::SetBitsBytesScale(bool bits, bool common)
@@ -109,13 +129,15 @@ void TGraphWindow::paintEvent(QPaintEvent *event)
     if (outUsed) {
         painter.setPen(OutPen);
         for (int i = 0; i < count; ++i)
-            if (const int h = heightOf(Profile->OutData()[size_t(i)], outTop); h != 0)
-                painter.drawLine(PlotLeft + i, PlotBottom - h, PlotLeft + i, PlotBottom);
+            if (const int h = heightOf(Profile->OutData()[size_t(i)], outTop); h != 0) {
+                const int x = xOf(i, count), next = i + 1 < count ? xOf(i + 1, count) : x + 1;
+                painter.fillRect(x, std::min(PlotBottom - h, PlotBottom + 1), std::max(next - x, 1), std::abs(h), OutColor);
+            }
     }
     if (inUsed) {
         QPolygon line(count);
         for (int i = 0; i < count; ++i)
-            line[i] = QPoint(PlotLeft + i, PlotBottom - std::max(heightOf(Profile->InData()[size_t(i)], inTop), 1));
+            line[i] = QPoint(xOf(i, count), PlotBottom - std::max(heightOf(Profile->InData()[size_t(i)], inTop), 1));
         painter.setPen(InPen);
         painter.drawPolyline(line);
         painter.drawPoint(line.last()); // the newest sample, which the open end leaves out

@@ -113,7 +113,7 @@ void HistoryChart::relayout()
                           metrics.horizontalAdvance(DayMonthText(QDate(2000, 12, 28))));
     for (int month = 1; month <= 12; ++month)
         widest = std::max(widest, metrics.horizontalAdvance(monthText(month)));
-    m_labelWidth = widest + 8;
+    m_labelWidth = widest + 12;
     const int shown = m_shown == AllPanels ? PanelCount : 1;
     setMinimumHeight(shown * (MinimumPlotHeight + 2 + m_axisHeight) + (shown - 1) * PanelGap);
 

@@ -93,7 +93,7 @@ void dayTicks(Collector &ticks, QDate first, QDate last, int daysStep)
     for (QDate day = first; day <= last; day = day.addDays(1)) {
         // The last of a month's steps only if it is not squeezed against the next month's first.
         const int toNextFirst = day.daysInMonth() - day.day() + 1;
-        if ((day.day() - 1) % daysStep == 0 && (day.day() == 1 || 2 * toNextFirst >= daysStep))
+        if ((day.day() - 1) % daysStep == 0 && (day.day() == 1 || 2 * toNextFirst > daysStep))
             ticks.Add(QDateTime(day, QTime(0, 0)), TimeTicks::Label::Day);
     }
 }

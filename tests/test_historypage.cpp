@@ -689,8 +689,7 @@ private slots:
         QVERIFY(lowest(x) >= margin.bottom() - 3);
         QVERIFY(lowest(x - 2) < margin.bottom() - 5);
         QVERIFY(lowest(x + 2) < margin.bottom() - 5);
-        QVERIFY(
-            chart.TextAt(QPoint(chart.XOf(dip), margin.center().y())).contains(QStringLiteral("DS 1.0–")));
+        QVERIFY(chart.TextAt(QPoint(chart.XOf(dip), margin.center().y())).contains(QStringLiteral("DS 1.0–")));
         QCOMPARE(p.page->Summary().minDsMarginTime, dip);
     }
 
@@ -781,8 +780,8 @@ private slots:
         if (fits)
             QCOMPARE(chart.height(), area->viewport()->height());
         QVERIFY(chart.width() >= area->viewport()->width() - 1);
-        QVERIFY(!chart.TextAt(QPoint(chart.XOf(T0 + Hour), chart.PanelRect(std::max(alone, 0)).center().y()))
-                     .isEmpty());
+        QVERIFY(
+            !chart.TextAt(QPoint(chart.XOf(T0 + Hour), chart.PanelRect(std::max(alone, 0)).center().y())).isEmpty());
 
         if (alone != HistoryChart::AllPanels) {
             QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(3, chart.PanelRect(alone).top() + 3));
@@ -811,8 +810,8 @@ private slots:
         QTest::newRow("a click is no zoom") << "drag 3600 3600" << qint64(0) << 6 * Hour;
         QTest::newRow("wheel in about the pointer") << "wheel 10800 120" << 36 * Minute << 5 * Hour + 24 * Minute;
         QTest::newRow("wheel out: the whole range") << "wheel 10800 -120" << qint64(0) << 6 * Hour;
-        QTest::newRow("drag, shift+wheel pans") << "drag 3600 7200; pan 3600 -120" << Hour + 6 * Minute
-                                                << 2 * Hour + 6 * Minute;
+        QTest::newRow("drag, shift+wheel pans")
+            << "drag 3600 7200; pan 3600 -120" << Hour + 6 * Minute << 2 * Hour + 6 * Minute;
     }
     void zoomGestures()
     {

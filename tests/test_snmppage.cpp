@@ -221,8 +221,9 @@ private slots:
         QCOMPARE(p.page->TrafficHistory().HistorySize(), 229);
         p.sheet.resize(1000, 500);
         QCoreApplication::processEvents();
-        QVERIFY2(p.page->TrafficGraph->width() > 500 && p.page->TrafficGraph->height() > 400,
-                 qPrintable(QStringLiteral("%1x%2").arg(p.page->TrafficGraph->width()).arg(p.page->TrafficGraph->height())));
+        QVERIFY2(
+            p.page->TrafficGraph->width() > 500 && p.page->TrafficGraph->height() > 400,
+            qPrintable(QStringLiteral("%1x%2").arg(p.page->TrafficGraph->width()).arg(p.page->TrafficGraph->height())));
         for (QLabel *l : p.sheet.findChildren<QLabel *>())
             QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->objectName()));
         QCOMPARE(p.page->TrafficHistory().HistorySize(), 229);

@@ -26,9 +26,9 @@ constexpr int LinePad = 2;       // lines keep off the frame
 constexpr int NearbyColumns = 3; // a tooltip finds a sample this far off in sparse data
 constexpr int TooltipAlarms = 3; // alarms a tooltip lists; the rest are counted
 constexpr int AlarmTextChars = 200;
-constexpr int DragPixels = 3;          // a shorter drag is a click
-constexpr double WheelZoomStep = 0.8;  // the view's width per notch in
-constexpr int WheelPanShare = 10;      // a notch pans by a tenth of the view
+constexpr int DragPixels = 3;         // a shorter drag is a click
+constexpr double WheelZoomStep = 0.8; // the view's width per notch in
+constexpr int WheelPanShare = 10;     // a notch pans by a tenth of the view
 constexpr int WheelNotch = 120;
 const QColor DragColor(0, 90, 210, 40);
 const QColor TextColor(70, 70, 70), FrameColor(170, 170, 170);
@@ -174,7 +174,7 @@ QRect HistoryChart::PanelRect(int panel) const
     const int area = height() - (count - 1) * PanelGap;
     const int top = index * area / count + index * PanelGap;
     const int bottom = (index + 1) * area / count + index * PanelGap - m_axisHeight; // exclusive
-    return QRect(m_left, top + 1, m_columns, std::max(bottom - top - 2, 1));       // inside a frame
+    return QRect(m_left, top + 1, m_columns, std::max(bottom - top - 2, 1));         // inside a frame
 }
 
 int HistoryChart::panelAt(const QPoint &position, bool titles) const

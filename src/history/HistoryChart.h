@@ -52,7 +52,7 @@ public:
 signals:
     void ColumnsChanged(int columns);
     void ShownPanelChanged(int panel);
-    void ZoomAsked(qint64 from, qint64 to);       // a drag across the plots
+    void ZoomAsked(qint64 from, qint64 to);        // a drag across the plots
     void WheelZoomAsked(qint64 at, double factor); // below 1 in
     void PanAsked(qint64 seconds);                 // later for seconds > 0
 

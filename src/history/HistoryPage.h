@@ -22,8 +22,8 @@ class RangeSelector;
 // The History page: a range selector (the last 6 or 24 hours, 7 or 30 days, or the range of the
 // two date-time edits), the plots of the range with its alarms marked, its summary, and "Export
 // CSV...". The plots scroll where the page is too low for them; they show all of the range or a
-// zoomed part of it (the summary is of what they show), all plots or one. Builds its controls into the page sheet it is given; reads the range through the
-// readers it is given.
+// zoomed part of it (the summary is of what they show), all plots or one. Builds its controls
+// into the page sheet it is given; reads the range through the readers it is given.
 class HistoryPage final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HistoryPage)
@@ -56,8 +56,8 @@ public:
     QToolButton *HistoryRange6h = nullptr, *HistoryRange24h = nullptr, *HistoryRange7d = nullptr,
                 *HistoryRange30d = nullptr, *HistoryExport = nullptr;
     QDateTimeEdit *HistoryFrom = nullptr, *HistoryTo = nullptr;
-    QComboBox *HistoryPlots = nullptr;           // all plots, or one of them alone
-    QToolButton *HistoryWholeRange = nullptr;    // back from a zoom
+    QComboBox *HistoryPlots = nullptr;        // all plots, or one of them alone
+    QToolButton *HistoryWholeRange = nullptr; // back from a zoom
     // Resyncs, longest sync, minimum DS margin, CRC per hour, coverage.
     std::array<QLabel *, 5> SummaryLabels{};
 

@@ -131,7 +131,8 @@ void TGraphWindow::paintEvent(QPaintEvent *event)
         for (int i = 0; i < count; ++i)
             if (const int h = heightOf(Profile->OutData()[size_t(i)], outTop); h != 0) {
                 const int x = xOf(i, count), next = i + 1 < count ? xOf(i + 1, count) : x + 1;
-                painter.fillRect(x, std::min(PlotBottom - h, PlotBottom + 1), std::max(next - x, 1), std::abs(h), OutColor);
+                painter.fillRect(x, std::min(PlotBottom - h, PlotBottom + 1), std::max(next - x, 1), std::abs(h),
+                                 OutColor);
             }
     }
     if (inUsed) {

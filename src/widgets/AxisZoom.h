@@ -21,10 +21,10 @@ public:
     bool IsZoomed() const { return m_from != m_spanFrom || m_to != m_spanTo; }
 
     // Each returns whether the view changed.
-    bool ZoomTo(qint64 from, qint64 to);           // a dragged stretch, in either direction
-    bool ZoomAt(qint64 anchor, double factor);     // below 1 in, above 1 out; anchor keeps its place
-    bool Pan(qint64 by);                           // later for by > 0
-    bool Reset();                                  // the whole span
+    bool ZoomTo(qint64 from, qint64 to);       // a dragged stretch, in either direction
+    bool ZoomAt(qint64 anchor, double factor); // below 1 in, above 1 out; anchor keeps its place
+    bool Pan(qint64 by);                       // later for by > 0
+    bool Reset();                              // the whole span
 
 private:
     bool show(qint64 from, qint64 to); // clamped into the span, widened to the minimum

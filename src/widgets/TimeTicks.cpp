@@ -17,11 +17,10 @@ constexpr qint64 MinuteSeconds = 60, HourSeconds = 3600, DaySeconds = 86400;
 constexpr double MonthSeconds = 30.436875 * DaySeconds, YearSeconds = 365.2425 * DaySeconds;
 
 constexpr Step Steps[] = {
-    {Unit::Minute, 1}, {Unit::Minute, 2}, {Unit::Minute, 5}, {Unit::Minute, 10}, {Unit::Minute, 15},
-    {Unit::Minute, 30}, {Unit::Hour, 1},  {Unit::Hour, 2},   {Unit::Hour, 3},    {Unit::Hour, 6},
-    {Unit::Hour, 12},  {Unit::Day, 1},    {Unit::Day, 2},    {Unit::Day, 7},     {Unit::Day, 14},
-    {Unit::Month, 1},  {Unit::Month, 2},  {Unit::Month, 3},  {Unit::Month, 6},   {Unit::Year, 1},
-    {Unit::Year, 2},   {Unit::Year, 5},
+    {Unit::Minute, 1}, {Unit::Minute, 2}, {Unit::Minute, 5}, {Unit::Minute, 10}, {Unit::Minute, 15}, {Unit::Minute, 30},
+    {Unit::Hour, 1},   {Unit::Hour, 2},   {Unit::Hour, 3},   {Unit::Hour, 6},    {Unit::Hour, 12},   {Unit::Day, 1},
+    {Unit::Day, 2},    {Unit::Day, 7},    {Unit::Day, 14},   {Unit::Month, 1},   {Unit::Month, 2},   {Unit::Month, 3},
+    {Unit::Month, 6},  {Unit::Year, 1},   {Unit::Year, 2},   {Unit::Year, 5},
 };
 
 // QDateTime's years 1 to 9999: what lies outside is no moment a history holds.

@@ -827,20 +827,24 @@ private slots:
         HistoryChart &chart = p.chart();
         const int y = chart.PanelRect(HistoryChart::MarginPanel).center().y();
         const qint64 column = 6 * Hour / chart.Columns() + 1;
-        for (const QString &step : gesture.split(QStringLiteral("; "))) {
-            const QStringList words = step.split(QLatin1Char(' '));
-            const int x1 = chart.XOf(T0 + words[1].toLongLong());
-            if (words[0] == QLatin1String("drag")) {
-                QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(x1, y));
-                QTest::mouseMove(&chart, QPoint(chart.XOf(T0 + words[2].toLongLong()), y));
-                QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(chart.XOf(T0 + words[2].toLongLong()), y));
-            } else {
-                QWheelEvent wheel(QPointF(x1, y), chart.mapToGlobal(QPointF(x1, y)), {}, QPoint(0, words[2].toInt()),
-                                  Qt::NoButton, words[0] == QLatin1String("pan") ? Qt::ShiftModifier : Qt::NoModifier,
-                                  Qt::NoScrollPhase, false);
-                QCoreApplication::sendEvent(&chart, &wheel);
+        const auto perform = [&] {
+            for (const QString &step : gesture.split(QStringLiteral("; "))) {
+                const QStringList words = step.split(QLatin1Char(' '));
+                const int x1 = chart.XOf(T0 + words[1].toLongLong());
+                if (words[0] == QLatin1String("drag")) {
+                    QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(x1, y));
+                    QTest::mouseMove(&chart, QPoint(chart.XOf(T0 + words[2].toLongLong()), y));
+                    QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(chart.XOf(T0 + words[2].toLongLong()), y));
+                } else {
+                    QWheelEvent wheel(QPointF(x1, y), chart.mapToGlobal(QPointF(x1, y)), {},
+                                      QPoint(0, words[2].toInt()), Qt::NoButton,
+                                      words[0] == QLatin1String("pan") ? Qt::ShiftModifier : Qt::NoModifier,
+                                      Qt::NoScrollPhase, false);
+                    QCoreApplication::sendEvent(&chart, &wheel);
+                }
             }
-        }
+        };
+        perform();
         const bool zoomed = to - from < 6 * Hour;
         QCOMPARE(p.page->Zoom().IsZoomed(), zoomed);
         QVERIFY2(std::abs(p.page->Zoom().From() - (T0 + from)) <= 2 * column,
@@ -860,6 +864,11 @@ private slots:
         QVERIFY(!p.page->Zoom().IsZoomed());
         QCOMPARE(chart.Data().from, p.page->Selector().From());
         QVERIFY(!p.page->HistoryWholeRange->isEnabled());
+        // So does choosing the range again.
+        perform();
+        p.page->HistoryRange6h->click();
+        QVERIFY(!p.page->Zoom().IsZoomed());
+        QCOMPARE(chart.Data().to, p.page->Selector().To());
     }
 
     // A stored sample reads the range again only when the range reaches now and the page is in view.

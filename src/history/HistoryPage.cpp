@@ -34,6 +34,7 @@ HistoryPage::HistoryPage(QWidget *sheet, QObject *owner, Reader read, EventReade
     buildPlots();
     buildSummary();
     connect(Chart, &HistoryChart::ColumnsChanged, m_selector, &RangeSelector::ReadAgain);
+    connect(m_selector, &RangeSelector::RangeChosen, this, [this] { m_zoom.Reset(); });
     connect(m_selector, &RangeSelector::ReadDue, this, &HistoryPage::rangeDue);
     connect(m_selector, &RangeSelector::TextsDue, this, &HistoryPage::ShowTexts);
     ShowTexts();

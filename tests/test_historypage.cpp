@@ -620,6 +620,9 @@ private slots:
         QCOMPARE(p.page->SummaryLabels[0]->text(), QStringLiteral("Resyncs: 1"));
         QCOMPARE(p.page->HistoryRange6h->text(), QStringLiteral("6 h"));
         QVERIFY(p.chart().TextAt(QPoint(p.chart().XOf(T0 + 30 * Minute), 5)).contains(QStringLiteral("Margin, dB: ")));
+        QCOMPARE(p.chart().accessibleName(), QStringLiteral("Line history plots"));
+        QCOMPARE(p.page->HistoryPlots->itemText(1), QStringLiteral("Margin"));
+        QCOMPARE(p.page->HistoryWholeRange->text(), QStringLiteral("Whole range"));
         languages.translator.ChangeLanguage(QStringLiteral("Russian.lng"));
         QCoreApplication::sendEvent(&p.sheet, &change);
         QCOMPARE(p.page->SummaryLabels[0]->text(), QStringLiteral("Ресинхронизаций: 1"));
@@ -810,6 +813,12 @@ private slots:
         QTest::newRow("a click is no zoom") << "drag 3600 3600" << qint64(0) << 6 * Hour;
         QTest::newRow("wheel in about the pointer") << "wheel 10800 120" << 36 * Minute << 5 * Hour + 24 * Minute;
         QTest::newRow("wheel out: the whole range") << "wheel 10800 -120" << qint64(0) << 6 * Hour;
+        QTest::newRow("key + about the middle") << "key +" << 36 * Minute << 5 * Hour + 24 * Minute;
+        QTest::newRow("keys: drag, -") << "drag 3600 7200; key -" << Hour - 7 * Minute - 30
+                                       << 2 * Hour + 7 * Minute + 30;
+        QTest::newRow("keys: drag, right pans")
+            << "drag 3600 7200; key Right" << Hour + 6 * Minute << 2 * Hour + 6 * Minute;
+        QTest::newRow("keys: drag, escape") << "drag 3600 7200; key Escape" << qint64(0) << 6 * Hour;
         QTest::newRow("drag, shift+wheel pans")
             << "drag 3600 7200; pan 3600 -120" << Hour + 6 * Minute << 2 * Hour + 6 * Minute;
     }
@@ -831,7 +840,13 @@ private slots:
             for (const QString &step : gesture.split(QStringLiteral("; "))) {
                 const QStringList words = step.split(QLatin1Char(' '));
                 const int x1 = chart.XOf(T0 + words[1].toLongLong());
-                if (words[0] == QLatin1String("drag")) {
+                if (words[0] == QLatin1String("key")) {
+                    static const QHash<QString, Qt::Key> keys{{QStringLiteral("+"), Qt::Key_Plus},
+                                                              {QStringLiteral("-"), Qt::Key_Minus},
+                                                              {QStringLiteral("Right"), Qt::Key_Right},
+                                                              {QStringLiteral("Escape"), Qt::Key_Escape}};
+                    QTest::keyClick(&chart, keys.value(words[1]));
+                } else if (words[0] == QLatin1String("drag")) {
                     QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(x1, y));
                     QTest::mouseMove(&chart, QPoint(chart.XOf(T0 + words[2].toLongLong()), y));
                     QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(chart.XOf(T0 + words[2].toLongLong()), y));

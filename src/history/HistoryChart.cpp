@@ -8,6 +8,7 @@
 #include "widgets/TimeTicks.h"
 
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -84,6 +85,7 @@ HistoryChart::HistoryChart(QWidget *parent) : QWidget(parent)
     setMinimumSize(200, 60);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMouseTracking(true); // the pointer over a title
+    setFocusPolicy(Qt::StrongFocus);
     m_small = font();
     m_small.setPixelSize(9);
     UpdateTexts();
@@ -93,6 +95,8 @@ void HistoryChart::UpdateTexts()
 {
     m_titles = {Msg(Msgs::HistoryMargin), Msg(Msgs::HistoryAttenuation), Msg(Msgs::HistoryRate),
                 Msg(Msgs::HistoryErrors)};
+    setAccessibleName(Msg(Msgs::HistoryPlotsName));
+    setAccessibleDescription(Msg(Msgs::HistoryPlotsKeys));
     relayout();
     update();
 }
@@ -576,6 +580,31 @@ void HistoryChart::wheelEvent(QWheelEvent *event)
     if (event->modifiers() & Qt::ShiftModifier)
         emit PanAsked(qint64(std::llround(-notches * double(m_data.to - m_data.from) / WheelPanShare)));
     else
-        emit WheelZoomAsked(TimeAt(position.x()), std::pow(WheelZoomStep, notches));
+        emit ZoomAboutAsked(TimeAt(position.x()), std::pow(WheelZoomStep, notches));
     event->accept();
+}
+
+void HistoryChart::keyPressEvent(QKeyEvent *event)
+{
+    const qint64 middle = m_data.from + (m_data.to - m_data.from) / 2, pan = (m_data.to - m_data.from) / WheelPanShare;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        emit ZoomAboutAsked(middle, WheelZoomStep);
+        break;
+    case Qt::Key_Minus:
+        emit ZoomAboutAsked(middle, 1 / WheelZoomStep);
+        break;
+    case Qt::Key_Left:
+        emit PanAsked(-pan);
+        break;
+    case Qt::Key_Right:
+        emit PanAsked(pan);
+        break;
+    case Qt::Key_Escape:
+        emit WholeRangeAsked();
+        break;
+    default:
+        return QWidget::keyPressEvent(event);
+    }
 }

@@ -12,7 +12,8 @@
 // show beside many FEC ones), a red line at each resync, a dashed orange one at each alarm raised
 // and a dashed green one at each alarm cleared; time labels under each plot. Each plot at least
 // MinimumPlotHeight tall; one can be shown alone (a click on its title). A drag across the plots
-// asks to zoom into its stretch, the wheel to zoom about the pointer (with Shift: to pan).
+// asks to zoom into its stretch, the wheel to zoom about the pointer (with Shift: to pan); with
+// the focus, + and - zoom about the middle, the arrows pan, Escape asks for the whole range.
 class HistoryChart final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HistoryChart)
@@ -53,8 +54,9 @@ signals:
     void ColumnsChanged(int columns);
     void ShownPanelChanged(int panel);
     void ZoomAsked(qint64 from, qint64 to);        // a drag across the plots
-    void WheelZoomAsked(qint64 at, double factor); // below 1 in
+    void ZoomAboutAsked(qint64 at, double factor); // below 1 in
     void PanAsked(qint64 seconds);                 // later for seconds > 0
+    void WholeRangeAsked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -64,6 +66,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Scale {

@@ -81,7 +81,6 @@ void HistoryPage::buildPlotChoice(QObject *owner)
     HistoryWholeRange->setToolTip(QStringLiteral("Показать весь выбранный период, без увеличения"));
     HistoryWholeRange->setFixedHeight(RangeSelector::ControlHeight);
     HistoryWholeRange->setEnabled(false);
-    connect(HistoryWholeRange, &QToolButton::clicked, this, [this] { showZoomed(m_zoom.Reset()); });
     row->addWidget(HistoryWholeRange);
     row->addStretch(1);
     static_cast<QBoxLayout *>(m_sheet->layout())->addLayout(row);
@@ -106,9 +105,11 @@ void HistoryPage::buildPlots()
             [this](int panel) { HistoryPlots->setCurrentIndex(panel + 1); });
     connect(Chart, &HistoryChart::ZoomAsked, this,
             [this](qint64 from, qint64 to) { showZoomed(m_zoom.ZoomTo(from, to)); });
-    connect(Chart, &HistoryChart::WheelZoomAsked, this,
+    connect(Chart, &HistoryChart::ZoomAboutAsked, this,
             [this](qint64 at, double factor) { showZoomed(m_zoom.ZoomAt(at, factor)); });
     connect(Chart, &HistoryChart::PanAsked, this, [this](qint64 seconds) { showZoomed(m_zoom.Pan(seconds)); });
+    connect(Chart, &HistoryChart::WholeRangeAsked, this, [this] { showZoomed(m_zoom.Reset()); });
+    connect(HistoryWholeRange, &QToolButton::clicked, Chart, &HistoryChart::WholeRangeAsked);
 }
 
 void HistoryPage::buildSummary()

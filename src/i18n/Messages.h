@@ -297,4 +297,7 @@ inline constexpr MessageText LineTransmitPower{1006, "мощность %1/%2 д�
 inline constexpr MessageText HistoryAllPlots{1800, "Все графики"};
 inline constexpr MessageText HistoryShowAlone{1801, "Щелчок: показать только этот график"};
 inline constexpr MessageText HistoryShowAll{1802, "Щелчок: показать все графики"};
+inline constexpr MessageText HistoryPlotsName{1803, "Графики истории линии"};
+inline constexpr MessageText HistoryPlotsKeys{
+    1804, "Плюс и минус увеличивают и уменьшают, стрелки сдвигают, Escape показывает весь период"};
 } // namespace Msgs

@@ -413,6 +413,8 @@ private slots:
         QVERIFY(p.page->LabelIncomingS->text().count(QLatin1Char('/')) == 2);
         QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
         QVERIFY(p.sheet.grab().save(QStringLiteral(ARTIFACT_DIR "/snmp_page.png")));
+        p.sheet.resize(1000, 400); // the same history, spread over a larger graph
+        QVERIFY(p.sheet.grab().save(QStringLiteral(ARTIFACT_DIR "/snmp_page_wide.png")));
         p.monitor->StopSnmp();
         m_clock.setBoot(1000000, 1000);
     }

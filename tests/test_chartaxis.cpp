@@ -187,6 +187,10 @@ private slots:
         QTest::newRow("a span away from the view: unzoomed") << "zoom 100 200; span 2000 3000"
                                                              << "2000..3000"
                                                              << "+";
+        QTest::newRow("the widest axis") << "span -9223372036854775807 9223372036854775807; zoom 0 100; pan "
+                                            "9223372036854775807; at 0 1e300"
+                                         << "-1152921504606846976..1152921504606846976"
+                                         << "+++";
         QTest::newRow("a span narrower than the minimum") << "span 0 5; zoom 1 2"
                                                           << "0..5"
                                                           << "-";

@@ -4,12 +4,21 @@
 #include <cmath>
 #include <utility>
 
+namespace {
+
+// Far beyond any axis shown, and room for the sums below.
+constexpr qint64 Limit = qint64(1) << 60;
+
+} // namespace
+
 AxisZoom::AxisZoom(qint64 minimumWidth) : m_minimumWidth(std::max<qint64>(minimumWidth, 1)) {}
 
 void AxisZoom::SetSpan(qint64 from, qint64 to)
 {
     if (to < from)
         std::swap(from, to);
+    from = std::clamp(from, -Limit, Limit);
+    to = std::clamp(to, -Limit, Limit);
     const bool zoomed = IsZoomed();
     const bool moved = to - from == m_spanTo - m_spanFrom && from <= m_to && m_from <= to;
     const bool atEnd = m_to == m_spanTo;
@@ -44,7 +53,7 @@ bool AxisZoom::ZoomTo(qint64 from, qint64 to)
 {
     if (to < from)
         std::swap(from, to);
-    return show(from, to);
+    return show(std::clamp(from, -Limit, Limit), std::clamp(to, -Limit, Limit));
 }
 
 bool AxisZoom::ZoomAt(qint64 anchor, double factor)
@@ -68,7 +77,7 @@ bool AxisZoom::ZoomAt(qint64 anchor, double factor)
 bool AxisZoom::Pan(qint64 by)
 {
     const qint64 width = m_to - m_from;
-    const qint64 start = std::clamp(m_from + by, m_spanFrom, m_spanTo - width);
+    const qint64 start = std::clamp(m_from + std::clamp(by, -2 * Limit, 2 * Limit), m_spanFrom, m_spanTo - width);
     if (start == m_from)
         return false;
     m_from = start;

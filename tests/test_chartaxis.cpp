@@ -1,7 +1,7 @@
 // The pieces of a chart's axis that a test drives without a window: the time ticks a span gets
 // and the zoomed view into a span.
+#include "base/TimeTicks.h"
 #include "widgets/AxisZoom.h"
-#include "widgets/TimeTicks.h"
 
 #include <QDateTime>
 #include <QtTest>

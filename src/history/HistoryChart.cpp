@@ -5,11 +5,9 @@
 #include "i18n/Translator.h"
 #include "linedata/FigureText.h"
 #include "widgets/PointTip.h"
-#include "widgets/TimeTicks.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -56,27 +54,6 @@ QString countText(qint64 count)
     return QString::number(count / 1000000) + QLatin1Char('M');
 }
 
-QString monthText(int month)
-{
-    return QLocale().standaloneMonthName(month, QLocale::ShortFormat);
-}
-
-QString tickText(const TimeTicks::Tick &tick)
-{
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(tick.time);
-    switch (tick.label) {
-    case TimeTicks::Label::Time:
-        return HourMinuteText(local.time());
-    case TimeTicks::Label::Day:
-        return DayMonthText(local.date());
-    case TimeTicks::Label::Month:
-        return monthText(local.date().month());
-    case TimeTicks::Label::Year:
-        break;
-    }
-    return QString::number(local.date().year());
-}
-
 } // namespace
 
 HistoryChart::HistoryChart(QWidget *parent) : QWidget(parent)
@@ -113,11 +90,9 @@ void HistoryChart::relayout()
 {
     const QFontMetrics metrics(m_small);
     m_axisHeight = metrics.height() + 2;
-    int widest = std::max(metrics.horizontalAdvance(HourMinuteText(QTime(23, 59))),
-                          metrics.horizontalAdvance(DayMonthText(QDate(2000, 12, 28))));
-    for (int month = 1; month <= 12; ++month)
-        widest = std::max(widest, metrics.horizontalAdvance(monthText(month)));
-    m_labelWidth = widest + 12;
+    m_labelWidth = 0;
+    for (const QString &text : WidestTimeTickTexts())
+        m_labelWidth = std::max(m_labelWidth, metrics.horizontalAdvance(text) + 12);
     const int shown = m_shown == AllPanels ? PanelCount : 1;
     setMinimumHeight(shown * (MinimumPlotHeight + 2 + m_axisHeight) + (shown - 1) * PanelGap);
 
@@ -316,7 +291,7 @@ void HistoryChart::paintTimeAxis(QPainter &painter) const
         const int x = XOf(tick.time);
         if (x < 0)
             continue;
-        const QString text = tickText(tick);
+        const QString text = TimeTickText(tick);
         const int w = metrics.horizontalAdvance(text);
         const int left = std::min(x - w / 2, width() - w - 1);
         placed.append({x, left >= freeFrom ? left : -1, text});

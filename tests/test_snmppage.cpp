@@ -188,6 +188,27 @@ private slots:
             QCOMPARE(image.pixelColor(x, 100), Blue);
         QCOMPARE(image.pixelColor(497, 100), QColor(Qt::white));
         QCOMPARE(image.pixelColor(502, 100), QColor(Qt::white));
+
+        // Samples a minute apart: their times under the base line, inside the axes; none once cleared.
+        TProfileData timed(229, true, true);
+        for (int i = 0; i < 229; ++i)
+            timed.AddSample(1, 1, 1700000000 + 60 * i);
+        graph.SetProfile(&timed);
+        graph.resize(260, 120);
+        const auto labelPixels = [&](int fromX, int toX) {
+            const QImage drawn = graph.grab().toImage();
+            int pixels = 0;
+            for (int y = 113; y < 120; ++y)
+                for (int x = fromX; x <= toX; ++x)
+                    pixels += drawn.pixelColor(x, y) != QColor(Qt::white);
+            return pixels;
+        };
+        QVERIFY(labelPixels(15, 245) > 20);
+        QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
+        QVERIFY(graph.grab().save(QStringLiteral(ARTIFACT_DIR "/traffic_graph_times.png")));
+        QCOMPARE(labelPixels(0, 14) + labelPixels(246, 259), 0);
+        timed.ClearHistory();
+        QCOMPARE(labelPixels(0, 259), 0);
     }
 
     void pageControlsFit()

@@ -2,6 +2,7 @@
 
 #include "SnmpQueries.h"
 #include "TrafficChart.h"
+#include "base/Clock.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
 #include "settings/Settings.h"
@@ -142,6 +143,6 @@ void TSnmpPage::ShowSnmpData(const TSnmpResults &results)
         LabelOutgoingS->setText(noRates);
     }
     LabelUptime->setText(FormatUptime(results.UptimeText));
-    m_history->AddSample(results.InRate, results.OutRate);
+    m_history->AddSample(results.InRate, results.OutRate, Clock::Now().toSecsSinceEpoch());
     TrafficGraph->repaint();
 }

@@ -1,9 +1,11 @@
 #include "TrafficChart.h"
 
 #include "TrafficHistory.h"
+#include "linedata/FigureText.h"
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 TGraphWindow::TGraphWindow(QWidget *parent) : QWidget(parent)
@@ -142,5 +144,41 @@ void TGraphWindow::paintEvent(QPaintEvent *event)
         painter.setPen(InPen);
         painter.drawPolyline(line);
         painter.drawPoint(line.last()); // the newest sample, which the open end leaves out
+    }
+    paintTimes(painter);
+}
+
+void TGraphWindow::paintTimes(QPainter &painter) const
+{
+    // The newest run of samples with times that only grow: the axis runs through them.
+    const std::vector<qint64> &times = Profile->Times();
+    const int count = int(times.size());
+    int first = count - 1;
+    while (first > 0 && times[size_t(first - 1)] > 0 && times[size_t(first - 1)] < times[size_t(first)])
+        --first;
+    if (count < 2 || first >= count - 1 || times[size_t(first)] <= 0)
+        return;
+    QFont small = painter.font();
+    small.setPixelSize(8);
+    painter.setFont(small);
+    const QFontMetrics metrics(small);
+    int labelWidth = 0;
+    for (const QString &text : WidestTimeTickTexts())
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(text) + 10);
+    const int left = xOf(first, count), right = xOf(count - 1, count);
+    int freeFrom = PlotLeft;
+    for (const TimeTicks::Tick &tick : TimeTicks::Of(times[size_t(first)], times.back(), right - left, labelWidth)) {
+        // At the first sample taken at or after the tick.
+        const auto at = std::lower_bound(times.begin() + first, times.end(), tick.time);
+        const int x = xOf(int(at - times.begin()), count);
+        painter.setPen(AxisPen);
+        painter.drawPoint(x, PlotBottom + 1);
+        const QString text = TimeTickText(tick);
+        const int w = metrics.horizontalAdvance(text);
+        const int textLeft = std::clamp(x - w / 2, PlotLeft, PlotRight - w);
+        if (textLeft < freeFrom)
+            continue;
+        painter.drawText(textLeft, height() - 2, text); // digits on the baseline: the margin holds them
+        freeFrom = textLeft + w + 4;
     }
 }

@@ -19,7 +19,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           libxcb-damage0-dev
           qt6-translations-l10n libqt6sql6-sqlite
           python3-pyatspi at-spi2-core dbus-daemon dbus-bin
-          prometheus-cpp-dev prometheus
+          prometheus-cpp-dev prometheus chromium
           lintian desktop-file-utils appstream dpkg-dev file systemd)
 
 setup() {

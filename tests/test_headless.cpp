@@ -149,7 +149,7 @@ private slots:
         };
         QTRY_COMPARE_WITH_TIMEOUT(mapped("/libnetsnmp.so"), on, 10000);
         QCOMPARE(mapped("/libcrypto.so"), on);
-        for (const char *library : {"/libprometheus-cpp-pull.so", "/libcivetweb.so", "/libtarmon-metrics.so"})
+        for (const char *library : {"/libprometheus-cpp-core.so", "/libcivetweb.so", "/libtarmon-metrics.so"})
             QVERIFY2(mapped(library) == on, library);
         for (const char *library : {"/libQt6Gui.so", "/libQt6Widgets.so", "/libQt6DBus.so", "/libQt6Network.so"})
             QVERIFY2(!mapped(library), library);

@@ -119,7 +119,7 @@ private:
     QComboBox *ComboUsageDirection = nullptr; // [Usage] Direction
     QSpinBox *SpinDNSRefreshDays = nullptr;
     QLabel *LabelDNSPlainHttp = nullptr; // beside a server reached without TLS
-    QLineEdit *EditMetricsListen = nullptr;
+    QLineEdit *EditMetricsListen = nullptr, *EditWebListen = nullptr;
 
     std::array<QLineEdit *, 5> EditCommand{}, EditCommandName{};
     QCheckBox *CheckBoxShowCommands = nullptr, *SaveCommandLogCheckBox = nullptr;

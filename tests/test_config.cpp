@@ -179,6 +179,7 @@ private slots:
         LoadConfig();
         Config.Password = QStringLiteral("dyn");
         Config.WebPassword = QStringLiteral("webword");
+        Config.MqttPassword = QStringLiteral("broker-secret");
         Config.UCommand[4] = QStringLiteral("ps");
         Config.Language = QStringLiteral("  English.lng ");
         SaveConfig();
@@ -190,12 +191,13 @@ private slots:
         QVERIFY(saved.contains("Language=English.lng\r\n"));
         QVERIFY(saved.contains("SNMPInColor=32768\r\n"));
         QVERIFY(!saved.contains("secret") && !saved.contains("=dyn") && !saved.contains("webword"));
+        QVERIFY(saved.contains("MqttPassword=") && !saved.contains("broker"));
         QStringList sections;
         for (const QByteArray &line : saved.split('\n'))
             if (line.startsWith('['))
                 sections << QString::fromLatin1(line.trimmed());
         QCOMPARE(sections, QStringList({"[Settings]", "[EXTRA]", "[DynDNS]", "[SyslogD]", "[SNMP]", "[Commands]",
-                                        "[History]", "[Alarms]", "[Usage]", "[Metrics]", "[Web]"}));
+                                        "[History]", "[Alarms]", "[Usage]", "[Metrics]", "[Web]", "[MQTT]"}));
         QVERIFY(saved.indexOf("UCommand5=ps") < saved.indexOf("ShowCommands="));
         QVERIFY(saved.indexOf("SNMPShow=") < saved.indexOf("SNMPCommunity="));
         QVERIFY(saved.indexOf("SNMPOutColor=") < saved.indexOf("SNMPPort="));
@@ -206,6 +208,7 @@ private slots:
         QCOMPARE(Config.Pass, QStringLiteral("secret"));
         QCOMPARE(Config.Password, QStringLiteral("dyn"));
         QCOMPARE(Config.WebPassword, QStringLiteral("webword"));
+        QCOMPARE(Config.MqttPassword, QStringLiteral("broker-secret"));
         QCOMPARE(Config.Login, QStringLiteral("root"));
         QCOMPARE(Config.UCommand[4], QStringLiteral("ps"));
         QCOMPARE(Config.LastTime, before.LastTime);
@@ -229,7 +232,8 @@ private slots:
                 "[SNMP] SNMPEnabled SNMPTimer SNMPIncoming SNMPOutgoing SNMPUptime SNMPShow SNMPCommunity "
                 "SNMPBits SNMPCommonAxis SNMPCountersVisible SNMPInColor SNMPOutColor SNMPPort "
                 "[EXTRA] TarselLog EncryptPass TelenetFont TelenetFontSize DevDialCMD PoeDropCMD "
-                "NoBlinkIcon Language MainOnTop PPPConnectionTime ShowLQ ShowIpAcc "
+                "NoBlinkIcon Language MainOnTop PPPConnectionTime ShowLQ ShowIpAcc WindowLeft WindowTop WindowWidth "
+                "WindowHeight "
                 "[Commands] UCommand1 UCommand1Name UCommand2 UCommand2Name UCommand3 UCommand3Name "
                 "UCommand4 UCommand4Name UCommand5 UCommand5Name ShowCommands LogCommands "
                 "[History] Enabled SampleSeconds KeepDays Show "
@@ -238,7 +242,8 @@ private slots:
                 "DynDnsRefused Notify Quota80 Quota100 "
                 "[Usage] QuotaGiB BillingDay Direction WarnedPeriod ExceededPeriod "
                 "[Metrics] Listen "
-                "[Web] Listen User Password MetricsNeedLogin")
+                "[Web] Listen User Password MetricsNeedLogin "
+                "[MQTT] MqttHost MqttPort MqttTLS MqttUser MqttPassword MqttTopicPrefix MqttStateMinutes MqttResyncs")
                 .split(u' ');
         QCOMPARE(written, expected);
     }

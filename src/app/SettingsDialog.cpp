@@ -3,6 +3,7 @@
 #include "dyndns/DynDnsProviders.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
+#include "mqtt/MqttSettingsGroup.h"
 #include "platform/Autorun.h"
 #include "settings/Settings.h"
 #include "snmp/SnmpSettingsButtons.h"
@@ -118,6 +119,8 @@ const std::vector<std::pair<const char *, const char *>> &controlsOfKeys()
             if (row.figureKey)
                 all.emplace_back(row.figureKey, row.spinBox);
         }
+        const auto &mqtt = MqttSettingsGroup::ControlsOfKeys();
+        all.insert(all.end(), mqtt.begin(), mqtt.end());
         return all;
     }();
     return pairs;
@@ -165,6 +168,7 @@ TSettingsForm::TSettingsForm(QWidget *parent)
     buildDynDNSPage();
     buildCommandsPage();
     buildAlarmsPage();
+    buildMqttPage();
     collectPlainControls();
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
         if (m_pages->currentWidget() == MainTabSheet)
@@ -242,6 +246,12 @@ void TSettingsForm::buildMainPage()
     QPalette red = required->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     required->setPalette(red);
+    LabelFirstStart = label(p, "LabelFirstStart",
+                            QStringLiteral("Впишите адрес модема, логин и пароль и нажмите OK: программа "
+                                           "подключится к модему."));
+    LabelFirstStart->setWordWrap(true);
+    LabelFirstStart->hide();
+    layout->addWidget(LabelFirstStart);
 
     auto *modem = new QGridLayout;
     IPEdit = own(new CEditIPAddr(p), "IPEdit");
@@ -465,6 +475,9 @@ void TSettingsForm::buildDynDNSPage()
     LabelDNSPlainHttp = own(new QLabel(p), "LabelDNSPlainHttp");
     LabelDNSPlainHttp->setStyleSheet(QStringLiteral("color: #b00000"));
     LabelDNSPlainHttp->setWordWrap(true);
+    QSizePolicy keepsItsRow = LabelDNSPlainHttp->sizePolicy(); // the fields below stay put as it comes and goes
+    keepsItsRow.setRetainSizeWhenHidden(true);
+    LabelDNSPlainHttp->setSizePolicy(keepsItsRow);
     EditDNSName = lineEdit(p, "EditDNSName");
     EditDNSPass = lineEdit(p, "EditDNSPass");
     EditDNSPass->setEchoMode(QLineEdit::Password);
@@ -508,8 +521,8 @@ void TSettingsForm::providerChosen(int index)
 void TSettingsForm::serverEdited(const QString &server)
 {
     ComboDNSProvider->setCurrentIndex(DynDNSProviderIndex(server));
-    LabelDNSPlainHttp->setText(DynDNSServerIsPlainHttp(server) ? DynDNSPlainHttpWarning() : QString());
-    LabelDNSPlainHttp->setVisible(!LabelDNSPlainHttp->text().isEmpty());
+    LabelDNSPlainHttp->setText(DynDNSPlainHttpWarning());
+    LabelDNSPlainHttp->setVisible(DynDNSServerIsPlainHttp(server));
 }
 
 void TSettingsForm::buildAlarmsPage()
@@ -544,6 +557,14 @@ void TSettingsForm::buildAlarmsPage()
                     3);
     grid->setRowStretch(line, 1);
     grid->setColumnStretch(3, 1);
+}
+
+void TSettingsForm::buildMqttPage()
+{
+    QWidget *p = page("MqttTabSheet", QStringLiteral("MQTT"));
+    auto *layout = new QVBoxLayout(p);
+    layout->addWidget(new MqttSettingsGroup(this, p));
+    layout->addStretch();
 }
 
 void TSettingsForm::buildCommandsPage()
@@ -602,6 +623,13 @@ void TSettingsForm::keepOneSize()
         largest = largest.expandedTo(m_pages->widget(i)->minimumSizeHint().expandedTo(m_pages->widget(i)->sizeHint()));
     const QSize tabBar = m_pages->tabBar()->sizeHint();
     m_pages->setMinimumSize(std::max(largest.width(), tabBar.width()) + 8, largest.height() + tabBar.height() + 8);
+}
+
+void TSettingsForm::LeadToModemSettings(bool lead)
+{
+    LabelFirstStart->setVisible(lead);
+    if (lead)
+        m_pages->setCurrentWidget(MainTabSheet);
 }
 
 void TSettingsForm::FormShow()
@@ -701,8 +729,11 @@ void TSettingsForm::MainTabSheetShow()
 
 void TSettingsForm::LanguageComboBoxChange(int index)
 {
-    if (index >= 0 && Translator)
-        Translator->ChangeLanguage(LanguageComboBox->itemText(index));
+    if (index < 0 || !Translator)
+        return;
+    Translator->ChangeLanguage(LanguageComboBox->itemText(index));
+    // Choices filled from messages follow the language too, the one chosen kept.
+    fillUsageDirection(UsageDirection(ComboUsageDirection->currentData().toInt()));
 }
 
 void TSettingsForm::DefaultButtonExtraClick()

@@ -47,6 +47,8 @@ public:
     void DefaultButtonExtraClick();
     void DefaultsButtonClick();
     void LanguageComboBoxChange(int index);
+    // Opens at the modem's settings with a line of what to fill in (the first start), or as left.
+    void LeadToModemSettings(bool lead);
 
 protected:
     void showEvent(QShowEvent *event) override; // FormShow
@@ -66,6 +68,7 @@ private:
     void buildDynDNSPage();
     void buildCommandsPage();
     void buildAlarmsPage();
+    void buildMqttPage();
     void providerChosen(int index); // fills the server field, unless "other"
     void serverEdited(const QString &server);
     void FormShow();
@@ -85,6 +88,7 @@ private:
     PlainControlList m_plainControls;
     QWidget *MainTabSheet = nullptr, *DynDNSTabSheet = nullptr;
     QList<QLabel *> m_mainHeadings;
+    QLabel *LabelFirstStart = nullptr; // what to fill in at the first start
 
     CEditIPAddr *IPEdit = nullptr;
     QLineEdit *EditLogin = nullptr, *EditPass = nullptr;

@@ -300,6 +300,28 @@ inline constexpr MessageText HistoryShowAll{1802, "Щелчок: показат�
 inline constexpr MessageText HistoryPlotsName{1803, "Графики истории линии"};
 inline constexpr MessageText HistoryPlotsKeys{
     1804, "Плюс и минус увеличивают и уменьшают, стрелки сдвигают, Escape показывает весь период"};
+// MQTT (1600..1699): the Home Assistant entities' names; the alarm sensors' (1650 + the rule)
+// default to the rule's caption.
+inline constexpr MessageText MqttDsRate{1600, "Скорость DS"};
+inline constexpr MessageText MqttUsRate{1601, "Скорость US"};
+inline constexpr MessageText MqttDsMargin{1602, "Запас помех DS"};
+inline constexpr MessageText MqttUsMargin{1603, "Запас помех US"};
+inline constexpr MessageText MqttAttenuation{1604, "Затухание DS"};
+inline constexpr MessageText MqttLineUp{1605, "Линия в работе"};
+inline constexpr MessageText MqttPppUp{1606, "PPP подключён"};
+inline constexpr MessageText MqttWanAddress{1607, "WAN-адрес"};
+inline constexpr MessageText MqttResyncs{1608, "Ресинхронизации"};
+inline constexpr MessageText MqttCrcPerHour{1609, "Ошибки CRC DS за час"};
+inline constexpr MessageText MqttConnected{1620, "MQTT: подключено к брокеру %1"};
+inline constexpr MessageText MqttFailed{1621, "MQTT: нет связи с брокером %1: %2; программа пробует снова"};
+inline constexpr MessageText MqttLost{1622, "MQTT: связь с брокером %1 потеряна: %2; программа подключится снова"};
+inline constexpr MessageText MqttModuleMissing{1623, "MQTT: модуль libtarmon-mqtt.so не открыт: %1"};
+inline constexpr MessageText MqttBadPrefix{
+    1624, "MQTT: префикс топиков '%1' недопустим (буквы, цифры, _ и -, уровни через /); MQTT выключен"};
+inline constexpr MessageText MqttResyncsNotStored{1625, "MQTT: счёт ресинхронизаций не записан в файл настроек: %1"};
+// The window, the first start, the console's output (1700..1799).
+inline constexpr MessageText LanguageFileMissing{1700,
+                                                 "Файл языка %1 не найден: тексты остаются встроенными (русскими)"};
 // The web page and its API (1900..1999).
 inline constexpr MessageText WebListenBadValue{
     1900, "Веб-страница: неверный адрес '%1': нужен IPv4-адрес и порт, например 127.0.0.1:9788"};

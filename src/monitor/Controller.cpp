@@ -64,8 +64,13 @@ void TarmonController::StartUp()
     m_loginRetry.SetEnabled(Config.AutoReconnect);
     applyHistory();
     applyMetrics();
+    m_mqtt.Apply(Config);
     recordEvent(EventKind::ProgramStarted, Msg(Msgs::ProgramStart));
-    if (ModemSettingsComplete() && Config.AutoTelnet) {
+    if (!ModemSettingsComplete()) { // nothing to watch yet: the user is led to the modem's settings
+        editSettings(true);
+        if (ModemSettingsComplete())
+            connectAtStartUp();
+    } else if (Config.AutoTelnet) {
         // After a boot the network may need a while; the window stays responsive meanwhile.
         const int pause = m_session.StartupPauseMs();
         if (pause > 0)
@@ -92,12 +97,17 @@ void TarmonController::connectAtStartUp()
 
 void TarmonController::EditSettings()
 {
+    editSettings(false);
+}
+
+void TarmonController::editSettings(bool firstStart)
+{
     if (m_editingSettings) // a timer tick while the dialog is open
         return;
     m_editingSettings = true;
     const auto done = qScopeGuard([this] { m_editingSettings = false; });
     const SConfig before = Config;
-    if (m_view.ExecSettingsDialog())
+    if (m_view.ExecSettingsDialog(firstStart))
         settingsConfirmed(before);
 }
 
@@ -111,6 +121,7 @@ void TarmonController::settingsConfirmed(const SConfig &before)
     emit SettingsChanged(before, Config);
     applyHistory();
     applyMetrics();
+    m_mqtt.Apply(Config);
 }
 
 void TarmonController::applyMetrics()
@@ -139,6 +150,7 @@ void TarmonController::Shutdown()
     m_unreachableTimer.stop();
     m_web.Stop();
     m_metrics.Stop();
+    m_mqtt.Finish();
     recordEvent(EventKind::ProgramStopped, Msg(Msgs::ProgramStop));
     m_history.reset();
     WriteMainLog(Msg(Msgs::ProgramStop));
@@ -248,6 +260,7 @@ void TarmonController::lineSampled(const LineInterval &interval)
     m_lastSample = interval.row.sample;
     m_metrics.Sample(interval.row);
     m_web.Sample(interval.row);
+    m_mqtt.Sample(interval.row);
     tellAlarms(m_alarms.Sample(interval.row));
     showHealth();
 }
@@ -257,6 +270,7 @@ void TarmonController::resyncFound(const ResyncEvent &event)
     m_lastResync = event.time;
     m_metrics.Resync(event.time);
     m_web.Resync(event.time);
+    m_mqtt.Resync();
     tellAlarms(m_alarms.Resync(event.time));
     showHealth();
 }
@@ -305,6 +319,7 @@ void TarmonController::feedLink()
 {
     m_metrics.Link(m_session.LoggedIn(), m_linkWatch.PppUp(), m_linkWatch.WanAddress());
     m_web.Link(m_session.LoggedIn(), m_linkWatch.PppUp(), m_linkWatch.WanAddress());
+    m_mqtt.Link(m_session.LoggedIn(), m_linkWatch.PppUp(), m_linkWatch.WanAddress());
 }
 
 void TarmonController::tellOutcome(const LinkWatch::Outcome &outcome)
@@ -319,6 +334,7 @@ void TarmonController::showHealth()
     // The period's traffic only while the poll counts it: without SNMP it would be a made-up 0.
     QStringList lines{LineHealthText(m_lastSample, m_lastResync),
                       m_usageMeter.Counting() ? m_usage.HealthLine() : QString()};
+    lines += HeldAlarmLines(m_alarms.Active());
     lines.removeAll(QString());
     std::pair health{m_alarms.WorstActive(), lines.join(QLatin1Char('\n'))};
     if (health == m_shownHealth)
@@ -327,11 +343,21 @@ void TarmonController::showHealth()
     m_view.ShowHealth(health.first, health.second);
 }
 
+namespace {
+// The desktop shows one notification per key: the quota's 100 % replaces its 80 %.
+QString notificationKey(AlarmRule rule)
+{
+    return rule == AlarmRule::QuotaExceeded ? QString::number(int(AlarmRule::QuotaWarning))
+                                            : QString::number(int(rule));
+}
+} // namespace
+
 void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
 {
     AlarmNotifier *notifier = m_view.Notifier();
+    QStringList clearedKeys; // a notification shared by two rules is cleared once
     for (const AlarmChange &change : changes) {
-        const QString key = QString::number(int(change.rule));
+        const QString key = notificationKey(change.rule);
         switch (change.type) {
         case AlarmChange::Type::Raised:
             if (change.rule == AlarmRule::QuotaWarning || change.rule == AlarmRule::QuotaExceeded)
@@ -344,8 +370,9 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
         case AlarmChange::Type::Cleared:
             m_view.AddLog(Msg(Msgs::AlarmClearedTitle) + QStringLiteral(": ") + change.text);
             recordEvent(EventKind::AlarmCleared, change.text);
-            if (notifier)
+            if (notifier && !clearedKeys.contains(key))
                 notifier->Clear(key, Msg(Msgs::AlarmClearedTitle), change.text);
+            clearedKeys << key;
             break;
         case AlarmChange::Type::Notice:
             m_view.AddLog(change.text);
@@ -357,11 +384,13 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
     // Also without a change: a quota alarm of an earlier run in this period is held again untold.
     m_metrics.Alarms(m_alarms.Active());
     m_web.Alarms(m_alarms.Active());
+    m_mqtt.Alarms(m_alarms.Active());
     showHealth();
 }
 
 void TarmonController::recordEvent(EventKind kind, const QString &text)
 {
+    m_view.EventHappened(kind, text);
     if (m_history)
         m_history->RecordEvent(kind, text, Clock::Now().toSecsSinceEpoch());
 }

@@ -14,7 +14,7 @@ qint64 utc(const char *text)
     return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toSecsSinceEpoch();
 }
 
-// The ticks as "hh:mm", "d.M" (a day), "M" (a month), "yyyy" (a year), in local time.
+// The ticks as "hh:mm", "d.M" (a day), "M" (a month), "yyyy" (a year), "d.M/hh:mm", in local time.
 QString ticksText(const QVector<TimeTicks::Tick> &ticks)
 {
     QStringList texts;
@@ -32,6 +32,9 @@ QString ticksText(const QVector<TimeTicks::Tick> &ticks)
             break;
         case TimeTicks::Label::Year:
             texts << moment.toString(QStringLiteral("yyyy"));
+            break;
+        case TimeTicks::Label::DayTime:
+            texts << moment.toString(QStringLiteral("d.M/hh:mm"));
             break;
         }
     }
@@ -58,7 +61,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         // Labels 40 pixels wide.
         QTest::newRow("ten minutes") << utc("2026-12-02T12:00:00") << utc("2026-12-02T12:10:00") << 400
-                                     << "12:00 12:02 12:04 12:06 12:08 12:10";
+                                     << "2.12/12:00 12:02 12:04 12:06 12:08 12:10";
         QTest::newRow("six hours, midnight shows the day") << utc("2026-12-02T00:00:00") << utc("2026-12-02T06:00:00")
                                                            << 400 << "2.12 01:00 02:00 03:00 04:00 05:00 06:00";
         QTest::newRow("a night") << utc("2026-12-01T22:00:00") << utc("2026-12-02T05:59:59") << 300

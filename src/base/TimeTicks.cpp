@@ -71,6 +71,13 @@ public:
             m_ticks.append({t, label});
     }
     QVector<TimeTicks::Tick> Ticks() const { return m_ticks; }
+    void DateFirst()
+    {
+        if (!m_ticks.isEmpty() && std::none_of(m_ticks.begin(), m_ticks.end(), [](const TimeTicks::Tick &tick) {
+                return tick.label == TimeTicks::Label::Day;
+            }))
+            m_ticks.first().label = TimeTicks::Label::DayTime;
+    }
 
 private:
     qint64 m_from, m_to;
@@ -127,9 +134,11 @@ QVector<TimeTicks::Tick> TimeTicks::Of(qint64 from, qint64 to, int pixels, int l
     switch (step.unit) {
     case Unit::Minute:
         clockTicks(ticks, first, last, step.count);
+        ticks.DateFirst();
         break;
     case Unit::Hour:
         clockTicks(ticks, first, last, step.count * 60);
+        ticks.DateFirst();
         break;
     case Unit::Day:
         dayTicks(ticks, first, last, step.count);

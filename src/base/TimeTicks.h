@@ -10,7 +10,9 @@
 class TimeTicks {
 public:
     // What a tick's label shows.
-    enum class Label { Time, Day, Month, Year }; // hours:minutes, day and month, month, year
+    // hours:minutes, day and month, month, year; the day and the time where an axis of hours
+    // holds no midnight (its first tick), so that the day is never left out.
+    enum class Label { Time, Day, Month, Year, DayTime };
 
     struct Tick {
         qint64 time;

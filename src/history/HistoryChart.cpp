@@ -286,14 +286,15 @@ void HistoryChart::paintTimeAxis(QPainter &painter) const
         QString text;
     };
     QVector<Placed> placed;
-    int freeFrom = m_left - 2 * m_left / 3; // labels may reach into the gutters, not over each other
+    const int gutter = m_left - 2 * m_left / 3; // labels may reach into the gutters, not over each other
+    int freeFrom = gutter;
     for (const TimeTicks::Tick &tick : TimeTicks::Of(m_data.from, m_data.to, m_columns, m_labelWidth)) {
         const int x = XOf(tick.time);
         if (x < 0)
             continue;
         const QString text = TimeTickText(tick);
         const int w = metrics.horizontalAdvance(text);
-        const int left = std::min(x - w / 2, width() - w - 1);
+        const int left = std::min(std::max(x - w / 2, gutter), width() - w - 1);
         placed.append({x, left >= freeFrom ? left : -1, text});
         if (left >= freeFrom)
             freeFrom = left + w + 6;

@@ -56,6 +56,8 @@ QString TimeTickText(const TimeTicks::Tick &tick)
         return DayMonthText(local.date());
     case TimeTicks::Label::Month:
         return QLocale().standaloneMonthName(local.date().month(), QLocale::ShortFormat);
+    case TimeTicks::Label::DayTime:
+        return DayMonthText(local.date()) + QLatin1Char(' ') + HourMinuteText(local.time());
     case TimeTicks::Label::Year:
         break;
     }

@@ -300,6 +300,21 @@ inline constexpr MessageText HistoryShowAll{1802, "Щелчок: показат�
 inline constexpr MessageText HistoryPlotsName{1803, "Графики истории линии"};
 inline constexpr MessageText HistoryPlotsKeys{
     1804, "Плюс и минус увеличивают и уменьшают, стрелки сдвигают, Escape показывает весь период"};
+// The driver's state and the per-tone readings (1300..1399).
+inline constexpr MessageText LineFailedTrainings{1300, "неудачных тренировок %1"};
+inline constexpr MessageText LineVersions{1301, "драйвер %1, DSP %2"};
+inline constexpr MessageText ToneCsvNone{1310, "Поканального замера линии ещё нет (%1): он делается, когда открыт "
+                                               "график битов по тонам и после каждой тренировки линии"};
+inline constexpr MessageText ToneCsvDamaged{1311, "Файл поканального замера %1 повреждён и не выведен"};
+inline constexpr MessageText ToneNotKept{1312, "Поканальный замер не записан в %1: %2"};
+inline constexpr MessageText ToneBits{1320, "%1 бит"};
+inline constexpr MessageText ToneSnr{1321, "SNR %1 дБ"};
+inline constexpr MessageText ToneQln{1322, "QLN %1 дБм/Гц"};
+inline constexpr MessageText ToneViewBits{1323, "Биты"};
+inline constexpr MessageText ToneViewSnr{1324, "SNR, дБ"};
+inline constexpr MessageText ToneViewQln{1325, "Шум QLN, дБм/Гц"};
+inline constexpr MessageText ToneUpstream{1326, "восходящий"};
+inline constexpr MessageText ToneDownstream{1327, "нисходящий"};
 // MQTT (1600..1699): the Home Assistant entities' names; the alarm sensors' (1650 + the rule)
 // default to the rule's caption.
 inline constexpr MessageText MqttDsRate{1600, "Скорость DS"};
@@ -369,4 +384,19 @@ inline constexpr MessageText WebFailed{1942, "Нет ответа от прог�
 inline constexpr MessageText WebBits{1943, "биты"};
 inline constexpr MessageText WebSnr{1944, "SNR, дБ"};
 inline constexpr MessageText WebLanguage{1945, "ru"}; // the page's lang attribute
+// Alert channels (1500..1599).
+inline constexpr MessageText AlertHeldFor{1500, "%1 (держалась %2)"};
+inline constexpr MessageText AlertFailed{1501, "Оповещения: %1 не доставлено: %2"};
+inline constexpr MessageText AlertRecovered{1502, "Оповещения: %1 снова доставляется"};
+inline constexpr MessageText AlertOutboxFull{1503, "Оповещения: очередь полна, удалено старейших сообщений: %1"};
+inline constexpr MessageText AlertOutboxFailed{1504, "Оповещения: очередь в базе истории недоступна: %1"};
+inline constexpr MessageText AlertTestTitle{1505, "Проверка оповещений"};
+inline constexpr MessageText AlertTestText{1506, "Проверочное сообщение: канал работает."};
+inline constexpr MessageText AlertTestSent{1507, "Отправлено"};
+inline constexpr MessageText AlertTestFailed{1508, "Не отправлено: %1"};
+inline constexpr MessageText AlertTestSending{1509, "Отправка..."};
+inline constexpr MessageText AlertBadSetting{1510, "неверная настройка: %1"};
+inline constexpr MessageText AlertWebhook{1511, "вебхук"};
+inline constexpr MessageText AlertMail{1512, "почта"};
+inline constexpr MessageText AlertHeldSeconds{1513, "%1 с"};
 } // namespace Msgs

@@ -21,6 +21,9 @@ struct Options {
                             QStringLiteral("folder")};
     QCommandLineOption historyCsv{QStringLiteral("history-csv"),
                                   QStringLiteral("Write the line history as CSV to standard output and exit.")};
+    QCommandLineOption tonesCsv{QStringLiteral("tones-csv"),
+                                QStringLiteral("Write the last per-tone reading of the line as CSV to standard output "
+                                               "and exit.")};
     QCommandLineOption since{QStringLiteral("since"),
                              QStringLiteral("With --history-csv: from this UTC date (YYYY-MM-DD[THH:MM])."),
                              QStringLiteral("date")};
@@ -38,20 +41,20 @@ struct Options {
     void AddTo(QCommandLineParser &parser) const
     {
         parser.setApplicationDescription(QStringLiteral("Monitor of an ADSL modem-router of the TI AR7 family."));
-        parser.addOptions(
-            {help, version, headless, verbose, home, historyCsv, since, until, saveTranslation, writeLanguageFile});
+        parser.addOptions({help, version, headless, verbose, home, historyCsv, tonesCsv, since, until, saveTranslation,
+                           writeLanguageFile});
     }
 };
 
 QString modeError(const QCommandLineParser &parser, const Options &options)
 {
-    const QList<const QCommandLineOption *> modes{&options.headless, &options.historyCsv, &options.saveTranslation,
-                                                  &options.writeLanguageFile};
+    const QList<const QCommandLineOption *> modes{&options.headless, &options.historyCsv, &options.tonesCsv,
+                                                  &options.saveTranslation, &options.writeLanguageFile};
     int chosen = 0;
     for (const QCommandLineOption *mode : modes)
         chosen += parser.isSet(*mode) ? 1 : 0;
     if (chosen > 1)
-        return QStringLiteral("Choose one of --headless, --history-csv, --save-translation.");
+        return QStringLiteral("Choose one of --headless, --history-csv, --tones-csv, --save-translation.");
     if ((parser.isSet(options.since) || parser.isSet(options.until)) && !parser.isSet(options.historyCsv))
         return QStringLiteral("--since and --until go with --history-csv.");
     if (parser.isSet(options.verbose) && !parser.isSet(options.headless))
@@ -93,6 +96,8 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         line.mode = CommandLine::Mode::Headless;
     else if (parser.isSet(options.historyCsv))
         line.mode = CommandLine::Mode::HistoryCsv;
+    else if (parser.isSet(options.tonesCsv))
+        line.mode = CommandLine::Mode::TonesCsv;
     else if (parser.isSet(options.saveTranslation))
         line.mode = CommandLine::Mode::SaveTranslation;
     else if (parser.isSet(options.writeLanguageFile))

@@ -5,7 +5,7 @@
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Mode { Monitor, Headless, HistoryCsv, SaveTranslation, WriteLanguageFile, Help, Version };
+    enum class Mode { Monitor, Headless, HistoryCsv, TonesCsv, SaveTranslation, WriteLanguageFile, Help, Version };
     Mode mode = Mode::Monitor;
     QString home;         // --home: settings, logs and history there; empty: the default folder
     QString since, until; // --history-csv's range

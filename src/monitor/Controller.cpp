@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <utility>
 
 TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFunction sleep)
     : m_view(view), m_session(view, *this, std::move(sleep)),
@@ -65,6 +66,7 @@ void TarmonController::StartUp()
     applyHistory();
     applyMetrics();
     m_mqtt.Apply(Config);
+    m_alerts.Apply(Config);
     recordEvent(EventKind::ProgramStarted, Msg(Msgs::ProgramStart));
     if (!ModemSettingsComplete()) { // nothing to watch yet: the user is led to the modem's settings
         editSettings(true);
@@ -122,6 +124,7 @@ void TarmonController::settingsConfirmed(const SConfig &before)
     applyHistory();
     applyMetrics();
     m_mqtt.Apply(Config);
+    m_alerts.Apply(Config);
 }
 
 void TarmonController::applyMetrics()
@@ -268,6 +271,7 @@ void TarmonController::lineSampled(const LineInterval &interval)
 void TarmonController::resyncFound(const ResyncEvent &event)
 {
     m_lastResync = event.time;
+    m_tonesDue = true;
     m_metrics.Resync(event.time);
     m_web.Resync(event.time);
     m_mqtt.Resync();
@@ -366,6 +370,7 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
             recordEvent(EventKind::AlarmRaised, change.text);
             if (notifier)
                 notifier->Raise(key, Msg(Msgs::AlarmRaisedTitle), change.text);
+            tellChannels(AlertMessage::State::Raised, change);
             break;
         case AlarmChange::Type::Cleared:
             m_view.AddLog(Msg(Msgs::AlarmClearedTitle) + QStringLiteral(": ") + change.text);
@@ -373,11 +378,13 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
             if (notifier && !clearedKeys.contains(key))
                 notifier->Clear(key, Msg(Msgs::AlarmClearedTitle), change.text);
             clearedKeys << key;
+            tellChannels(AlertMessage::State::Cleared, change);
             break;
         case AlarmChange::Type::Notice:
             m_view.AddLog(change.text);
             if (notifier)
                 notifier->Tell(Msg(Msgs::AlarmNoticeTitle), change.text);
+            tellChannels(AlertMessage::State::Notice, change);
             break;
         }
     }
@@ -386,6 +393,13 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
     m_web.Alarms(m_alarms.Active());
     m_mqtt.Alarms(m_alarms.Active());
     showHealth();
+}
+
+void TarmonController::tellChannels(AlertMessage::State state, const AlarmChange &change)
+{
+    m_alerts.Tell(
+        {.state = state, .rule = change.rule, .severity = change.severity, .text = change.text, .time = change.time},
+        m_lastSample);
 }
 
 void TarmonController::recordEvent(EventKind kind, const QString &text)
@@ -406,8 +420,9 @@ void TarmonController::SampleLine()
     observeUsage(); // a new billing period begins without traffic too
     // Never while the terminal has the modem: the session is logged out then.
     std::optional<SLineStats> stats;
+    TLineDiagnostics diagnostics(m_session, m_bitTable);
     if (m_session.LoggedIn())
-        stats = TLineDiagnostics(m_session, m_bitTable).ReadStatistics(false);
+        stats = diagnostics.ReadStatistics(false);
     if (stats) {
         m_metrics.Training(*stats);
         emit LineRead(*stats);
@@ -418,6 +433,20 @@ void TarmonController::SampleLine()
         m_sampler.MarkGap();
     else
         m_sampler.Take(sample);
+    // The tones of each training once, at its first sample: a resync found above makes them due.
+    if (sample.showtime != true)
+        m_tonesDue = true;
+    else if (std::exchange(m_tonesDue, false) && diagnostics.ReadBitTable(false))
+        KeepTones(diagnostics.ReadTones());
+}
+
+void TarmonController::KeepTones(const ToneReading &reading)
+{
+    if (reading.Empty())
+        return;
+    m_web.Tones(reading, Clock::Now().toSecsSinceEpoch());
+    if (const QString error = m_tones.Keep(reading); !error.isEmpty())
+        m_view.AddLog(Msg(Msgs::ToneNotKept).arg(m_tones.Path(), error));
 }
 
 QVector<HistoryEvent> TarmonController::ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds)

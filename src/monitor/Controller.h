@@ -6,9 +6,11 @@
 #include "WebFeed.h"
 #include "alarms/AlarmRules.h"
 #include "alarms/LinkWatch.h"
+#include "alerts/AlertDispatcher.h"
 #include "dyndns/DynDnsClient.h"
 #include "history/HistoryRecorder.h"
 #include "ipacc/IpAccounts.h"
+#include "line/ToneStore.h"
 #include "linedata/LineSampler.h"
 #include "modem/BitTable.h"
 #include "modem/LineStats.h"
@@ -63,6 +65,9 @@ public:
     TSnmpMonitor &Snmp() { return m_snmp; }
     TDynDNSClient &DynDNS() { return m_dynDNS; }
     TBitTable &BitTable() { return m_bitTable; }
+    // The last per-tone reading; KeepTones makes one the last (and writes its file, or logs why not).
+    const ToneStore &Tones() const { return m_tones; }
+    void KeepTones(const ToneReading &reading);
     TIpAccounts &IpAccounts() { return m_ipAccounts; }
     LoginRetry &Retry() { return m_loginRetry; }
     bool StartupDone() const { return m_startupDone; }
@@ -84,6 +89,7 @@ public:
     const AlarmRules &Alarms() const { return m_alarms; }
     const LinkWatch &Link() const { return m_linkWatch; }
     const MetricsExporter &Metrics() const { return m_metrics.Exporter(); }
+    AlertDispatcher &Alerts() { return m_alerts; }
     int WebPort() const { return m_web.Port(); } // the page's own listener; 0 while none
 
     void StartUp(); // once, after the main window first appeared (or stays in the tray)
@@ -114,6 +120,7 @@ private:
     void rememberQuotaRaise(AlarmRule rule);
     void tellAlarms(const QVector<AlarmChange> &changes); // event log, timeline, notification
     void recordEvent(EventKind kind, const QString &text);
+    void tellChannels(AlertMessage::State state, const AlarmChange &change); // webhook, e-mail
     void tellOutcome(const LinkWatch::Outcome &outcome);
     void showHealth();
     void checkUnreachable();
@@ -146,12 +153,15 @@ private:
     TSnmpMonitor m_snmp;
     TDynDNSClient m_dynDNS;
     TBitTable m_bitTable; // the program-wide bits-per-tone table
+    ToneStore m_tones;
+    bool m_tonesDue = true; // the per-tone files are read at the next sample in showtime
     TIpAccounts m_ipAccounts;
     LineSampler m_sampler;
     std::unique_ptr<HistoryRecorder> m_history;
     AlarmRules m_alarms;
     LinkWatch m_linkWatch{m_alarms};
     MetricsFeed m_metrics;
+    AlertDispatcher m_alerts{[this](const QString &line) { m_view.AddLog(line); }, HistoryDatabasePath};
     WebFeed m_web{this, [this](const QString &text) { m_view.AddLog(text); }};
     MqttFeed m_mqtt{[this](const QString &text) { m_view.AddLog(text); }};
     std::optional<LineSample> m_lastSample;

@@ -3,6 +3,7 @@
 #include "HeadlessMonitor.h"
 #include "history/HistoryCsv.h"
 #include "i18n/Translator.h"
+#include "line/ToneStore.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -36,6 +37,15 @@ int historyCsv(QCoreApplication &app, const CommandLine &line)
     QTextStream out(stdout);
     QTextStream err(stderr);
     return HistoryCsvCommand(HistoryDatabasePath(), line.since, line.until, out, err);
+}
+
+// The last per-tone reading as CSV on standard output.
+int tonesCsv(QCoreApplication &app)
+{
+    loadLanguage(app);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return ToneCsvCommand(ToneStore::DefaultPath(), out, err);
 }
 
 // The monitor without windows, until SIGTERM or SIGINT.
@@ -86,6 +96,7 @@ bool NeedsNoWindow(CommandLine::Mode mode)
     case CommandLine::Mode::Help:
     case CommandLine::Mode::Version:
     case CommandLine::Mode::HistoryCsv:
+    case CommandLine::Mode::TonesCsv:
     case CommandLine::Mode::Headless:
         return true;
     case CommandLine::Mode::Monitor:
@@ -109,6 +120,8 @@ int RunWithoutWindows(int argc, char *argv[], const CommandLine &line)
         return 0;
     case CommandLine::Mode::HistoryCsv:
         return historyCsv(app, line);
+    case CommandLine::Mode::TonesCsv:
+        return tonesCsv(app);
     default:
         return headless(app, line.verbose);
     }

@@ -6,26 +6,36 @@
 #include "RangeSelector.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
+#include "widgets/NamedByHint.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr qint64 NarrowestZoom = 10 * 60;
+
+} // namespace
+
 HistoryPage::HistoryPage(QWidget *sheet, QObject *owner, Reader read, EventReader readEvents)
-    : QObject(sheet), m_sheet(sheet), m_read(std::move(read)), m_readEvents(std::move(readEvents))
+    : QObject(sheet), m_sheet(sheet), m_read(std::move(read)), m_readEvents(std::move(readEvents)),
+      m_zoom(NarrowestZoom)
 {
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(3, 2, 3, 2);
     layout->setSpacing(2);
     buildSelector(owner);
-    Chart = new HistoryChart(sheet);
-    Chart->setObjectName(QStringLiteral("HistoryChart"));
-    layout->addWidget(Chart, 1);
+    buildPlotChoice(owner);
+    buildPlots();
     buildSummary();
     connect(Chart, &HistoryChart::ColumnsChanged, m_selector, &RangeSelector::ReadAgain);
-    connect(m_selector, &RangeSelector::ReadDue, this, &HistoryPage::readRange);
+    connect(m_selector, &RangeSelector::RangeChosen, this, [this] { m_zoom.Reset(); });
+    connect(m_selector, &RangeSelector::ReadDue, this, &HistoryPage::rangeDue);
     connect(m_selector, &RangeSelector::TextsDue, this, &HistoryPage::ShowTexts);
     ShowTexts();
 }
@@ -52,6 +62,54 @@ void HistoryPage::buildSelector(QObject *owner)
     connect(HistoryExport, &QToolButton::clicked, this, &HistoryPage::ExportCsv);
     row->addWidget(HistoryExport);
     static_cast<QBoxLayout *>(m_sheet->layout())->addLayout(row);
+}
+
+void HistoryPage::buildPlotChoice(QObject *owner)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(2);
+    HistoryPlots = OwnComponent(owner, new QComboBox(m_sheet), QStringLiteral("HistoryPlots"));
+    HistoryPlots->setToolTip(QStringLiteral(
+        "Какие графики показать. Протяните мышью по графику или покрутите колесо над ним, чтобы увеличить"));
+    NameByHint(HistoryPlots);
+    HistoryPlots->setFixedHeight(RangeSelector::ControlHeight);
+    HistoryPlots->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    row->addWidget(HistoryPlots);
+
+    HistoryWholeRange = OwnComponent(owner, new QToolButton(m_sheet), QStringLiteral("HistoryWholeRange"));
+    HistoryWholeRange->setText(QStringLiteral("Весь период"));
+    HistoryWholeRange->setToolTip(QStringLiteral("Показать весь выбранный период, без увеличения"));
+    HistoryWholeRange->setFixedHeight(RangeSelector::ControlHeight);
+    HistoryWholeRange->setEnabled(false);
+    row->addWidget(HistoryWholeRange);
+    row->addStretch(1);
+    static_cast<QBoxLayout *>(m_sheet->layout())->addLayout(row);
+}
+
+void HistoryPage::buildPlots()
+{
+    Chart = new HistoryChart(m_sheet);
+    Chart->setObjectName(QStringLiteral("HistoryChart"));
+    auto *area = new QScrollArea(m_sheet);
+    area->setObjectName(QStringLiteral("HistoryPlotArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(Chart);
+    area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    static_cast<QBoxLayout *>(m_sheet->layout())->addWidget(area, 1);
+
+    connect(HistoryPlots, &QComboBox::currentIndexChanged, Chart,
+            [this](int index) { Chart->SetShownPanel(index - 1); });
+    connect(Chart, &HistoryChart::ShownPanelChanged, HistoryPlots,
+            [this](int panel) { HistoryPlots->setCurrentIndex(panel + 1); });
+    connect(Chart, &HistoryChart::ZoomAsked, this,
+            [this](qint64 from, qint64 to) { showZoomed(m_zoom.ZoomTo(from, to)); });
+    connect(Chart, &HistoryChart::ZoomAboutAsked, this,
+            [this](qint64 at, double factor) { showZoomed(m_zoom.ZoomAt(at, factor)); });
+    connect(Chart, &HistoryChart::PanAsked, this, [this](qint64 seconds) { showZoomed(m_zoom.Pan(seconds)); });
+    connect(Chart, &HistoryChart::WholeRangeAsked, this, [this] { showZoomed(m_zoom.Reset()); });
+    connect(HistoryWholeRange, &QToolButton::clicked, Chart, &HistoryChart::WholeRangeAsked);
 }
 
 void HistoryPage::buildSummary()
@@ -81,6 +139,18 @@ void HistoryPage::buildSummary()
     static_cast<QBoxLayout *>(m_sheet->layout())->addLayout(grid);
 }
 
+void HistoryPage::rangeDue(qint64 from, qint64 to)
+{
+    m_zoom.SetSpan(from, to);
+    readRange(m_zoom.From(), m_zoom.To());
+}
+
+void HistoryPage::showZoomed(bool changed)
+{
+    if (changed)
+        readRange(m_zoom.From(), m_zoom.To());
+}
+
 void HistoryPage::readRange(qint64 from, qint64 to)
 {
     // One pass over the rows as they are read: the range never sits in memory.
@@ -98,6 +168,15 @@ void HistoryPage::ShowTexts()
 {
     m_selector->FitTexts();
     Chart->UpdateTexts();
+    HistoryWholeRange->setEnabled(m_zoom.IsZoomed());
+    {
+        const QSignalBlocker quiet(HistoryPlots); // the same choice, in other words
+        HistoryPlots->clear();
+        HistoryPlots->addItem(Msg(Msgs::HistoryAllPlots));
+        for (int panel = 0; panel < HistoryChart::PanelCount; ++panel)
+            HistoryPlots->addItem(Chart->PanelName(panel));
+        HistoryPlots->setCurrentIndex(Chart->ShownPanel() + 1);
+    }
     const QStringList texts = SummaryTexts(m_summary);
     for (size_t i = 0; i < SummaryLabels.size(); ++i) {
         const QString text = m_selector->HasRead() ? texts.value(qsizetype(i)) : QString();

@@ -4,6 +4,7 @@
 #include "PlotRange.h"
 #include "RangeSummary.h"
 #include "linedata/HistoryRows.h"
+#include "widgets/AxisZoom.h"
 #include "widgets/CsvExport.h"
 
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <functional>
 
 class HistoryChart;
+class QComboBox;
 class QDateTimeEdit;
 class QLabel;
 class QToolButton;
@@ -19,8 +21,9 @@ class RangeSelector;
 
 // The History page: a range selector (the last 6 or 24 hours, 7 or 30 days, or the range of the
 // two date-time edits), the plots of the range with its alarms marked, its summary, and "Export
-// CSV...". Builds its controls into the page sheet it is given; reads the range through the
-// readers it is given.
+// CSV...". The plots scroll where the page is too low for them; they show all of the range or a
+// zoomed part of it (the summary is of what they show), all plots or one. Builds its controls
+// into the page sheet it is given; reads the range through the readers it is given.
 class HistoryPage final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HistoryPage)
@@ -46,16 +49,25 @@ public:
     // The composed texts (summary, plot titles) in the present language.
     void ShowTexts();
 
+    // The part of the range the plots show.
+    const AxisZoom &Zoom() const { return m_zoom; }
+
     HistoryChart *Chart = nullptr;
     QToolButton *HistoryRange6h = nullptr, *HistoryRange24h = nullptr, *HistoryRange7d = nullptr,
                 *HistoryRange30d = nullptr, *HistoryExport = nullptr;
     QDateTimeEdit *HistoryFrom = nullptr, *HistoryTo = nullptr;
+    QComboBox *HistoryPlots = nullptr;        // all plots, or one of them alone
+    QToolButton *HistoryWholeRange = nullptr; // back from a zoom
     // Resyncs, longest sync, minimum DS margin, CRC per hour, coverage.
     std::array<QLabel *, 5> SummaryLabels{};
 
 private:
     void buildSelector(QObject *owner);
+    void buildPlotChoice(QObject *owner);
+    void buildPlots();
     void buildSummary();
+    void rangeDue(qint64 from, qint64 to);
+    void showZoomed(bool changed);
     void readRange(qint64 from, qint64 to);
 
     QWidget *m_sheet;
@@ -63,4 +75,5 @@ private:
     EventReader m_readEvents;
     RangeSelector *m_selector = nullptr;
     RangeSummary m_summary;
+    AxisZoom m_zoom;
 };

@@ -293,6 +293,13 @@ inline constexpr MessageText LineFarEnd{1003, "DSLAM %1"};
 inline constexpr MessageText LineAttainable{1004, "макс. %1/%2 кбит/с"};
 inline constexpr MessageText LineErroredSeconds{1005, "ES/SES %1/%2"};
 inline constexpr MessageText LineTransmitPower{1006, "мощность %1/%2 дБм"};
+// The History plots' zoom and choice (1800..1819).
+inline constexpr MessageText HistoryAllPlots{1800, "Все графики"};
+inline constexpr MessageText HistoryShowAlone{1801, "Щелчок: показать только этот график"};
+inline constexpr MessageText HistoryShowAll{1802, "Щелчок: показать все графики"};
+inline constexpr MessageText HistoryPlotsName{1803, "Графики истории линии"};
+inline constexpr MessageText HistoryPlotsKeys{
+    1804, "Плюс и минус увеличивают и уменьшают, стрелки сдвигают, Escape показывает весь период"};
 // The driver's state and the per-tone readings (1300..1399).
 inline constexpr MessageText LineFailedTrainings{1300, "неудачных тренировок %1"};
 inline constexpr MessageText LineVersions{1301, "драйвер %1, DSP %2"};

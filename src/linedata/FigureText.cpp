@@ -46,6 +46,32 @@ QString HourMinuteText(const QTime &time)
     return QLocale().toString(time, QLocale().timeFormat(QLocale::ShortFormat));
 }
 
+QString TimeTickText(const TimeTicks::Tick &tick)
+{
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(tick.time);
+    switch (tick.label) {
+    case TimeTicks::Label::Time:
+        return HourMinuteText(local.time());
+    case TimeTicks::Label::Day:
+        return DayMonthText(local.date());
+    case TimeTicks::Label::Month:
+        return QLocale().standaloneMonthName(local.date().month(), QLocale::ShortFormat);
+    case TimeTicks::Label::DayTime:
+        return DayMonthText(local.date()) + QLatin1Char(' ') + HourMinuteText(local.time());
+    case TimeTicks::Label::Year:
+        break;
+    }
+    return QString::number(local.date().year());
+}
+
+QStringList WidestTimeTickTexts()
+{
+    QStringList texts{HourMinuteText(QTime(23, 59)), DayMonthText(QDate(2000, 12, 28))};
+    for (int month = 1; month <= 12; ++month)
+        texts << QLocale().standaloneMonthName(month, QLocale::ShortFormat);
+    return texts;
+}
+
 QString MomentText(qint64 time)
 {
     const QDateTime moment = QDateTime::fromSecsSinceEpoch(time);

@@ -293,4 +293,23 @@ inline constexpr MessageText LineFarEnd{1003, "DSLAM %1"};
 inline constexpr MessageText LineAttainable{1004, "макс. %1/%2 кбит/с"};
 inline constexpr MessageText LineErroredSeconds{1005, "ES/SES %1/%2"};
 inline constexpr MessageText LineTransmitPower{1006, "мощность %1/%2 дБм"};
+// The line record: the verdict and the report (2000..2099).
+inline constexpr MessageText VerdictNoData{2000, "Нет замеров за период"};
+inline constexpr MessageText VerdictStable{2001, "Линия стабильна"};
+inline constexpr MessageText VerdictMarginal{2002, "Линия на грани"};
+inline constexpr MessageText VerdictUnstable{2003, "Линия нестабильна"};
+inline constexpr MessageText VerdictResyncs{2010, "%1 ресинхронизаций за сутки (%2)"};
+inline constexpr MessageText VerdictLowMargin{2011, "запас DS ниже %2 дБ %1 ч в сутки%3"};
+inline constexpr MessageText VerdictLowMarginHours{2012, ", чаще всего %1–%2"};
+inline constexpr MessageText VerdictErroredSeconds{2013, "секунды с ошибками (ES): %1 % времени"};
+inline constexpr MessageText VerdictErroredIntervals{2014, "интервалы замеров с ошибками CRC: %1 %"};
+inline constexpr MessageText VerdictSeveres{2015, "%1 секунд с тяжёлыми ошибками (SES) в сутки"};
+inline constexpr MessageText VerdictDown{2016, "линия не в работе %1 % времени"};
+inline constexpr MessageText VerdictRateShare{2017, "скорость %1 % от достижимой"};
+inline constexpr MessageText VerdictCoverage{2018, "замеры охватывают %1 % периода"};
+inline constexpr MessageText AdviceWiring{2030, "Проверьте сплиттер (фильтр) и домашнюю проводку"};
+inline constexpr MessageText AdviceCallIsp{2031, "Обратитесь к провайдеру с этим отчётом"};
+inline constexpr MessageText AdviceLowerProfile{2032, "Попросите провайдера о более низком (устойчивом) профиле"};
+inline constexpr MessageText AdviceProfile{2033, "Спросите провайдера, почему профиль ниже достижимой скорости"};
+inline constexpr MessageText AdviceKeepWatching{2034, "Оставьте монитор включённым: замеров мало для вывода"};
 } // namespace Msgs

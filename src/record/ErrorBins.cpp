@@ -11,21 +11,13 @@ qint64 floorTo(qint64 time, qint64 step)
 }
 
 // The spans of a bin, in the order of ErrorBinner's sums.
-std::array<ErrorBin::Span *, 5> spansOf(ErrorBin &bin)
+std::array<ErrorBin::Span *, ErrorBinner::SpanCount> spansOf(ErrorBin &bin)
 {
-    return {&bin.dsMargin, &bin.usMargin, &bin.dsRate, &bin.usRate, &bin.dsAttainable};
+    return {&bin.dsMargin,     &bin.usMargin,      &bin.dsRate,       &bin.usRate,
+            &bin.dsAttainable, &bin.dsAttenuation, &bin.usAttenuation};
 }
 
 } // namespace
-
-std::optional<qint64> ErrorBin::PathSum(LineSample::Counter interleaved, LineSample::Counter fast) const
-{
-    const std::optional<qint64> &a = counts[interleaved];
-    const std::optional<qint64> &b = counts[fast];
-    if (!a && !b)
-        return std::nullopt;
-    return a.value_or(0) + b.value_or(0);
-}
 
 ErrorBinner::ErrorBinner(qint64 from, qint64 to, qint64 binSeconds)
     : m_from(floorTo(from, binSeconds)), m_to(floorTo(to, binSeconds)), m_seconds(binSeconds)
@@ -79,10 +71,11 @@ void ErrorBinner::Sample(const SampleRow &row)
     ErrorBin *bin = binAt(s.time);
     if (!bin || s.showtime == false)
         return;
-    std::array<Sums, 5> &sums = m_sums[bin - m_bins.data()];
-    const std::array<std::optional<int>, 5> values{s.dsMarginTenths, s.usMarginTenths, s.dsRateKbps, s.usRateKbps,
-                                                   s.dsAttainableKbps};
-    const std::array<ErrorBin::Span *, 5> spans = spansOf(*bin);
+    std::array<Sums, SpanCount> &sums = m_sums[bin - m_bins.data()];
+    const std::array<std::optional<int>, SpanCount> values{s.dsMarginTenths,      s.usMarginTenths,     s.dsRateKbps,
+                                                           s.usRateKbps,          s.dsAttainableKbps,
+                                                           s.dsAttenuationTenths, s.usAttenuationTenths};
+    const std::array<ErrorBin::Span *, SpanCount> spans = spansOf(*bin);
     for (size_t i = 0; i < spans.size(); ++i) {
         if (!values[i])
             continue;
@@ -103,7 +96,7 @@ QVector<ErrorBin> ErrorBinner::Bins() const
 {
     QVector<ErrorBin> bins = m_bins;
     for (qsizetype b = 0; b < bins.size(); ++b) {
-        const std::array<ErrorBin::Span *, 5> spans = spansOf(bins[b]);
+        const std::array<ErrorBin::Span *, SpanCount> spans = spansOf(bins[b]);
         for (size_t i = 0; i < spans.size(); ++i)
             if (m_sums[b][i].count > 0)
                 spans[i]->average = m_sums[b][i].total / double(m_sums[b][i].count);

@@ -29,13 +29,18 @@ struct ErrorBin {
         std::optional<int> min, max;
         std::optional<double> average;
     };
-    Span dsMargin, usMargin, dsRate, usRate, dsAttainable;
+    Span dsMargin, usMargin, dsRate, usRate, dsAttainable, dsAttenuation, usAttenuation;
 
     // Every second of the bin lies in a sample interval: nothing is missing.
     bool Valid() const { return coveredSeconds >= seconds; }
     qint64 End() const { return start + seconds; }
     // A counter of both paths of a direction added; empty when neither path has it.
-    std::optional<qint64> PathSum(LineSample::Counter interleaved, LineSample::Counter fast) const;
+    std::optional<qint64> PathSum(LineSample::Counter interleaved, LineSample::Counter fast) const
+    {
+        if (!counts[interleaved] && !counts[fast])
+            return std::nullopt;
+        return counts[interleaved].value_or(0) + counts[fast].value_or(0);
+    }
 };
 
 // Puts samples and resyncs, in time order, into bins of binSeconds from..to (UTC seconds, from
@@ -45,6 +50,7 @@ struct ErrorBin {
 // samples from a little before from so that the first bin can be whole.
 class ErrorBinner final : public RangeVisitor {
 public:
+    static constexpr int SpanCount = 7;
     ErrorBinner(qint64 from, qint64 to, qint64 binSeconds);
     void Sample(const SampleRow &row) override;
     void Resync(const ResyncEvent &event) override;
@@ -61,7 +67,7 @@ private:
     };
     qint64 m_from, m_to, m_seconds;
     QVector<ErrorBin> m_bins;
-    QVector<std::array<Sums, 5>> m_sums; // per bin, per Span in the order of ErrorBin's
+    QVector<std::array<Sums, SpanCount>> m_sums; // per bin, per Span in the order of ErrorBin's
     std::optional<qint64> m_lastTime;
 };
 

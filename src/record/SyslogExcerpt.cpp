@@ -1,0 +1,72 @@
+#include "SyslogExcerpt.h"
+
+#include "base/Cp1251.h"
+#include "base/DateText.h"
+#include "log/LogFiles.h"
+
+#include <QFile>
+#include <QSet>
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+namespace {
+
+// The line's time: its first words up to the one that makes a date and time (a regional time
+// may hold a blank, "10:05:00 PM"; a line written at midnight has the date only).
+std::optional<qint64> lineTime(const QString &line)
+{
+    const QStringList words = line.split(QLatin1Char(' '));
+    for (int count : {2, 3, 1}) {
+        if (words.size() <= count)
+            continue;
+        if (const auto time = ParseDateTimeText(words.mid(0, count).join(QLatin1Char(' '))))
+            return time->toSecsSinceEpoch();
+    }
+    return std::nullopt;
+}
+
+// The months of the files that may hold lines of times, local time.
+QList<QDate> monthsOf(const QVector<qint64> &times, qint64 window)
+{
+    QSet<QDate> months;
+    for (qint64 time : times)
+        for (qint64 t : {time - window, time + window}) {
+            const QDate date = QDateTime::fromSecsSinceEpoch(t).date();
+            months.insert(QDate(date.year(), date.month(), 1));
+        }
+    QList<QDate> sorted(months.begin(), months.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+} // namespace
+
+QVector<QStringList> SyslogLinesAround(const QString &folder, const QVector<qint64> &times, qint64 window)
+{
+    QVector<QStringList> lines(times.size());
+    QVector<qsizetype> order(times.size()); // of times, earliest first
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&times](qsizetype a, qsizetype b) { return times[a] < times[b]; });
+    for (const QDate &month : monthsOf(times, window)) {
+        QFile file(folder + MonthlyLogName(QStringLiteral("SyslogD"), month));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        while (!file.atEnd() && file.pos() < MaxSyslogFileBytes) {
+            QByteArray bytes = file.readLine(MaxSyslogLineBytes);
+            if (!bytes.endsWith('\n')) // the rest of a long line is dropped
+                while (!file.atEnd() && !file.readLine(MaxSyslogLineBytes).endsWith('\n')) {
+                }
+            const QString line = FromAnsi(bytes).trimmed();
+            const std::optional<qint64> time = lineTime(line);
+            if (!time)
+                continue;
+            auto i = std::lower_bound(order.cbegin(), order.cend(), *time - window,
+                                      [&times](qsizetype index, qint64 t) { return times[index] < t; });
+            for (; i != order.cend() && times[*i] <= *time + window; ++i)
+                if (lines[*i].size() < MaxLinesPerTime)
+                    lines[*i] << line;
+        }
+    }
+    return lines;
+}

@@ -5,10 +5,22 @@
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Mode { Monitor, Headless, HistoryCsv, SaveTranslation, WriteLanguageFile, Help, Version };
+    enum class Mode {
+        Monitor,
+        Headless,
+        HistoryCsv,
+        BinsCsv,
+        Report,
+        SaveTranslation,
+        WriteLanguageFile,
+        Help,
+        Version
+    };
     Mode mode = Mode::Monitor;
     QString home;         // --home: settings, logs and history there; empty: the default folder
-    QString since, until; // --history-csv's range
+    QString since, until; // the range of --history-csv, --bins-csv and --report
+    qint64 binSeconds = 15 * 60; // --bin: 15m or 1d
+    QString out;                 // --report's PDF; empty: a name of the period in the working folder
     QString languageFile; // --write-language-file's path
     QString error;        // not empty: the command line is wrong (exit 2)
 };

@@ -73,7 +73,13 @@ void ReportCollector::Sample(const SampleRow &row)
 {
     m_quarters.Sample(row);
     m_days.Sample(row);
-    m_uptime = row.sample.LineUptimeSeconds();
+    // The last up-time known before a resync: a line in training has none.
+    if (row.afterGap)
+        m_uptime.reset();
+    if (const std::optional<qint64> uptime = row.sample.LineUptimeSeconds())
+        m_uptime = uptime;
+    if (row.sample.time >= m_from && row.sample.time < m_to && row.sample.showtime == true)
+        m_lastInShowtime = row.sample;
 }
 
 void ReportCollector::Resync(const ResyncEvent &event)
@@ -94,6 +100,7 @@ LineReport ReportCollector::Report(int utcOffsetSeconds) const
     report.measures = MeasuresOf(report.quarters, utcOffsetSeconds);
     report.verdict = VerdictOf(report.measures);
     report.resyncs = m_resyncs;
+    report.lastSample = m_lastInShowtime;
     return report;
 }
 

@@ -11,7 +11,7 @@
 // A resync as the report lists it.
 struct ReportResync {
     ResyncEvent event;
-    std::optional<qint64> uptimeBefore; // seconds, of the last sample before it
+    std::optional<qint64> uptimeBefore; // seconds, the last known before it
     QStringList syslog;                 // the modem's lines from a minute around it
 };
 
@@ -28,6 +28,7 @@ struct LineReport {
     QVector<ErrorBin> quarters, days;
     QVector<ReportResync> resyncs;
     QVector<ReportEvent> events; // PPP drops, WAN address changes, unreachable, alarms; time order
+    std::optional<LineSample> lastSample; // of the period, in showtime
 };
 
 // The event kinds a report lists.
@@ -48,7 +49,8 @@ private:
     qint64 m_from, m_to;
     ErrorBinner m_quarters, m_days;
     QVector<ReportResync> m_resyncs;
-    std::optional<qint64> m_uptime; // of the last sample
+    std::optional<qint64> m_uptime; // the last known since a gap
+    std::optional<LineSample> m_lastInShowtime;
 };
 
 // The report as CSV: every line starts with its section (verdict, reason, advice, period, resync,

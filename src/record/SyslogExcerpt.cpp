@@ -12,12 +12,14 @@
 
 namespace {
 
-// The line's time: its first words up to the one that makes a date and time (a regional time
-// may hold a blank, "10:05:00 PM"; a line written at midnight has the date only).
+// The line's time: the most first words (up to MostWords) that read as a date and time. Regional
+// dates and times may hold blanks ("12 Nov 2026 10:05:00 PM"); a line written at midnight has
+// the date only.
 std::optional<qint64> lineTime(const QString &line)
 {
+    constexpr int MostWords = 5;
     const QStringList words = line.split(QLatin1Char(' '));
-    for (int count : {2, 3, 1}) {
+    for (int count = MostWords; count >= 1; --count) {
         if (words.size() <= count)
             continue;
         if (const auto time = ParseDateTimeText(words.mid(0, count).join(QLatin1Char(' '))))

@@ -1,0 +1,184 @@
+// The report of a generated month, written by the monitor without windows, read back as text.
+#include "base/DateText.h"
+#include "history/HistoryDatabase.h"
+#include "log/LogFiles.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const qint64 Month = QDateTime(QDate(2026, 11, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+constexpr qint64 Step = 5 * 60;
+constexpr qint64 Day = 24 * 60 * 60;
+// Three resyncs; the second one has the modem's syslog lines around it.
+const QVector<qint64> ResyncTimes{Month + 4 * Day + 10 * 3600, Month + 11 * Day + 20 * 3600 + 30 * 60,
+                                  Month + 19 * Day + 3 * 3600 + 15 * 60};
+const qint64 GapFrom = Month + 14 * Day + 2 * 3600, GapTo = Month + 14 * Day + 4 * 3600;
+
+bool evening(qint64 time)
+{
+    const qint64 hour = time % Day / 3600;
+    return hour >= 19 && hour < 22;
+}
+
+// November 2026 every five minutes: 9 dB of DS margin, 4.5 dB from 19:00 to 22:00 with CRC errors,
+// a line that trains again three times, two hours without the program.
+void writeMonth(const QString &path)
+{
+    HistoryDatabase db;
+    QCOMPARE(db.OpenForWriting(path, false), HistoryDatabase::Opened::Ok);
+    QVERIFY(db.Begin());
+    qint64 crc = 0, es = 0, trainedAt = Month - Day;
+    int dsRate = 8000;
+    bool afterGap = true;
+    qsizetype nextResync = 0;
+    for (qint64 t = Month; t < Month + 30 * Day; t += Step) {
+        if (t >= GapFrom && t < GapTo) {
+            afterGap = true;
+            continue;
+        }
+        LineSample s;
+        s.time = t;
+        const bool training = nextResync < ResyncTimes.size() && t + Step == ResyncTimes[nextResync];
+        if (nextResync < ResyncTimes.size() && t == ResyncTimes[nextResync]) {
+            ResyncEvent resync;
+            resync.time = t;
+            resync.oldDsRateKbps = dsRate;
+            resync.newDsRateKbps = dsRate -= 256;
+            resync.oldUsRateKbps = resync.newUsRateKbps = 768;
+            resync.dsMarginBeforeTenths = 45;
+            resync.dsMarginAfterTenths = 95;
+            QVERIFY(db.InsertResync(resync));
+            QVERIFY(db.InsertEvent({t + 20, EventKind::PppDown, QStringLiteral("PPP session closed")}));
+            QVERIFY(db.InsertEvent({t + 60, EventKind::WanAddressChanged, QStringLiteral("10.0.0.1 → 10.0.0.2")}));
+            crc = es = 0;
+            trainedAt = t;
+            ++nextResync;
+        }
+        s.showtime = !training;
+        if (!training) {
+            if (evening(t)) {
+                crc += 3;
+                es += 1;
+            }
+            s.dsRateKbps = dsRate;
+            s.usRateKbps = 768;
+            s.dsAttainableKbps = 12000;
+            s.usAttainableKbps = 1100;
+            s.dsMarginTenths = evening(t) ? 45 : 90;
+            s.usMarginTenths = 120;
+            s.dsAttenuationTenths = 325;
+            s.usAttenuationTenths = 180;
+            s.counters[LineSample::DsCrcInterleaved] = crc;
+            s.counters[LineSample::UsCrcInterleaved] = 0;
+            s.counters[LineSample::ErroredSeconds] = es;
+            s.counters[LineSample::SeverelyErroredSeconds] = 0;
+            s.dsSuperframes = (t - trainedAt) * 1000 / 17;
+        }
+        QVERIFY(db.InsertSample(s, afterGap));
+        afterGap = false;
+    }
+    QVERIFY(db.InsertEvent({Month + 9 * Day, EventKind::AlarmRaised, QStringLiteral("DS margin low")}));
+    QVERIFY(db.Commit());
+}
+
+// The modem's syslog as the collector keeps it: lines near the second resync, one far from any.
+void writeSyslog(const QString &logFolder)
+{
+    QFile file(logFolder + MonthlyLogName(QStringLiteral("SyslogD"), QDate(2026, 11, 1)));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const auto line = [&file](qint64 time, const char *text) {
+        file.write((DateTimeText(QDateTime::fromSecsSinceEpoch(time)) + QLatin1Char(' ') +
+                    QString::fromLatin1(text) + QStringLiteral("\r\n"))
+                       .toLatin1());
+    };
+    line(ResyncTimes[1] - 3600, "kernel: far from any resync");
+    line(ResyncTimes[1] - 20, "kernel: DSL carrier lost");
+    line(ResyncTimes[1] + 30, "kernel: DSL carrier is up");
+    file.write(QByteArray(5000, 'x') + "\r\n"); // a line too long, without a time
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qputenv("TZ", "UTC"); } // the syslog's local times; the child inherits it
+
+    void reportOfAMonth_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QString>("resyncs");
+        QTest::newRow("Russian") << "Russian.lng" << "Линия на грани" << "Ресинхронизаций: 3";
+        QTest::newRow("English") << "English.lng" << "The line is marginal" << "Resyncs: 3";
+    }
+    void reportOfAMonth()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, verdict);
+        QFETCH(QString, resyncs);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        writeMonth(home.filePath(QStringLiteral("History.sqlite")));
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Logs")));
+        writeSyslog(home.filePath(QStringLiteral("Logs/")));
+        QFile::copy(QStringLiteral(LANGUAGE_DIR "/English.lng"), home.filePath(QStringLiteral("English.lng")));
+        QFile ini(home.filePath(QStringLiteral("tarmon.INI")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Extra]\r\nLanguage=" + language.toLatin1() + "\r\n");
+        ini.close();
+
+        const QString pdf = home.filePath(QStringLiteral("month.pdf"));
+        QProcess tarmon;
+        tarmon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tarmon.start(QStringLiteral(TARMON_HEADLESS_EXE),
+                     {QStringLiteral("--report"), QStringLiteral("--since"), QStringLiteral("2026-11-01"),
+                      QStringLiteral("--until"), QStringLiteral("2026-11-30"), QStringLiteral("--out"), pdf,
+                      QStringLiteral("--home"), home.path()});
+        QVERIFY(tarmon.waitForFinished(120000));
+        QCOMPARE(tarmon.exitCode(), 0);
+
+        QFile csv(home.filePath(QStringLiteral("month.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray hash = QCryptographicHash::hash(csv.readAll(), QCryptographicHash::Sha256).toHex();
+        const QString text = pdfText(pdf);
+        QVERIFY2(!text.isEmpty(), "pdftotext (poppler-utils) reads the PDF");
+        QVERIFY2(text.contains(verdict), qPrintable(text.left(2000)));
+        QVERIFY(text.contains(resyncs));
+        QVERIFY(text.contains(QStringLiteral("19:00–22:00")));
+        QVERIFY(text.contains(QStringLiteral("DSL carrier lost")));
+        QVERIFY(!text.contains(QStringLiteral("far from any resync")));
+        QVERIFY(text.contains(QString::fromLatin1(hash)));
+
+        QFile json(home.filePath(QStringLiteral("month.json")));
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        const QJsonObject root = QJsonDocument::fromJson(json.readAll()).object();
+        QCOMPARE(root[QStringLiteral("verdict")][QStringLiteral("level")].toString(), QStringLiteral("marginal"));
+        QCOMPARE(root[QStringLiteral("resync_count")].toInt(), 3);
+        QCOMPARE(root[QStringLiteral("csv")][QStringLiteral("sha256")].toString(), QString::fromLatin1(hash));
+        QCOMPARE(root[QStringLiteral("quarter_hour_bins")].toArray().size(), 30 * 96);
+
+        if (qEnvironmentVariableIsSet("TARMON_REPORT_ARTIFACTS")) // pages to look at, by hand
+            QFile::copy(pdf, qEnvironmentVariable("TARMON_REPORT_ARTIFACTS") + QLatin1Char('/') +
+                                 QString(language).replace(QStringLiteral(".lng"), QStringLiteral(".pdf")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReport)
+#include "test_report.moc"

@@ -174,9 +174,12 @@ private slots:
         QCOMPARE(root[QStringLiteral("csv")][QStringLiteral("sha256")].toString(), QString::fromLatin1(hash));
         QCOMPARE(root[QStringLiteral("quarter_hour_bins")].toArray().size(), 30 * 96);
 
-        if (qEnvironmentVariableIsSet("TARMON_REPORT_ARTIFACTS")) // pages to look at, by hand
-            QFile::copy(pdf, qEnvironmentVariable("TARMON_REPORT_ARTIFACTS") + QLatin1Char('/') +
-                                 QString(language).replace(QStringLiteral(".lng"), QStringLiteral(".pdf")));
+        if (qEnvironmentVariableIsSet("TARMON_REPORT_ARTIFACTS")) { // pages to look at, by hand
+            const QString kept = qEnvironmentVariable("TARMON_REPORT_ARTIFACTS") + QLatin1Char('/') +
+                                 QString(language).replace(QStringLiteral(".lng"), QStringLiteral(".pdf"));
+            QFile::remove(kept);
+            QVERIFY(QFile::copy(pdf, kept));
+        }
     }
 };
 

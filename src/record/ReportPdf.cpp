@@ -40,17 +40,17 @@ public:
     }
     double Width() const { return m_area.width(); }
 
-    // A paragraph, wrapped to the width (less indent).
-    void Text(const QString &text, const QFont &font, double indent = 0, double spaceAfter = 1.2 * Mm)
+    // A paragraph, wrapped at blanks (anywhere with Qt::TextWrapAnywhere) to the width less indent.
+    void Text(const QString &text, const QFont &font, double indent = 0, double spaceAfter = 1.2 * Mm,
+              int wrap = Qt::TextWordWrap)
     {
         const QRectF box(m_area.left() + indent, 0, m_area.width() - indent, 1e6);
-        const QRectF needed =
-            QFontMetricsF(font, &m_writer).boundingRect(box, Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
+        const QRectF needed = QFontMetricsF(font, &m_writer).boundingRect(box, wrap, text);
         Reserve(needed.height());
         if (m_painter) {
+            m_painter->setPen(Qt::black);
             m_painter->setFont(font);
-            m_painter->drawText(QRectF(box.left(), m_y, box.width(), needed.height()),
-                                Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
+            m_painter->drawText(QRectF(box.left(), m_y, box.width(), needed.height()), wrap, text);
         }
         m_y += needed.height() + spaceAfter;
     }
@@ -68,17 +68,17 @@ public:
         double x = m_area.left();
         for (qsizetype i = 0; i < cells.size() && i < shares.size(); ++i) {
             const QRectF box(x, 0, shares[i] * m_area.width() - 1.5 * Mm, 1e6);
-            height = std::max(height, metrics.boundingRect(box, Qt::TextWordWrap | Qt::TextWrapAnywhere, cells[i])
-                                          .height());
+            height = std::max(height, metrics.boundingRect(box, Qt::TextWordWrap, cells[i]).height());
             boxes << box;
             x += shares[i] * m_area.width();
         }
         Reserve(height + 0.8 * Mm);
         if (m_painter) {
+            m_painter->setPen(Qt::black);
             m_painter->setFont(font);
             for (qsizetype i = 0; i < boxes.size(); ++i)
-                m_painter->drawText(QRectF(boxes[i].left(), m_y, boxes[i].width(), height),
-                                    Qt::TextWordWrap | Qt::TextWrapAnywhere, cells[i]);
+                m_painter->drawText(QRectF(boxes[i].left(), m_y, boxes[i].width(), height), Qt::TextWordWrap,
+                                    cells[i]);
             m_painter->setPen(QPen(Qt::gray, 0.2 * Mm));
             m_painter->drawLine(QPointF(m_area.left(), m_y + height + 0.4 * Mm),
                                 QPointF(m_area.right(), m_y + height + 0.4 * Mm));
@@ -147,13 +147,14 @@ std::optional<double> average(const ErrorBin::Span &span)
 
 QString axisNumber(double value)
 {
-    return QString::number(value, 'f', std::abs(value) < 10 ? 1 : 0);
+    return QString::number(value, 'f', std::abs(value) < 10 && value != std::floor(value) ? 1 : 0);
 }
 
 // The chart's frame, its title, the days along the bottom and the resyncs as dotted verticals;
 // returns the plot's rectangle.
 QRectF chartFrame(Pages &pages, const QString &title, const ReportPaper &paper, double height)
 {
+    pages.Reserve(height + 6 * Mm); // the title with its chart
     pages.Text(title, pages.Font(0.95, true), 0, 0.8 * Mm);
     const QRectF block = pages.Block(height);
     const QRectF plot = block.adjusted(16 * Mm, 1 * Mm, -2 * Mm, -6 * Mm);
@@ -199,7 +200,7 @@ void yLabels(QPainter *p, const Pages &pages, const QRectF &plot, double low, do
 void lineChart(Pages &pages, const ReportPaper &paper, const QString &title, const QVector<Series> &series,
                double scale)
 {
-    const QRectF plot = chartFrame(pages, title, paper, 38 * Mm);
+    const QRectF plot = chartFrame(pages, title, paper, 32 * Mm);
     QPainter *p = pages.Painter();
     if (!p)
         return;
@@ -212,10 +213,9 @@ void lineChart(Pages &pages, const ReportPaper &paper, const QString &title, con
             }
     if (low > high)
         return;
-    if (high - low < 1) {
-        low -= 0.5;
-        high += 0.5;
-    }
+    const double pad = std::max((high - low) * 0.1, 0.5); // no line on the frame
+    low -= pad;
+    high += pad;
     yLabels(p, pages, plot, low, high);
     const double span = double(std::max<qint64>(paper.to - paper.from, 1));
     for (const Series &s : series) {
@@ -243,7 +243,7 @@ void lineChart(Pages &pages, const ReportPaper &paper, const QString &title, con
 // Bars of the CRC errors of each hour, both directions.
 void errorChart(Pages &pages, const ReportPaper &paper, const QString &title)
 {
-    const QRectF plot = chartFrame(pages, title, paper, 30 * Mm);
+    const QRectF plot = chartFrame(pages, title, paper, 26 * Mm);
     QPainter *p = pages.Painter();
     if (!p)
         return;
@@ -274,7 +274,8 @@ void errorChart(Pages &pages, const ReportPaper &paper, const QString &title)
 void binGrid(Pages &pages, const ReportPaper &paper, const QString &title)
 {
     const qint64 days = std::max<qint64>(1, (paper.to - paper.from + ErrorBin::DaySeconds - 1) / ErrorBin::DaySeconds);
-    const double rowHeight = std::clamp(100 * Mm / double(days), 1.0, 4 * Mm);
+    const double rowHeight = std::clamp(80 * Mm / double(days), 1.0, 3 * Mm);
+    pages.Reserve(rowHeight * double(days) + 13 * Mm);
     pages.Text(title, pages.Font(0.95, true), 0, 0.8 * Mm);
     const QRectF block = pages.Block(rowHeight * double(days) + 7 * Mm);
     const QRectF grid(block.left() + 16 * Mm, block.top() + 1 * Mm, block.width() - 18 * Mm,
@@ -346,7 +347,7 @@ void lay(Pages &pages, const ReportPaper &paper)
 
     pages.NewPage();
     pages.Heading(paper.resyncsCaption);
-    const QVector<double> resyncShares{0.2, 0.16, 0.34, 0.3};
+    const QVector<double> resyncShares{0.17, 0.13, 0.36, 0.34};
     pages.Row(paper.resyncColumns, resyncShares, true);
     for (qsizetype i = 0; i < paper.resyncRows.size(); ++i) {
         pages.Row(paper.resyncRows[i], resyncShares, false);
@@ -355,7 +356,7 @@ void lay(Pages &pages, const ReportPaper &paper)
             continue;
         pages.Text(paper.syslogCaption, pages.Font(0.8, true), 4 * Mm, 0.3 * Mm);
         for (const QString &line : lines)
-            pages.Text(line, pages.Font(0.75), 6 * Mm, 0.2 * Mm);
+            pages.Text(line, pages.Font(0.75), 6 * Mm, 0.2 * Mm, Qt::TextWrapAnywhere);
         pages.Space(1.5 * Mm);
     }
     if (paper.resyncRows.isEmpty())

@@ -1,6 +1,7 @@
 #include "i18n/Translator.h"
 #include "record/ErrorBins.h"
 #include "record/LineVerdict.h"
+#include "record/VerdictWatch.h"
 
 #include <QDateTime>
 #include <QtTest>
@@ -145,6 +146,27 @@ private slots:
         QCOMPARE(m.worstDay, Day0 + ErrorBin::DaySeconds);
         // Three hours east of UTC the same dip is 22:00..01:00 local.
         QCOMPARE(MeasuresOf(bins, 3 * 3600).lowMarginHours, (std::pair{22, 1}));
+    }
+
+    void theTraysVerdictKeepsTheLastDay()
+    {
+        // Seven resyncs on the first day make it unstable; a quiet day later they are forgotten.
+        VerdictWatch watch;
+        QVERIFY(watch.Line(0).isEmpty());
+        for (int minute = 0; minute < 2 * 24 * 60; minute += 5) {
+            if (minute < 7 * 60 && minute % 60 == 0 && minute > 0) {
+                ResyncEvent resync;
+                resync.time = Day0 + minute * 60;
+                watch.Resync(resync);
+            }
+            watch.Sample(row(minute, minute == 0, 0));
+            if (minute == 23 * 60)
+                QVERIFY2(watch.Line(0).contains(Msg(Msgs::VerdictUnstable)), qPrintable(watch.Line(0)));
+        }
+        QVERIFY2(watch.Line(0).contains(Msg(Msgs::VerdictStable)), qPrintable(watch.Line(0)));
+        // A clock far ahead begins the day anew: nothing of it is known yet.
+        watch.Sample(row(40 * 24 * 60, false, 0));
+        QVERIFY2(watch.Line(0).contains(Msg(Msgs::VerdictNoData)), qPrintable(watch.Line(0)));
     }
 
     void verdictRules_data()

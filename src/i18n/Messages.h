@@ -351,4 +351,5 @@ inline constexpr MessageText ReportCannotWrite{2081, "Не удаётся зап
 inline constexpr MessageText ReportNoModule{2082, "Отчёт в PDF не может быть составлен: %1"};
 inline constexpr MessageText RecordRangeTooLong{2083, "Период длиннее %1 дней: укажите --since и --until ближе друг к другу"};
 inline constexpr MessageText RecordNoSamples{2084, "В истории нет замеров за этот период"};
+inline constexpr MessageText VerdictOfTheDay{2085, "Линия за 24 ч: %1"};
 } // namespace Msgs

@@ -12,6 +12,7 @@
 #include "modem/LineStats.h"
 #include "modem/ModemSession.h"
 #include "notify/AlarmNotifier.h"
+#include "record/VerdictWatch.h"
 #include "settings/Settings.h"
 #include "snmp/SnmpMonitor.h"
 #include "syslog/SyslogReceiver.h"
@@ -142,6 +143,7 @@ private:
     MetricsFeed m_metrics;
     std::optional<LineSample> m_lastSample;
     std::optional<qint64> m_lastResync;
+    VerdictWatch m_verdict; // of the samples stored, for the tray
     UsageMeter m_usageMeter;
     UsageWatch m_usage;
     std::optional<std::pair<AlarmSeverity, QString>> m_shownHealth;

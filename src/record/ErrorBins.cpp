@@ -92,6 +92,29 @@ void ErrorBinner::Resync(const ResyncEvent &event)
         ++bin->resyncs;
 }
 
+void ErrorBinner::SlideTo(qint64 time)
+{
+    if (m_bins.isEmpty())
+        return;
+    const qint64 steps = std::min<qint64>((floorTo(time, m_seconds) + m_seconds - m_to) / m_seconds, m_bins.size());
+    for (qint64 i = 0; i < steps; ++i) {
+        ErrorBin bin;
+        bin.start = m_to;
+        bin.seconds = m_seconds;
+        m_bins.removeFirst();
+        m_bins.append(bin);
+        m_sums.removeFirst();
+        m_sums.append(std::array<Sums, SpanCount>{});
+        m_from += m_seconds;
+        m_to += m_seconds;
+    }
+    if (floorTo(time, m_seconds) >= m_to) { // a jump beyond the range: begin it anew
+        const qint64 count = m_bins.size();
+        *this = ErrorBinner(floorTo(time, m_seconds) - (count - 1) * m_seconds, floorTo(time, m_seconds) + m_seconds,
+                            m_seconds);
+    }
+}
+
 QVector<ErrorBin> ErrorBinner::Bins() const
 {
     QVector<ErrorBin> bins = m_bins;

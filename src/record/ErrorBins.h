@@ -56,6 +56,8 @@ public:
     void Resync(const ResyncEvent &event) override;
     // The bins from..to, every one of them (an empty bin is invalid), averages worked out.
     QVector<ErrorBin> Bins() const;
+    // Moves the range on, as many bins as it keeps, so that time falls in its last bin.
+    void SlideTo(qint64 time);
 
 private:
     ErrorBin *binAt(qint64 time);

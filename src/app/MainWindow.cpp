@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "ReportAction.h"
 #include "base/Clock.h"
 #include "base/DateText.h"
 #include "commands/CommandsPage.h"
@@ -210,7 +211,8 @@ std::vector<TTarmonForm::Page> TTarmonForm::pageList()
                  [this](qint64 from, qint64 to, RangeVisitor &visitor) {
                      m_controller.VisitHistory(from, to, visitor);
                  },
-                 readEvents);
+                 readEvents, RangeVerdictNote);
+             ConnectReportAction(*m_historyPage);
              connect(&m_controller, &TarmonController::HistorySampleStored, &m_historyPage->Selector(),
                      &RangeSelector::Refresh);
          },

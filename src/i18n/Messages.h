@@ -352,4 +352,9 @@ inline constexpr MessageText ReportNoModule{2082, "Отчёт в PDF не мож
 inline constexpr MessageText RecordRangeTooLong{2083, "Период длиннее %1 дней: укажите --since и --until ближе друг к другу"};
 inline constexpr MessageText RecordNoSamples{2084, "В истории нет замеров за этот период"};
 inline constexpr MessageText VerdictOfTheDay{2085, "Линия за 24 ч: %1"};
+inline constexpr MessageText VerdictOfRange{2086, "Вывод: %1"};
+inline constexpr MessageText ReportCaption{2087, "Отчёт о линии"};
+inline constexpr MessageText ReportFiles{2088, "Файлы PDF (*.pdf)"};
+inline constexpr MessageText ReportBusy{2089, "Отчёт ещё составляется"};
+inline constexpr MessageText ReportFailed{2090, "Отчёт не составлен: %1"};
 } // namespace Msgs

@@ -28,9 +28,9 @@ QString VerdictWatch::Line(int utcOffsetSeconds) const
     return Msg(Msgs::VerdictOfTheDay).arg(VerdictText(VerdictOf(MeasuresOf(m_bins.Bins(), utcOffsetSeconds))));
 }
 
-QString RangeVerdict::Text(int utcOffsetSeconds) const
+QString RangeVerdict::Text() const
 {
-    return VerdictText(VerdictOf(MeasuresOf(m_bins.Bins(), utcOffsetSeconds)));
+    return Msg(Msgs::VerdictOfRange).arg(VerdictText(VerdictOf(MeasuresOf(m_bins.Bins(), m_utcOffset))));
 }
 
 QString VerdictText(const Verdict &verdict)

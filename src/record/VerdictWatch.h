@@ -20,16 +20,20 @@ private:
 };
 
 // The verdict of a range read for the History page, a visitor of its rows: the level and the
-// first reason. Its range is from..to, UTC seconds, both included.
-class RangeVerdict final : public RangeVisitor {
+// reasons. Its range is from..to, UTC seconds, both included; utcOffsetSeconds places the hours.
+class RangeVerdict final : public RangeNote {
 public:
-    RangeVerdict(qint64 from, qint64 to) : m_bins(from, to + 1, ErrorBin::QuarterSeconds) {}
+    RangeVerdict(qint64 from, qint64 to, int utcOffsetSeconds)
+        : m_bins(from, to + 1, ErrorBin::QuarterSeconds), m_utcOffset(utcOffsetSeconds)
+    {
+    }
     void Sample(const SampleRow &row) override { m_bins.Sample(row); }
     void Resync(const ResyncEvent &event) override { m_bins.Resync(event); }
-    QString Text(int utcOffsetSeconds) const;
+    QString Text() const override;
 
 private:
     ErrorBinner m_bins;
+    int m_utcOffset;
 };
 
 // "marginal: DS margin under ...; rate ..." of a verdict: its level and its reasons.

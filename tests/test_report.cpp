@@ -2,12 +2,17 @@
 #include "base/DateText.h"
 #include "history/HistoryDatabase.h"
 #include "log/LogFiles.h"
+#include "monitor/CommandLine.h"
+#include "monitor/RecordCommands.h"
+#include "monitor/ReportRunner.h"
+#include "platform/Paths.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -104,6 +109,15 @@ void writeSyslog(const QString &logFolder)
     file.write(QByteArray(5000, 'x') + "\r\n"); // a line too long, without a time
 }
 
+// A home folder with the generated month and its syslog.
+void makeHome(const QTemporaryDir &home)
+{
+    QVERIFY(home.isValid());
+    writeMonth(home.filePath(QStringLiteral("History.sqlite")));
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Logs")));
+    writeSyslog(home.filePath(QStringLiteral("Logs/")));
+}
+
 QString pdfText(const QString &pdf)
 {
     QProcess process;
@@ -134,10 +148,9 @@ private slots:
         QFETCH(QString, verdict);
         QFETCH(QString, resyncs);
         QTemporaryDir home;
-        QVERIFY(home.isValid());
-        writeMonth(home.filePath(QStringLiteral("History.sqlite")));
-        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Logs")));
-        writeSyslog(home.filePath(QStringLiteral("Logs/")));
+        makeHome(home);
+        if (QTest::currentTestFailed())
+            return;
         QFile::copy(QStringLiteral(LANGUAGE_DIR "/English.lng"), home.filePath(QStringLiteral("English.lng")));
         QFile ini(home.filePath(QStringLiteral("tarmon.INI")));
         QVERIFY(ini.open(QIODevice::WriteOnly));
@@ -180,6 +193,84 @@ private slots:
             QFile::remove(kept);
             QVERIFY(QFile::copy(pdf, kept));
         }
+    }
+
+    void dayBinsOfTheMonth()
+    {
+        QTemporaryDir home;
+        makeHome(home);
+        if (QTest::currentTestFailed())
+            return;
+        QString csv, errors;
+        QTextStream out(&csv), err(&errors);
+        QCOMPARE(BinsCsvCommand(home.filePath(QStringLiteral("History.sqlite")), QStringLiteral("2026-11-01"),
+                                QStringLiteral("2026-11-30"), 24 * 60 * 60, out, err),
+                 0);
+        const QStringList lines = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 31);
+        const QStringList columns = lines[0].split(QLatin1Char(','));
+        const auto field = [&](int day, const char *column) {
+            return lines[day].split(QLatin1Char(',')).value(columns.indexOf(QLatin1String(column)));
+        };
+        QCOMPARE(field(1, "start"), QStringLiteral("2026-11-01T00:00:00Z"));
+        QCOMPARE(field(2, "valid"), QStringLiteral("1"));
+        QCOMPARE(field(15, "valid"), QStringLiteral("0")); // two hours without the program
+        QCOMPARE(field(12, "resyncs"), QStringLiteral("1"));
+        QCOMPARE(field(2, "ds_crc_interleaved"), QString::number(36 * 3)); // 19:00..22:00, 3 a sample
+        QCOMPARE(field(2, "ds_margin_min_db"), QStringLiteral("4.5"));
+
+        // A period of no samples is refused with a line.
+        csv.clear();
+        QCOMPARE(BinsCsvCommand(home.filePath(QStringLiteral("History.sqlite")), QStringLiteral("2030-01-01"),
+                                QStringLiteral("2030-12-31"), 15 * 60, out, err),
+                 2);
+        QVERIFY(csv.isEmpty());
+        QVERIFY(!errors.isEmpty());
+    }
+
+    void theWindowsRunnerWritesTheReport()
+    {
+        QTemporaryDir home;
+        makeHome(home);
+        if (QTest::currentTestFailed())
+            return;
+        Paths::SetHomeFolder(home.path());
+        ReportRunner runner(nullptr, QStringLiteral(TARMON_HEADLESS_EXE));
+        QSignalSpy finished(&runner, &ReportRunner::Finished);
+        const QString pdf = home.filePath(QStringLiteral("range.pdf"));
+        QVERIFY(runner.Start(Month + Day, Month + 3 * Day - 60, pdf));
+        QVERIFY(!runner.Start(Month, Month + Day, pdf)); // one at a time
+        QVERIFY(finished.wait(120000));
+        QVERIFY2(finished[0][0].toBool(), qPrintable(finished[0][1].toString()));
+        QVERIFY(finished[0][1].toString().contains(pdf));
+        QVERIFY(pdfText(pdf).contains(QStringLiteral("2026-11-02 00:00")));
+    }
+
+    void commandLineOfTheRecord_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("wrong");
+        using M = CommandLine::Mode;
+        QTest::newRow("bins") << QStringList{"--bins-csv", "--bin", "1d", "--since", "2026-11-01"} << int(M::BinsCsv)
+                              << false;
+        QTest::newRow("bins of two hours") << QStringList{"--bins-csv", "--bin", "2h"} << int(M::Monitor) << true;
+        QTest::newRow("bin without bins") << QStringList{"--history-csv", "--bin", "1d"} << int(M::Monitor) << true;
+        QTest::newRow("report") << QStringList{"--report", "--since", "2026-11-01", "--out", "a.pdf"}
+                                << int(M::Report) << false;
+        QTest::newRow("report without since") << QStringList{"--report"} << int(M::Monitor) << true;
+        QTest::newRow("out without report") << QStringList{"--bins-csv", "--out", "a.pdf"} << int(M::Monitor) << true;
+        QTest::newRow("two modes") << QStringList{"--report", "--since", "2026-11-01", "--bins-csv"} << int(M::Monitor)
+                                   << true;
+    }
+    void commandLineOfTheRecord()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, wrong);
+        const CommandLine line = ParseCommandLine(QStringList{QStringLiteral("tarmon")} + arguments);
+        QCOMPARE(!line.error.isEmpty(), wrong);
+        if (!wrong)
+            QTEST(int(line.mode), "mode");
     }
 };
 

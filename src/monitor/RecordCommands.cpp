@@ -102,7 +102,7 @@ int BinsCsvCommand(const QString &databasePath, const QString &since, const QStr
         return code;
     if (!storedPeriod(db, from, to, err))
         return 2;
-    ErrorBinner binner(from, to + 1, binSeconds);
+    ErrorBinner binner(from, to + binSeconds, binSeconds); // up to the end of the bin that holds to
     VisitStored(db, from - LeadSeconds, to, binner);
     WriteBinsCsv(binner.Bins(), out);
     out.flush();

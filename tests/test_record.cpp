@@ -82,12 +82,12 @@ private slots:
         QTest::addColumn<int>("maxMargin");
         QTest::addColumn<double>("averageRate");
         // The interval ending at 00:00 belongs to the bin before the range.
-        QTest::newRow("00:00 errors") << ErrorBin::QuarterSeconds << 0 << true << qint64(6) << 3 << 2 << 0
-                                      << qint64(0) << 60 << 80 << 8000.0;
-        QTest::newRow("00:15 drop and resync") << ErrorBin::QuarterSeconds << 1 << true << qint64(3) << 3 << 1 << 1
-                                               << qint64(300) << 50 << 90 << 7000.0;
-        QTest::newRow("00:30 gap: invalid") << ErrorBin::QuarterSeconds << 2 << false << qint64(5) << 1 << 1 << 0
-                                            << qint64(0) << 90 << 90 << 8000.0;
+        QTest::newRow("00:00 errors") << ErrorBin::QuarterSeconds << 0 << true << qint64(6) << 3 << 2 << 0 << qint64(0)
+                                      << 60 << 80 << 8000.0;
+        QTest::newRow("00:15 drop and resync")
+            << ErrorBin::QuarterSeconds << 1 << true << qint64(3) << 3 << 1 << 1 << qint64(300) << 50 << 90 << 7000.0;
+        QTest::newRow("00:30 gap: invalid")
+            << ErrorBin::QuarterSeconds << 2 << false << qint64(5) << 1 << 1 << 0 << qint64(0) << 90 << 90 << 8000.0;
         QTest::newRow("00:45 quiet") << ErrorBin::QuarterSeconds << 3 << true << qint64(0) << 3 << 0 << 0 << qint64(0)
                                      << 90 << 90 << 8000.0;
         QTest::newRow("the day: part missing") << ErrorBin::DaySeconds << 0 << false << qint64(14) << 10 << 4 << 1
@@ -97,10 +97,9 @@ private slots:
     {
         QFETCH(qint64, binSeconds);
         QFETCH(int, index);
-        const QVector<ErrorBin> bins = BinsOf(sampledHour(), Day0 + 7, Day0 + (binSeconds == ErrorBin::DaySeconds
-                                                                                    ? ErrorBin::DaySeconds
-                                                                                    : 3600),
-                                              binSeconds);
+        const QVector<ErrorBin> bins =
+            BinsOf(sampledHour(), Day0 + 7, Day0 + (binSeconds == ErrorBin::DaySeconds ? ErrorBin::DaySeconds : 3600),
+                   binSeconds);
         QCOMPARE(bins.size(), binSeconds == ErrorBin::DaySeconds ? 1 : 4);
         const ErrorBin &bin = bins[index];
         QCOMPARE(bin.start, Day0 + index * binSeconds);
@@ -183,24 +182,22 @@ private slots:
         using L = VerdictLevel;
         QTest::newRow("quiet") << quietMonth() << int(L::Stable) << QStringList() << QString();
         QTest::newRow("no samples") << RangeMeasures() << int(L::NoData) << QStringList() << QString();
-        QTest::newRow("one resync a day") << with([](RangeMeasures &m) { m.worstDayResyncs = 1; }) << int(L::Stable)
-                                          << QStringList() << QString();
+        QTest::newRow("one resync a day")
+            << with([](RangeMeasures &m) { m.worstDayResyncs = 1; }) << int(L::Stable) << QStringList() << QString();
         QTest::newRow("two resyncs a day") << with([](RangeMeasures &m) {
             m.worstDayResyncs = 2;
             m.worstDay = Day0;
         }) << int(L::Marginal) << QStringList{"resyncs"}
                                            << "2026-12-01";
-        QTest::newRow("seven resyncs a day")
-            << with([](RangeMeasures &m) { m.worstDayResyncs = 7; }) << int(L::Unstable) << QStringList{"resyncs"}
-            << "7 ";
+        QTest::newRow("seven resyncs a day") << with([](RangeMeasures &m) { m.worstDayResyncs = 7; })
+                                             << int(L::Unstable) << QStringList{"resyncs"} << "7 ";
         QTest::newRow("evening margin dip") << with([](RangeMeasures &m) {
             m.lowMarginHoursPerDay = 3;
             m.lowMarginHours = std::pair{19, 23};
         }) << int(L::Marginal) << QStringList{"low_ds_margin"}
                                             << "19:00–23:00";
-        QTest::newRow("low margin all day")
-            << with([](RangeMeasures &m) { m.lowMarginHoursPerDay = 20; }) << int(L::Unstable)
-            << QStringList{"low_ds_margin"} << "20 ";
+        QTest::newRow("low margin all day") << with([](RangeMeasures &m) { m.lowMarginHoursPerDay = 20; })
+                                            << int(L::Unstable) << QStringList{"low_ds_margin"} << "20 ";
         QTest::newRow("errored seconds counted") << with([](RangeMeasures &m) {
             m.erroredSecondShare = 0.005;
             m.erroredIntervalShare = 0.5; // the firmware's own count wins
@@ -210,12 +207,11 @@ private slots:
                                            << int(L::Unstable) << QStringList{"errored_intervals"} << "25 %";
         QTest::newRow("ten SES a day") << with([](RangeMeasures &m) { m.sesPerDay = 10; }) << int(L::Marginal)
                                        << QStringList{"severely_errored_seconds"} << "10";
-        QTest::newRow("down 2 % of the time")
-            << with([](RangeMeasures &m) { m.downShare = 0.02; }) << int(L::Unstable)
-            << QStringList{"not_in_showtime"} << "2.0 %";
+        QTest::newRow("down 2 % of the time") << with([](RangeMeasures &m) { m.downShare = 0.02; }) << int(L::Unstable)
+                                              << QStringList{"not_in_showtime"} << "2.0 %";
         QTest::newRow("rate 61 % of attainable only informs")
-            << with([](RangeMeasures &m) { m.rateShare = 0.61; }) << int(L::Stable)
-            << QStringList{"rate_of_attainable"} << "61 %";
+            << with([](RangeMeasures &m) { m.rateShare = 0.61; }) << int(L::Stable) << QStringList{"rate_of_attainable"}
+            << "61 %";
         QTest::newRow("too few samples") << with([](RangeMeasures &m) { m.coverage = 0.3; }) << int(L::Stable)
                                          << QStringList{"coverage"} << "30 %";
         QTest::newRow("the worst rule sets the level") << with([](RangeMeasures &m) {

@@ -99,8 +99,8 @@ void writeSyslog(const QString &logFolder)
     QFile file(logFolder + MonthlyLogName(QStringLiteral("SyslogD"), QDate(2026, 11, 1)));
     QVERIFY(file.open(QIODevice::WriteOnly));
     const auto line = [&file](qint64 time, const char *text) {
-        file.write((DateTimeText(QDateTime::fromSecsSinceEpoch(time)) + QLatin1Char(' ') +
-                    QString::fromLatin1(text) + QStringLiteral("\r\n"))
+        file.write((DateTimeText(QDateTime::fromSecsSinceEpoch(time)) + QLatin1Char(' ') + QString::fromLatin1(text) +
+                    QStringLiteral("\r\n"))
                        .toLatin1());
     };
     line(ResyncTimes[1] - 3600, "kernel: far from any resync");
@@ -139,8 +139,12 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("verdict");
         QTest::addColumn<QString>("resyncs");
-        QTest::newRow("Russian") << "Russian.lng" << "Линия на грани" << "Ресинхронизаций: 3";
-        QTest::newRow("English") << "English.lng" << "The line is marginal" << "Resyncs: 3";
+        QTest::newRow("Russian") << "Russian.lng"
+                                 << "Линия на грани"
+                                 << "Ресинхронизаций: 3";
+        QTest::newRow("English") << "English.lng"
+                                 << "The line is marginal"
+                                 << "Resyncs: 3";
     }
     void reportOfAMonth()
     {
@@ -256,8 +260,8 @@ private slots:
                               << false;
         QTest::newRow("bins of two hours") << QStringList{"--bins-csv", "--bin", "2h"} << int(M::Monitor) << true;
         QTest::newRow("bin without bins") << QStringList{"--history-csv", "--bin", "1d"} << int(M::Monitor) << true;
-        QTest::newRow("report") << QStringList{"--report", "--since", "2026-11-01", "--out", "a.pdf"}
-                                << int(M::Report) << false;
+        QTest::newRow("report") << QStringList{"--report", "--since", "2026-11-01", "--out", "a.pdf"} << int(M::Report)
+                                << false;
         QTest::newRow("report without since") << QStringList{"--report"} << int(M::Monitor) << true;
         QTest::newRow("out without report") << QStringList{"--bins-csv", "--out", "a.pdf"} << int(M::Monitor) << true;
         QTest::newRow("two modes") << QStringList{"--report", "--since", "2026-11-01", "--bins-csv"} << int(M::Monitor)

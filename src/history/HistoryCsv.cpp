@@ -79,16 +79,17 @@ void writeSample(const SampleRow &row, QTextStream &out)
 void writeResync(const ResyncEvent &event, QTextStream &out)
 {
     constexpr int emptyColumns = 15; // attenuations, the interval's errors, up-time, NCD, LCD, LOS, SEF
-    const QStringList fields = QStringList{UtcTimeText(event.time),
-                                           QStringLiteral("resync"),
-                                           number(event.newDsRateKbps),
-                                           number(event.newUsRateKbps),
-                                           CsvDecibelText(event.dsMarginAfterTenths),
-                                           CsvDecibelText(event.usMarginAfterTenths)} +
-                               QStringList(emptyColumns) +
-                               QStringList{number(event.oldDsRateKbps), number(event.oldUsRateKbps),
-                                           CsvDecibelText(event.dsMarginBeforeTenths), CsvDecibelText(event.usMarginBeforeTenths)} +
-                               QStringList(5); // the figures of the sample of the same time
+    const QStringList fields =
+        QStringList{UtcTimeText(event.time),
+                    QStringLiteral("resync"),
+                    number(event.newDsRateKbps),
+                    number(event.newUsRateKbps),
+                    CsvDecibelText(event.dsMarginAfterTenths),
+                    CsvDecibelText(event.usMarginAfterTenths)} +
+        QStringList(emptyColumns) +
+        QStringList{number(event.oldDsRateKbps), number(event.oldUsRateKbps),
+                    CsvDecibelText(event.dsMarginBeforeTenths), CsvDecibelText(event.usMarginBeforeTenths)} +
+        QStringList(5); // the figures of the sample of the same time
     out << fields.join(QLatin1Char(',')) << '\n';
 }
 
@@ -147,8 +148,8 @@ void WriteEventsCsv(const QVector<HistoryEvent> &events, QTextStream &out)
         out << UtcTimeText(event.time) << ',' << EventKindName(event.kind) << ',' << CsvFieldText(event.text) << '\n';
 }
 
-int OpenHistoryForCommand(const QString &databasePath, const QString &since, const QString &until,
-                          HistoryDatabase &db, qint64 &from, qint64 &to, QTextStream &err)
+int OpenHistoryForCommand(const QString &databasePath, const QString &since, const QString &until, HistoryDatabase &db,
+                          qint64 &from, qint64 &to, QTextStream &err)
 {
     const auto fail = [&err](const QString &line) {
         err << line << '\n';

@@ -24,8 +24,8 @@ int HistoryCsvCommand(const QString &databasePath, const QString &since, const Q
 // What a command reading the history does first: from..to of since and until (UTC dates, as
 // --history-csv takes them; the whole time line where empty) and db opened to read only. Returns
 // 0, or 2 with one line on err.
-int OpenHistoryForCommand(const QString &databasePath, const QString &since, const QString &until,
-                          HistoryDatabase &db, qint64 &from, qint64 &to, QTextStream &err);
+int OpenHistoryForCommand(const QString &databasePath, const QString &since, const QString &until, HistoryDatabase &db,
+                          qint64 &from, qint64 &to, QTextStream &err);
 // Hands what is stored from..to to visitor in pieces of a week, each read in a snapshot of its own.
 void VisitStored(HistoryDatabase &db, qint64 from, qint64 to, RangeVisitor &visitor);
 

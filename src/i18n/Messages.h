@@ -319,7 +319,8 @@ inline constexpr MessageText ReportVerdict{2043, "Вывод"};
 inline constexpr MessageText ReportReasons{2044, "Причины"};
 inline constexpr MessageText ReportAdvice{2045, "Что делать"};
 inline constexpr MessageText ReportLine{2046, "Модем и линия"};
-inline constexpr MessageText ReportLineNotStored{2047, "Прошивка, режим, аннекс и DSLAM в истории не хранятся; последний замер: %1"};
+inline constexpr MessageText ReportLineNotStored{
+    2047, "Прошивка, режим, аннекс и DSLAM в истории не хранятся; последний замер: %1"};
 inline constexpr MessageText ReportLastRates{2048, "Скорость DS/US %1/%2 кбит/с, достижимая DS %3 кбит/с"};
 inline constexpr MessageText ReportResyncCount{2049, "Ресинхронизаций: %1"};
 inline constexpr MessageText ReportPppDrops{2050, "Обрывов PPP: %1"};
@@ -329,12 +330,14 @@ inline constexpr MessageText ReportAlarms{2053, "Тревог: %1"};
 inline constexpr MessageText ReportCoverage{2054, "Замеры охватывают %1 % периода"};
 inline constexpr MessageText ReportHash{2055, "SHA-256 файла %1:"};
 inline constexpr MessageText ReportCharts{2056, "Графики"};
-inline constexpr MessageText ReportChartNote{2057, "Пунктирные вертикали — ресинхронизации; разрыв линии — нет замеров"};
+inline constexpr MessageText ReportChartNote{2057,
+                                             "Пунктирные вертикали — ресинхронизации; разрыв линии — нет замеров"};
 inline constexpr MessageText ReportChartMargin{2058, "Запас помехоустойчивости, дБ (DS — сплошная, US — штрих)"};
 inline constexpr MessageText ReportChartAttenuation{2059, "Затухание, дБ (DS — сплошная, US — штрих)"};
 inline constexpr MessageText ReportChartRate{2060, "Скорость DS, кбит/с (сплошная) и достижимая (штрих)"};
 inline constexpr MessageText ReportChartErrors{2061, "Ошибки CRC в час, DS и US"};
-inline constexpr MessageText ReportChartBins{2062, "15-минутные интервалы: чёрный — с ошибками, серый — неполный, белый — чистый"};
+inline constexpr MessageText ReportChartBins{
+    2062, "15-минутные интервалы: чёрный — с ошибками, серый — неполный, белый — чистый"};
 inline constexpr MessageText ReportResyncs{2063, "Ресинхронизации"};
 inline constexpr MessageText ReportResyncTime{2064, "Время"};
 inline constexpr MessageText ReportUptimeBefore{2065, "Работала до"};
@@ -349,7 +352,8 @@ inline constexpr MessageText ReportPage{2073, "Страница %1 из %2"};
 inline constexpr MessageText ReportWritten{2080, "Отчёт записан: %1 (и %2, %3)"};
 inline constexpr MessageText ReportCannotWrite{2081, "Не удаётся записать %1: %2"};
 inline constexpr MessageText ReportNoModule{2082, "Отчёт в PDF не может быть составлен: %1"};
-inline constexpr MessageText RecordRangeTooLong{2083, "Период длиннее %1 дней: укажите --since и --until ближе друг к другу"};
+inline constexpr MessageText RecordRangeTooLong{2083,
+                                                "Период длиннее %1 дней: укажите --since и --until ближе друг к другу"};
 inline constexpr MessageText RecordNoSamples{2084, "В истории нет замеров за этот период"};
 inline constexpr MessageText VerdictOfTheDay{2085, "Линия за 24 ч: %1"};
 inline constexpr MessageText VerdictOfRange{2086, "Вывод: %1"};

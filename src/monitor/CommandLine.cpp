@@ -47,9 +47,8 @@ struct Options {
     void AddTo(QCommandLineParser &parser) const
     {
         parser.setApplicationDescription(QStringLiteral("Monitor of an ADSL modem-router of the TI AR7 family."));
-        parser.addOptions(
-            {help, version, headless, home, historyCsv, binsCsv, bin, report, out, since, until, saveTranslation,
-             writeLanguageFile});
+        parser.addOptions({help, version, headless, home, historyCsv, binsCsv, bin, report, out, since, until,
+                           saveTranslation, writeLanguageFile});
     }
 };
 
@@ -63,12 +62,14 @@ QString modeError(const QCommandLineParser &parser, const Options &options)
         chosen += parser.isSet(*mode) ? 1 : 0;
     if (chosen > 1)
         return QStringLiteral("Choose one of --headless, --history-csv, --bins-csv, --report, --save-translation.");
-    const bool ranged = parser.isSet(options.historyCsv) || parser.isSet(options.binsCsv) || parser.isSet(options.report);
+    const bool ranged =
+        parser.isSet(options.historyCsv) || parser.isSet(options.binsCsv) || parser.isSet(options.report);
     if ((parser.isSet(options.since) || parser.isSet(options.until)) && !ranged)
         return QStringLiteral("--since and --until go with --history-csv, --bins-csv or --report.");
     if (parser.isSet(options.bin) && !parser.isSet(options.binsCsv))
         return QStringLiteral("--bin goes with --bins-csv.");
-    if (parser.isSet(options.bin) && !QStringList{QStringLiteral("15m"), QStringLiteral("1d")}.contains(parser.value(options.bin)))
+    if (parser.isSet(options.bin) &&
+        !QStringList{QStringLiteral("15m"), QStringLiteral("1d")}.contains(parser.value(options.bin)))
         return QStringLiteral("--bin takes 15m or 1d.");
     if (parser.isSet(options.out) && (!parser.isSet(options.report) || parser.value(options.out).isEmpty()))
         return QStringLiteral("--out goes with --report and names a file.");

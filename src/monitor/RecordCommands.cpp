@@ -109,8 +109,8 @@ int BinsCsvCommand(const QString &databasePath, const QString &since, const QStr
     return 0;
 }
 
-int ReportCommand(const QString &databasePath, const QString &syslogFolder, const QString &since,
-                  const QString &until, const QString &pdfPath, QTextStream &out, QTextStream &err)
+int ReportCommand(const QString &databasePath, const QString &syslogFolder, const QString &since, const QString &until,
+                  const QString &pdfPath, QTextStream &out, QTextStream &err)
 {
     const OwnModuleEntry<ReportEntry> &module = reportModule();
     if (!module.function)
@@ -135,9 +135,10 @@ int ReportCommand(const QString &databasePath, const QString &syslogFolder, cons
     for (qsizetype i = 0; i < report.resyncs.size(); ++i)
         report.resyncs[i].syslog = lines[i];
 
-    const QString pdf = pdfPath.isEmpty() ? QStringLiteral("tarmon-report-%1-%2.pdf").arg(dayText(from), dayText(to))
-                                          : pdfPath;
-    const QString csvPath = withSuffix(pdf, QStringLiteral(".csv")), jsonPath = withSuffix(pdf, QStringLiteral(".json"));
+    const QString pdf =
+        pdfPath.isEmpty() ? QStringLiteral("tarmon-report-%1-%2.pdf").arg(dayText(from), dayText(to)) : pdfPath;
+    const QString csvPath = withSuffix(pdf, QStringLiteral(".csv")),
+                  jsonPath = withSuffix(pdf, QStringLiteral(".json"));
     const QByteArray csv = ReportCsv(report);
     const QByteArray hash = QCryptographicHash::hash(csv, QCryptographicHash::Sha256).toHex();
     const QString csvName = QFileInfo(csvPath).fileName();

@@ -17,8 +17,8 @@ int BinsCsvCommand(const QString &databasePath, const QString &since, const QStr
 // empty), the CSV and the JSON beside it; the modem's syslog lines come from the SyslogD files of
 // syslogFolder. Returns the exit code: 0 with the files named on out, 1 when a file cannot be
 // written, 2 for a bad period or history. Needs a Qt Gui application (ReportApplication).
-int ReportCommand(const QString &databasePath, const QString &syslogFolder, const QString &since,
-                  const QString &until, const QString &pdfPath, QTextStream &out, QTextStream &err);
+int ReportCommand(const QString &databasePath, const QString &syslogFolder, const QString &since, const QString &until,
+                  const QString &pdfPath, QTextStream &out, QTextStream &err);
 
 class QCoreApplication;
 // The application object of --report: a Qt Gui one from the report module; nullptr with the

@@ -26,8 +26,14 @@ ReportRunner::ReportRunner(QObject *parent, QString program)
 
 QStringList ReportRunner::ArgumentsOf(qint64 from, qint64 to, const QString &pdfPath, const QString &home)
 {
-    return {QStringLiteral("--report"), QStringLiteral("--since"), minuteText(from), QStringLiteral("--until"),
-            minuteText(to),             QStringLiteral("--out"),   pdfPath,          QStringLiteral("--home"),
+    return {QStringLiteral("--report"),
+            QStringLiteral("--since"),
+            minuteText(from),
+            QStringLiteral("--until"),
+            minuteText(to),
+            QStringLiteral("--out"),
+            pdfPath,
+            QStringLiteral("--home"),
             home};
 }
 

@@ -11,14 +11,22 @@ using C = LineSample::Counter;
 
 // The counters of the columns, each direction and path on its own.
 constexpr std::array<std::pair<const char *, C>, 16> counterColumns{{
-    {"ds_crc_interleaved", C::DsCrcInterleaved}, {"ds_crc_fast", C::DsCrcFast},
-    {"us_crc_interleaved", C::UsCrcInterleaved}, {"us_crc_fast", C::UsCrcFast},
-    {"ds_fec_interleaved", C::DsFecInterleaved}, {"ds_fec_fast", C::DsFecFast},
-    {"us_fec_interleaved", C::UsFecInterleaved}, {"us_fec_fast", C::UsFecFast},
-    {"ds_hec_interleaved", C::DsHecInterleaved}, {"ds_hec_fast", C::DsHecFast},
-    {"us_hec_interleaved", C::UsHecInterleaved}, {"us_hec_fast", C::UsHecFast},
-    {"errored_s", C::ErroredSeconds},            {"severely_errored_s", C::SeverelyErroredSeconds},
-    {"los", C::Los},                             {"sef", C::Sef},
+    {"ds_crc_interleaved", C::DsCrcInterleaved},
+    {"ds_crc_fast", C::DsCrcFast},
+    {"us_crc_interleaved", C::UsCrcInterleaved},
+    {"us_crc_fast", C::UsCrcFast},
+    {"ds_fec_interleaved", C::DsFecInterleaved},
+    {"ds_fec_fast", C::DsFecFast},
+    {"us_fec_interleaved", C::UsFecInterleaved},
+    {"us_fec_fast", C::UsFecFast},
+    {"ds_hec_interleaved", C::DsHecInterleaved},
+    {"ds_hec_fast", C::DsHecFast},
+    {"us_hec_interleaved", C::UsHecInterleaved},
+    {"us_hec_fast", C::UsHecFast},
+    {"errored_s", C::ErroredSeconds},
+    {"severely_errored_s", C::SeverelyErroredSeconds},
+    {"los", C::Los},
+    {"sef", C::Sef},
 }};
 
 // The spans of the columns: name, member, whether the figure is in tenths of a decibel (else in

@@ -72,9 +72,9 @@ void ErrorBinner::Sample(const SampleRow &row)
     if (!bin || s.showtime == false)
         return;
     std::array<Sums, SpanCount> &sums = m_sums[bin - m_bins.data()];
-    const std::array<std::optional<int>, SpanCount> values{s.dsMarginTenths,      s.usMarginTenths,     s.dsRateKbps,
-                                                           s.usRateKbps,          s.dsAttainableKbps,
-                                                           s.dsAttenuationTenths, s.usAttenuationTenths};
+    const std::array<std::optional<int>, SpanCount> values{
+        s.dsMarginTenths,   s.usMarginTenths,      s.dsRateKbps,         s.usRateKbps,
+        s.dsAttainableKbps, s.dsAttenuationTenths, s.usAttenuationTenths};
     const std::array<ErrorBin::Span *, SpanCount> spans = spansOf(*bin);
     for (size_t i = 0; i < spans.size(); ++i) {
         if (!values[i])

@@ -22,8 +22,8 @@ struct ErrorBin {
     int erroredIntervals = 0;
     int intervals = 0; // sample intervals ending in the bin
     int resyncs = 0;
-    qint64 coveredSeconds = 0;  // of the bin, within sample intervals
-    qint64 downSeconds = 0;     // of those, not in showtime
+    qint64 coveredSeconds = 0; // of the bin, within sample intervals
+    qint64 downSeconds = 0;    // of those, not in showtime
     // Over the bin's samples in showtime.
     struct Span {
         std::optional<int> min, max;

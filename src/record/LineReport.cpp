@@ -109,7 +109,8 @@ QByteArray ReportCsv(const LineReport &report)
     QByteArray csv;
     const Verdict &v = report.verdict;
     addLine(csv, QStringLiteral("section"), {QStringLiteral("level"), QStringLiteral("text")});
-    addLine(csv, QStringLiteral("verdict"), {QString::fromLatin1(VerdictLevelName(v.level)), VerdictLevelText(v.level)});
+    addLine(csv, QStringLiteral("verdict"),
+            {QString::fromLatin1(VerdictLevelName(v.level)), VerdictLevelText(v.level)});
     addLine(csv, QStringLiteral("section"), {QStringLiteral("rule"), QStringLiteral("text")});
     for (qsizetype i = 0; i < v.reasons.size(); ++i)
         addLine(csv, QStringLiteral("reason"), {v.rules[i], v.reasons[i]});
@@ -173,7 +174,7 @@ QByteArray ReportJson(const LineReport &report, const QString &csvName, const QB
         {QStringLiteral("resyncs"), resyncs},
         {QStringLiteral("events"), events},
         {QStringLiteral("quarter_hour_bins"), bins},
-        {QStringLiteral("csv"), QJsonObject{{QStringLiteral("file"), csvName},
-                                            {QStringLiteral("sha256"), QString::fromLatin1(csvSha256)}}}};
+        {QStringLiteral("csv"),
+         QJsonObject{{QStringLiteral("file"), csvName}, {QStringLiteral("sha256"), QString::fromLatin1(csvSha256)}}}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }

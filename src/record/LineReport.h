@@ -27,7 +27,7 @@ struct LineReport {
     RangeMeasures measures;
     QVector<ErrorBin> quarters, days;
     QVector<ReportResync> resyncs;
-    QVector<ReportEvent> events; // PPP drops, WAN address changes, unreachable, alarms; time order
+    QVector<ReportEvent> events;          // PPP drops, WAN address changes, unreachable, alarms; time order
     std::optional<LineSample> lastSample; // of the period, in showtime
 };
 

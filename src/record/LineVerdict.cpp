@@ -67,9 +67,10 @@ std::optional<double> lowMargin(const RangeMeasures &m)
 }
 QStringList lowMarginDetails(const RangeMeasures &m)
 {
-    const QString hours = m.lowMarginHours ? Msg(Msgs::VerdictLowMarginHours)
-                                                 .arg(hourText(m.lowMarginHours->first), hourText(m.lowMarginHours->second))
-                                           : QString();
+    const QString hours = m.lowMarginHours
+                              ? Msg(Msgs::VerdictLowMarginHours)
+                                    .arg(hourText(m.lowMarginHours->first), hourText(m.lowMarginHours->second))
+                              : QString();
     return {decimal(LowMarginTenths / 10.0), hours};
 }
 std::optional<double> erroredSeconds(const RangeMeasures &m)
@@ -169,7 +170,8 @@ const QVector<VerdictRule> &VerdictRules()
          nullptr, &Msgs::AdviceWiring},
         {"severely_errored_seconds", severes, false, false, 10, L::Marginal, 100, Msgs::VerdictSeveres, nullptr,
          &Msgs::AdviceLowerProfile},
-        {"not_in_showtime", down, true, false, 0.001, L::Marginal, 0.01, Msgs::VerdictDown, nullptr, &Msgs::AdviceCallIsp},
+        {"not_in_showtime", down, true, false, 0.001, L::Marginal, 0.01, Msgs::VerdictDown, nullptr,
+         &Msgs::AdviceCallIsp},
         {"rate_of_attainable", rateShare, true, true, 0.7, L::Stable, std::nullopt, Msgs::VerdictRateShare, nullptr,
          &Msgs::AdviceProfile},
         {"coverage", coverage, true, true, 0.5, L::Stable, std::nullopt, Msgs::VerdictCoverage, nullptr,

@@ -15,13 +15,13 @@ struct RangeMeasures {
     double monitoredDays = 0; // the seconds within sample intervals, in days
     double coverage = 0;      // the share of the range within sample intervals, 0..1
     int resyncs = 0;
-    int worstDayResyncs = 0;  // the most resyncs in one UTC day
-    qint64 worstDay = 0;      // that day's start
+    int worstDayResyncs = 0;         // the most resyncs in one UTC day
+    qint64 worstDay = 0;             // that day's start
     double lowMarginHoursPerDay = 0; // quarter hours whose least DS margin is under LowMarginTenths
     // The local hours [first, last) in which the margin is low on at least half of the days.
     std::optional<std::pair<int, int>> lowMarginHours;
-    std::optional<double> rateShare;          // the average DS rate over the average DS attainable
-    std::optional<double> erroredSecondShare; // ES over the monitored seconds, where counted
+    std::optional<double> rateShare;            // the average DS rate over the average DS attainable
+    std::optional<double> erroredSecondShare;   // ES over the monitored seconds, where counted
     std::optional<double> erroredIntervalShare; // otherwise, errored intervals over the intervals
     std::optional<double> sesPerDay;
     double downShare = 0; // of the monitored time not in showtime
@@ -44,14 +44,14 @@ struct Verdict {
 struct VerdictRule {
     const char *name; // in the JSON of the report and the README's table
     std::optional<double> (*measure)(const RangeMeasures &);
-    bool share;      // the value is a share, shown in percent
-    bool badWhenLow; // the value is bad under the thresholds, not over them
-    double reasonAt; // from here the row gives its reason, at level
+    bool share;         // the value is a share, shown in percent
+    bool badWhenLow;    // the value is bad under the thresholds, not over them
+    double reasonAt;    // from here the row gives its reason, at level
     VerdictLevel level; // Marginal, or Stable for a row that only informs
     std::optional<double> unstableAt;
-    MessageText reason;                  // %1 the value, %2.. the row's details
+    MessageText reason;                            // %1 the value, %2.. the row's details
     QStringList (*details)(const RangeMeasures &); // may be null
-    const MessageText *advice;           // may be null
+    const MessageText *advice;                     // may be null
 };
 
 // The rules, in the order their reasons are given.

@@ -74,8 +74,8 @@ ReportPaper ReportPaperOf(const LineReport &report, const QString &csvName, cons
     ReportPaper paper;
     paper.title = Msg(Msgs::ReportTitle);
     paper.period = Msg(Msgs::ReportPeriod).arg(utcText(report.from), utcText(report.to));
-    paper.generated = Msg(Msgs::ReportGenerated)
-                          .arg(utcText(QDateTime::currentSecsSinceEpoch()) + QStringLiteral(" UTC"), program);
+    paper.generated =
+        Msg(Msgs::ReportGenerated).arg(utcText(QDateTime::currentSecsSinceEpoch()) + QStringLiteral(" UTC"), program);
     paper.verdictCaption = Msg(Msgs::ReportVerdict);
     paper.verdict = VerdictLevelText(report.verdict.level);
     paper.reasonsCaption = Msg(Msgs::ReportReasons);

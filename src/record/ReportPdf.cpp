@@ -77,8 +77,7 @@ public:
             m_painter->setPen(Qt::black);
             m_painter->setFont(font);
             for (qsizetype i = 0; i < boxes.size(); ++i)
-                m_painter->drawText(QRectF(boxes[i].left(), m_y, boxes[i].width(), height), Qt::TextWordWrap,
-                                    cells[i]);
+                m_painter->drawText(QRectF(boxes[i].left(), m_y, boxes[i].width(), height), Qt::TextWordWrap, cells[i]);
             m_painter->setPen(QPen(Qt::gray, 0.2 * Mm));
             m_painter->drawLine(QPointF(m_area.left(), m_y + height + 0.4 * Mm),
                                 QPointF(m_area.right(), m_y + height + 0.4 * Mm));
@@ -264,8 +263,8 @@ void errorChart(Pages &pages, const ReportPaper &paper, const QString &title)
     p->setBrush(Qt::black);
     for (auto hour = hours.cbegin(); hour != hours.cend(); ++hour) {
         const double height = double(hour.value()) / double(most) * plot.height();
-        p->drawRect(QRectF(plot.left() + (hour.key() - paper.from) / span * plot.width(), plot.bottom() - height,
-                           width, height));
+        p->drawRect(QRectF(plot.left() + (hour.key() - paper.from) / span * plot.width(), plot.bottom() - height, width,
+                           height));
     }
     p->setBrush(Qt::NoBrush);
 }
@@ -278,8 +277,7 @@ void binGrid(Pages &pages, const ReportPaper &paper, const QString &title)
     pages.Reserve(rowHeight * double(days) + 13 * Mm);
     pages.Text(title, pages.Font(0.95, true), 0, 0.8 * Mm);
     const QRectF block = pages.Block(rowHeight * double(days) + 7 * Mm);
-    const QRectF grid(block.left() + 16 * Mm, block.top() + 1 * Mm, block.width() - 18 * Mm,
-                      rowHeight * double(days));
+    const QRectF grid(block.left() + 16 * Mm, block.top() + 1 * Mm, block.width() - 18 * Mm, rowHeight * double(days));
     QPainter *p = pages.Painter();
     if (!p)
         return;

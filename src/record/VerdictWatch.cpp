@@ -36,5 +36,6 @@ QString RangeVerdict::Text() const
 QString VerdictText(const Verdict &verdict)
 {
     const QString level = VerdictLevelText(verdict.level);
-    return verdict.reasons.isEmpty() ? level : level + QStringLiteral(": ") + verdict.reasons.join(QStringLiteral("; "));
+    return verdict.reasons.isEmpty() ? level
+                                     : level + QStringLiteral(": ") + verdict.reasons.join(QStringLiteral("; "));
 }

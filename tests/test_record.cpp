@@ -125,6 +125,15 @@ private slots:
         }
     }
 
+    void thePagesVerdictOfACenturyKeepsItsLastDays()
+    {
+        // The bins of a hundred years would not fit in memory: the last MaxDays count.
+        RangeVerdict verdict(Day0 - qint64(100) * 365 * ErrorBin::DaySeconds, Day0 + 3600 - 1, 0);
+        VisitRange(sampledHour(), verdict);
+        QVERIFY2(verdict.Text().contains(Msg(Msgs::VerdictCoverage).arg(QStringLiteral("0.01"))),
+                 qPrintable(verdict.Text()));
+    }
+
     void measuresFindTheEveningDip()
     {
         // Two whole days of quarter hours; the margin falls under 6 dB 19:00..22:00 each evening.

@@ -3,6 +3,8 @@
 #include "ErrorBins.h"
 #include "LineVerdict.h"
 
+#include <algorithm>
+
 // The verdict of the last 24 hours, kept up to date from the samples as they are stored: the
 // tray's tooltip shows it. Holds a day of quarter-hour bins, no samples.
 class VerdictWatch final : public RangeVisitor {
@@ -20,11 +22,15 @@ private:
 };
 
 // The verdict of a range read for the History page, a visitor of its rows: the level and the
-// reasons. Its range is from..to, UTC seconds, both included; utcOffsetSeconds places the hours.
+// reasons. Its range is from..to, UTC seconds, both included, of which the last MaxDays count (the
+// bins of a longer range would take much memory); utcOffsetSeconds places the hours.
 class RangeVerdict final : public RangeNote {
 public:
+    static constexpr qint64 MaxDays = 400;
+
     RangeVerdict(qint64 from, qint64 to, int utcOffsetSeconds)
-        : m_bins(from, to + 1, ErrorBin::QuarterSeconds), m_utcOffset(utcOffsetSeconds)
+        : m_bins(std::max(from, to - MaxDays * ErrorBin::DaySeconds), to + 1, ErrorBin::QuarterSeconds),
+          m_utcOffset(utcOffsetSeconds)
     {
     }
     void Sample(const SampleRow &row) override { m_bins.Sample(row); }

@@ -189,7 +189,9 @@ private slots:
         QCOMPARE(root[QStringLiteral("verdict")][QStringLiteral("level")].toString(), QStringLiteral("marginal"));
         QCOMPARE(root[QStringLiteral("resync_count")].toInt(), 3);
         QCOMPARE(root[QStringLiteral("csv")][QStringLiteral("sha256")].toString(), QString::fromLatin1(hash));
-        QCOMPARE(root[QStringLiteral("quarter_hour_bins")].toArray().size(), 30 * 96);
+        const QJsonObject bins = root[QStringLiteral("quarter_hour_bins")].toObject();
+        QCOMPARE(bins[QStringLiteral("rows")].toArray().size(), 30 * 96);
+        QCOMPARE(bins[QStringLiteral("rows")][0].toArray().size(), bins[QStringLiteral("columns")].toArray().size());
 
         if (qEnvironmentVariableIsSet("TARMON_REPORT_ARTIFACTS")) { // pages to look at, by hand
             const QString kept = qEnvironmentVariable("TARMON_REPORT_ARTIFACTS") + QLatin1Char('/') +

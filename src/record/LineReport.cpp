@@ -153,13 +153,12 @@ QByteArray ReportJson(const LineReport &report, const QString &csvName, const QB
         events.append(QJsonObject{{QStringLiteral("time"), UtcTimeText(e.event.time)},
                                   {QStringLiteral("event"), EventKindName(e.event.kind)},
                                   {QStringLiteral("text"), e.event.text}});
-    const QStringList columns = BinsCsvColumns();
+    // A row of fields per bin under one list of columns: a year of objects would be ten times the CSV.
     for (const ErrorBin &bin : report.quarters) {
-        QJsonObject object;
-        const QStringList fields = BinCsvFields(bin);
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            object.insert(columns[i], fields[i].isEmpty() ? QJsonValue() : QJsonValue(fields[i]));
-        bins.append(object);
+        QJsonArray row;
+        for (const QString &field : BinCsvFields(bin))
+            row.append(field.isEmpty() ? QJsonValue() : QJsonValue(field));
+        bins.append(row);
     }
     const QJsonObject root{
         {QStringLiteral("from"), UtcTimeText(report.from)},
@@ -173,8 +172,10 @@ QByteArray ReportJson(const LineReport &report, const QString &csvName, const QB
         {QStringLiteral("resync_count"), report.resyncs.size()},
         {QStringLiteral("resyncs"), resyncs},
         {QStringLiteral("events"), events},
-        {QStringLiteral("quarter_hour_bins"), bins},
+        {QStringLiteral("quarter_hour_bins"),
+         QJsonObject{{QStringLiteral("columns"), QJsonArray::fromStringList(BinsCsvColumns())},
+                     {QStringLiteral("rows"), bins}}},
         {QStringLiteral("csv"),
          QJsonObject{{QStringLiteral("file"), csvName}, {QStringLiteral("sha256"), QString::fromLatin1(csvSha256)}}}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }

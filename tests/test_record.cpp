@@ -1,6 +1,8 @@
 #include "i18n/Translator.h"
 #include "record/ErrorBins.h"
+#include "record/LineReport.h"
 #include "record/LineVerdict.h"
+#include "record/ReportPaper.h"
 #include "record/VerdictWatch.h"
 
 #include <QDateTime>
@@ -132,6 +134,19 @@ private slots:
         VisitRange(sampledHour(), verdict);
         QVERIFY2(verdict.Text().contains(Msg(Msgs::VerdictCoverage).arg(QStringLiteral("0.01"))),
                  qPrintable(verdict.Text()));
+    }
+
+    void aDamagedHistoryKeepsThePdfsTablesBounded()
+    {
+        LineReport report;
+        for (qsizetype i = 0; i < MaxTableRows + 5; ++i)
+            report.resyncs.append({ResyncEvent{Day0 + i, {}, {}, {}, {}, {}, {}, {}, {}}, {}, {}});
+        const ReportPaper paper = ReportPaperOf(report, QStringLiteral("a.csv"), "00", QStringLiteral("tarmon"));
+        QCOMPARE(paper.resyncRows.size(), MaxTableRows + 1);
+        QCOMPARE(paper.resyncRows.constLast(), QStringList{Msg(Msgs::ReportMoreRows).arg(5)});
+        QCOMPARE(paper.resyncTimes.size(), MaxTableRows);
+        QVERIFY(paper.eventRows.isEmpty());
+        QCOMPARE(paper.summary.constFirst(), Msg(Msgs::ReportResyncCount).arg(MaxTableRows + 5)); // all counted
     }
 
     void measuresFindTheEveningDip()

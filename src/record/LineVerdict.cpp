@@ -186,7 +186,7 @@ Verdict VerdictOf(const RangeMeasures &measures)
     if (measures.monitoredDays <= 0)
         return verdict;
     verdict.level = VerdictLevel::Stable;
-    const MessageText *callIsp = nullptr;
+    bool unstable = false; // a rule made it so: the ISP is to be called
     for (const VerdictRule &rule : VerdictRules()) {
         const std::optional<double> value = rule.measure(measures);
         const auto reaches = [&](double at) { return value && (rule.badWhenLow ? *value < at : *value >= at); };
@@ -204,10 +204,10 @@ Verdict VerdictOf(const RangeMeasures &measures)
         if (!advice.isEmpty() && !verdict.advice.contains(advice))
             verdict.advice << advice;
         if (level == VerdictLevel::Unstable)
-            callIsp = &Msgs::AdviceCallIsp;
+            unstable = true;
     }
-    if (callIsp && !verdict.advice.contains(Msg(*callIsp)))
-        verdict.advice << Msg(*callIsp);
+    if (unstable && !verdict.advice.contains(Msg(Msgs::AdviceCallIsp)))
+        verdict.advice << Msg(Msgs::AdviceCallIsp);
     return verdict;
 }
 

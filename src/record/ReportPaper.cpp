@@ -49,7 +49,7 @@ void addTables(ReportPaper &paper, const LineReport &report)
     paper.syslogCaption = Msg(Msgs::ReportSyslog);
     paper.resyncColumns = {Msg(Msgs::ReportResyncTime), Msg(Msgs::ReportUptimeBefore), Msg(Msgs::ReportRates),
                            Msg(Msgs::ReportMargins)};
-    for (const ReportResync &r : report.resyncs) {
+    for (const ReportResync &r : report.resyncs.mid(0, MaxTableRows)) {
         const ResyncEvent &e = r.event;
         paper.resyncRows << QStringList{
             utcText(e.time), r.uptimeBefore ? DurationText(*r.uptimeBefore) : FigureText(std::nullopt),
@@ -58,12 +58,17 @@ void addTables(ReportPaper &paper, const LineReport &report)
             change(e.dsMarginBeforeTenths, e.dsMarginAfterTenths, true) + QStringLiteral(" / ") +
                 change(e.usMarginBeforeTenths, e.usMarginAfterTenths, true)};
         paper.resyncSyslog << r.syslog;
-        paper.resyncTimes << e.time;
     }
+    for (const ReportResync &r : report.resyncs.mid(0, MaxTableRows))
+        paper.resyncTimes << r.event.time;
+    if (report.resyncs.size() > MaxTableRows)
+        paper.resyncRows << QStringList{Msg(Msgs::ReportMoreRows).arg(report.resyncs.size() - MaxTableRows)};
     paper.eventsCaption = Msg(Msgs::ReportEvents);
     paper.eventColumns = {Msg(Msgs::ReportResyncTime), Msg(Msgs::ReportEventKind), Msg(Msgs::ReportEventText)};
-    for (const ReportEvent &e : report.events)
+    for (const ReportEvent &e : report.events.mid(0, MaxTableRows))
         paper.eventRows << QStringList{utcText(e.event.time), e.kindText, e.event.text};
+    if (report.events.size() > MaxTableRows)
+        paper.eventRows << QStringList{Msg(Msgs::ReportMoreRows).arg(report.events.size() - MaxTableRows)};
 }
 
 } // namespace

@@ -26,6 +26,7 @@ struct ReportPaper {
     QStringList chartTitles;
     QString resyncsCaption, syslogCaption;
     QStringList resyncColumns;
+    // At most MaxTableRows each; a longer table ends in a row that says how many more there are.
     QVector<QStringList> resyncRows, resyncSyslog; // a list of lines per row
     QString eventsCaption;
     QStringList eventColumns;
@@ -34,8 +35,11 @@ struct ReportPaper {
     QString pageText; // "%1 / %2"
     qint64 from = 0, to = 0;
     QVector<ErrorBin> quarters;
-    QVector<qint64> resyncTimes;
+    QVector<qint64> resyncTimes; // marked on the charts, the first MaxTableRows
 };
+
+// The rows a table of the PDF shows: a damaged history may hold a million resyncs.
+inline constexpr qsizetype MaxTableRows = 1000;
 
 // The paper of a report; hash is the SHA-256 (hex) of the CSV named csvName; program names the
 // program and its version.

@@ -59,8 +59,9 @@ public:
     void Space(double height) { m_y += height; }
 
     // A row of cells in columns of the given shares of the width; bold for a header.
-    void Row(const QStringList &cells, const QVector<double> &shares, bool bold)
+    void Row(const QStringList &cells, const QVector<double> &columnShares, bool bold)
     {
+        const QVector<double> shares = cells.size() == 1 ? QVector<double>{1.0} : columnShares; // a note
         const QFont font = Font(bold ? 0.95 : 0.9, bold);
         const QFontMetricsF metrics(font, &m_writer);
         double height = 0;

@@ -186,7 +186,6 @@ Verdict VerdictOf(const RangeMeasures &measures)
     if (measures.monitoredDays <= 0)
         return verdict;
     verdict.level = VerdictLevel::Stable;
-    bool unstable = false; // a rule made it so: the ISP is to be called
     for (const VerdictRule &rule : VerdictRules()) {
         const std::optional<double> value = rule.measure(measures);
         const auto reaches = [&](double at) { return value && (rule.badWhenLow ? *value < at : *value >= at); };
@@ -203,10 +202,8 @@ Verdict VerdictOf(const RangeMeasures &measures)
         const QString advice = rule.advice ? Msg(*rule.advice) : QString();
         if (!advice.isEmpty() && !verdict.advice.contains(advice))
             verdict.advice << advice;
-        if (level == VerdictLevel::Unstable)
-            unstable = true;
     }
-    if (unstable && !verdict.advice.contains(Msg(Msgs::AdviceCallIsp)))
+    if (verdict.level == VerdictLevel::Unstable && !verdict.advice.contains(Msg(Msgs::AdviceCallIsp)))
         verdict.advice << Msg(Msgs::AdviceCallIsp);
     return verdict;
 }

@@ -246,6 +246,12 @@ void TSettingsForm::buildMainPage()
     QPalette red = required->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     required->setPalette(red);
+    LabelFirstStart = label(p, "LabelFirstStart",
+                            QStringLiteral("Впишите адрес модема, логин и пароль и нажмите OK: программа "
+                                           "подключится к модему."));
+    LabelFirstStart->setWordWrap(true);
+    LabelFirstStart->hide();
+    layout->addWidget(LabelFirstStart);
 
     auto *modem = new QGridLayout;
     IPEdit = own(new CEditIPAddr(p), "IPEdit");
@@ -469,6 +475,9 @@ void TSettingsForm::buildDynDNSPage()
     LabelDNSPlainHttp = own(new QLabel(p), "LabelDNSPlainHttp");
     LabelDNSPlainHttp->setStyleSheet(QStringLiteral("color: #b00000"));
     LabelDNSPlainHttp->setWordWrap(true);
+    QSizePolicy keepsItsRow = LabelDNSPlainHttp->sizePolicy(); // the fields below stay put as it comes and goes
+    keepsItsRow.setRetainSizeWhenHidden(true);
+    LabelDNSPlainHttp->setSizePolicy(keepsItsRow);
     EditDNSName = lineEdit(p, "EditDNSName");
     EditDNSPass = lineEdit(p, "EditDNSPass");
     EditDNSPass->setEchoMode(QLineEdit::Password);
@@ -512,8 +521,8 @@ void TSettingsForm::providerChosen(int index)
 void TSettingsForm::serverEdited(const QString &server)
 {
     ComboDNSProvider->setCurrentIndex(DynDNSProviderIndex(server));
-    LabelDNSPlainHttp->setText(DynDNSServerIsPlainHttp(server) ? DynDNSPlainHttpWarning() : QString());
-    LabelDNSPlainHttp->setVisible(!LabelDNSPlainHttp->text().isEmpty());
+    LabelDNSPlainHttp->setText(DynDNSPlainHttpWarning());
+    LabelDNSPlainHttp->setVisible(DynDNSServerIsPlainHttp(server));
 }
 
 void TSettingsForm::buildAlarmsPage()
@@ -616,6 +625,13 @@ void TSettingsForm::keepOneSize()
     m_pages->setMinimumSize(std::max(largest.width(), tabBar.width()) + 8, largest.height() + tabBar.height() + 8);
 }
 
+void TSettingsForm::LeadToModemSettings(bool lead)
+{
+    LabelFirstStart->setVisible(lead);
+    if (lead)
+        m_pages->setCurrentWidget(MainTabSheet);
+}
+
 void TSettingsForm::FormShow()
 {
     const SConfig &c = Config;
@@ -713,8 +729,11 @@ void TSettingsForm::MainTabSheetShow()
 
 void TSettingsForm::LanguageComboBoxChange(int index)
 {
-    if (index >= 0 && Translator)
-        Translator->ChangeLanguage(LanguageComboBox->itemText(index));
+    if (index < 0 || !Translator)
+        return;
+    Translator->ChangeLanguage(LanguageComboBox->itemText(index));
+    // Choices filled from messages follow the language too, the one chosen kept.
+    fillUsageDirection(UsageDirection(ComboUsageDirection->currentData().toInt()));
 }
 
 void TSettingsForm::DefaultButtonExtraClick()

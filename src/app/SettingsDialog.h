@@ -47,6 +47,8 @@ public:
     void DefaultButtonExtraClick();
     void DefaultsButtonClick();
     void LanguageComboBoxChange(int index);
+    // Opens at the modem's settings with a line of what to fill in (the first start), or as left.
+    void LeadToModemSettings(bool lead);
 
 protected:
     void showEvent(QShowEvent *event) override; // FormShow
@@ -86,6 +88,7 @@ private:
     PlainControlList m_plainControls;
     QWidget *MainTabSheet = nullptr, *DynDNSTabSheet = nullptr;
     QList<QLabel *> m_mainHeadings;
+    QLabel *LabelFirstStart = nullptr; // what to fill in at the first start
 
     CEditIPAddr *IPEdit = nullptr;
     QLineEdit *EditLogin = nullptr, *EditPass = nullptr;

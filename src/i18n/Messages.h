@@ -312,6 +312,9 @@ inline constexpr MessageText MqttModuleMissing{1623, "MQTT: модуль libtarm
 inline constexpr MessageText MqttBadPrefix{
     1624, "MQTT: префикс топиков '%1' недопустим (буквы, цифры, _ и -, уровни через /); MQTT выключен"};
 inline constexpr MessageText MqttResyncsNotStored{1625, "MQTT: счёт ресинхронизаций не записан в файл настроек: %1"};
+// The window, the first start, the console's output (1700..1799).
+inline constexpr MessageText LanguageFileMissing{1700,
+                                                 "Файл языка %1 не найден: тексты остаются встроенными (русскими)"};
 // The web page and its API (1900..1999).
 inline constexpr MessageText WebListenBadValue{
     1900, "Веб-страница: неверный адрес '%1': нужен IPv4-адрес и порт, например 127.0.0.1:9788"};

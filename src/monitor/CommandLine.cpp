@@ -13,6 +13,8 @@ struct Options {
     QCommandLineOption headless{QStringLiteral("headless"),
                                 QStringLiteral("Watch the modem without any window; the event log goes to standard "
                                                "output.")};
+    QCommandLineOption verbose{QStringLiteral("verbose"),
+                               QStringLiteral("With --headless: also the modem's answers to every poll.")};
     QCommandLineOption home{QStringLiteral("home"),
                             QStringLiteral("Keep settings, logs and the line history in <folder>; one monitor per "
                                            "folder."),
@@ -47,7 +49,7 @@ struct Options {
     void AddTo(QCommandLineParser &parser) const
     {
         parser.setApplicationDescription(QStringLiteral("Monitor of an ADSL modem-router of the TI AR7 family."));
-        parser.addOptions({help, version, headless, home, historyCsv, binsCsv, bin, report, out, since, until,
+        parser.addOptions({help, version, headless, verbose, home, historyCsv, binsCsv, bin, report, out, since, until,
                            saveTranslation, writeLanguageFile});
     }
 };
@@ -75,6 +77,8 @@ QString modeError(const QCommandLineParser &parser, const Options &options)
         return QStringLiteral("--out goes with --report and names a file.");
     if (parser.isSet(options.report) && parser.value(options.since).isEmpty())
         return QStringLiteral("--report needs --since.");
+    if (parser.isSet(options.verbose) && !parser.isSet(options.headless))
+        return QStringLiteral("--verbose goes with --headless.");
     if (!parser.positionalArguments().isEmpty())
         return QStringLiteral("Unexpected argument: ") + parser.positionalArguments().constFirst();
     return {};
@@ -110,6 +114,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     line.out = parser.value(options.out);
     if (parser.value(options.bin) == QLatin1String("1d"))
         line.binSeconds = 24 * 60 * 60;
+    line.verbose = parser.isSet(options.verbose);
     if (parser.isSet(options.headless))
         line.mode = CommandLine::Mode::Headless;
     else if (parser.isSet(options.historyCsv))

@@ -22,6 +22,7 @@ struct CommandLine {
     qint64 binSeconds = 15 * 60; // --bin: 15m or 1d
     QString out;                 // --report's PDF; empty: a name of the period in the working folder
     QString languageFile;        // --write-language-file's path
+    bool verbose = false;        // --verbose: the headless event log also carries the modem's answers
     QString error;               // not empty: the command line is wrong (exit 2)
 };
 

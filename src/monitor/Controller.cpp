@@ -67,7 +67,11 @@ void TarmonController::StartUp()
     applyMetrics();
     m_mqtt.Apply(Config);
     recordEvent(EventKind::ProgramStarted, Msg(Msgs::ProgramStart));
-    if (ModemSettingsComplete() && Config.AutoTelnet) {
+    if (!ModemSettingsComplete()) { // nothing to watch yet: the user is led to the modem's settings
+        editSettings(true);
+        if (ModemSettingsComplete())
+            connectAtStartUp();
+    } else if (Config.AutoTelnet) {
         // After a boot the network may need a while; the window stays responsive meanwhile.
         const int pause = m_session.StartupPauseMs();
         if (pause > 0)
@@ -94,12 +98,17 @@ void TarmonController::connectAtStartUp()
 
 void TarmonController::EditSettings()
 {
+    editSettings(false);
+}
+
+void TarmonController::editSettings(bool firstStart)
+{
     if (m_editingSettings) // a timer tick while the dialog is open
         return;
     m_editingSettings = true;
     const auto done = qScopeGuard([this] { m_editingSettings = false; });
     const SConfig before = Config;
-    if (m_view.ExecSettingsDialog())
+    if (m_view.ExecSettingsDialog(firstStart))
         settingsConfirmed(before);
 }
 
@@ -332,6 +341,7 @@ void TarmonController::showHealth()
     QStringList lines{LineHealthText(m_lastSample, m_lastResync),
                       m_verdict.Line(QDateTime::currentDateTime().offsetFromUtc()),
                       m_usageMeter.Counting() ? m_usage.HealthLine() : QString()};
+    lines += HeldAlarmLines(m_alarms.Active());
     lines.removeAll(QString());
     std::pair health{m_alarms.WorstActive(), lines.join(QLatin1Char('\n'))};
     if (health == m_shownHealth)
@@ -340,11 +350,21 @@ void TarmonController::showHealth()
     m_view.ShowHealth(health.first, health.second);
 }
 
+namespace {
+// The desktop shows one notification per key: the quota's 100 % replaces its 80 %.
+QString notificationKey(AlarmRule rule)
+{
+    return rule == AlarmRule::QuotaExceeded ? QString::number(int(AlarmRule::QuotaWarning))
+                                            : QString::number(int(rule));
+}
+} // namespace
+
 void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
 {
     AlarmNotifier *notifier = m_view.Notifier();
+    QStringList clearedKeys; // a notification shared by two rules is cleared once
     for (const AlarmChange &change : changes) {
-        const QString key = QString::number(int(change.rule));
+        const QString key = notificationKey(change.rule);
         switch (change.type) {
         case AlarmChange::Type::Raised:
             if (change.rule == AlarmRule::QuotaWarning || change.rule == AlarmRule::QuotaExceeded)
@@ -357,8 +377,9 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
         case AlarmChange::Type::Cleared:
             m_view.AddLog(Msg(Msgs::AlarmClearedTitle) + QStringLiteral(": ") + change.text);
             recordEvent(EventKind::AlarmCleared, change.text);
-            if (notifier)
+            if (notifier && !clearedKeys.contains(key))
                 notifier->Clear(key, Msg(Msgs::AlarmClearedTitle), change.text);
+            clearedKeys << key;
             break;
         case AlarmChange::Type::Notice:
             m_view.AddLog(change.text);
@@ -376,6 +397,7 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
 
 void TarmonController::recordEvent(EventKind kind, const QString &text)
 {
+    m_view.EventHappened(kind, text);
     if (m_history)
         m_history->RecordEvent(kind, text, Clock::Now().toSecsSinceEpoch());
 }

@@ -32,14 +32,21 @@ struct LogWriteReport;
 class ControllerView : public SessionDisplay {
 public:
     virtual void ApplyViewSettings() = 0;
-    // The settings dialog, modal; true when it closed with OK and the settings were saved.
-    virtual bool ExecSettingsDialog() = 0;
+    // The settings dialog, modal; true when it closed with OK and the settings were saved. At the
+    // first start (no modem to watch yet) it opens at the modem's settings and says what to fill in.
+    virtual bool ExecSettingsDialog(bool firstStart) = 0;
     // An error the user should act on while the program goes on; shown after the current step.
     virtual void ShowError(const QString &text) = 0;
     // Where alarms are told beyond the event log; none in a program without windows.
     virtual AlarmNotifier *Notifier() = 0;
     // The worst alarm held and the line's figures, for the tray icon's mark and tooltip.
     virtual void ShowHealth(AlarmSeverity worst, const QString &summary) = 0;
+    // An entry of the timeline as it is recorded; the windows show the Events page instead.
+    virtual void EventHappened(EventKind kind, const QString &text)
+    {
+        Q_UNUSED(kind);
+        Q_UNUSED(text);
+    }
 };
 
 // Owns the modem session, its poll timer, the feature services (syslog collector, SNMP poll,
@@ -97,6 +104,7 @@ signals:
 private:
     static constexpr int UnreachableCheckMs = 15000;
     void connectAtStartUp();
+    void editSettings(bool firstStart);
     void settingsConfirmed(const SConfig &before);
     void showLogWrite(const LogWriteReport &report);
     void applyHistory(); // the sample period, and the recorder started, changed or stopped

@@ -60,7 +60,7 @@ int report(QCoreApplication &app, const CommandLine &line)
 }
 
 // The monitor without windows, until SIGTERM or SIGINT.
-int headless(QCoreApplication &app)
+int headless(QCoreApplication &app, bool verbose)
 {
     QTextStream err(stderr);
     if (const QString problem = HeadlessMonitor::SettingsProblem(); !problem.isEmpty()) {
@@ -76,7 +76,7 @@ int headless(QCoreApplication &app)
     if (const QString problem = Translator->FileProblem(); !problem.isEmpty())
         err << problem << Qt::endl;
     QTextStream out(stdout);
-    HeadlessMonitor monitor(out, err);
+    HeadlessMonitor monitor(out, err, verbose);
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::TerminationRequested, &app, [&monitor, &app] {
         monitor.Stop();
@@ -140,6 +140,6 @@ int RunWithoutWindows(int argc, char *argv[], const CommandLine &line)
     case CommandLine::Mode::BinsCsv:
         return binsCsv(app, line);
     default:
-        return headless(app);
+        return headless(app, line.verbose);
     }
 }

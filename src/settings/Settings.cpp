@@ -155,6 +155,10 @@ std::vector<SettingKey> settingKeys()
         {KEY(Extra, PPPConnectionTime), .Default = 10},
         {KEY(Extra, ShowLQ), .Default = true},
         {KEY(Extra, ShowIpAcc), .Default = true},
+        {KEY(Extra, WindowLeft), .Default = 0, .Minimum = -100000, .Maximum = 100000},
+        {KEY(Extra, WindowTop), .Default = 0, .Minimum = -100000, .Maximum = 100000},
+        {KEY(Extra, WindowWidth), .Default = 0, .Minimum = 0, .Maximum = 100000},
+        {KEY(Extra, WindowHeight), .Default = 0, .Minimum = 0, .Maximum = 100000},
     };
     for (int i = 0; i < 5; ++i) {
         const QString number = QString::number(i + 1);
@@ -358,6 +362,20 @@ void SaveConfig()
     ini.BeginUpdate(); // a crash leaves the old file or the new one, never a mix of both
     for (const SettingKey &key : SettingKeys())
         writeKey(ini, key, Config);
+    ini.EndUpdate();
+}
+
+void StoreWindowFrame(int left, int top, int width, int height)
+{
+    Config.WindowLeft = left;
+    Config.WindowTop = top;
+    Config.WindowWidth = width;
+    Config.WindowHeight = height;
+    IniFile ini(ConfigPath());
+    ini.BeginUpdate();
+    for (const SettingKey &key : SettingKeys())
+        if (key.Key.startsWith(QLatin1String("Window")))
+            writeKey(ini, key, Config);
     ini.EndUpdate();
 }
 

@@ -50,6 +50,8 @@ struct SConfig {
     QString Language;
     int PPPConnectionTime = 0;
     bool ShowLQ = false, ShowIpAcc = false;
+    // the main window's frame when it last closed; a width of 0: none saved
+    int WindowLeft = 0, WindowTop = 0, WindowWidth = 0, WindowHeight = 0;
     // [Commands]
     std::array<QString, 5> UCommand, UCommandName;
     bool ShowCommands = false, LogCommands = false;
@@ -129,6 +131,8 @@ QString ConfigPath();
 // The line history database, beside the settings file: one per home folder.
 QString HistoryDatabasePath();
 void SetConfigPath(const QString &path);
+// The main window's frame into Config and the settings file, nothing else written.
+void StoreWindowFrame(int left, int top, int width, int height);
 
 // Leading and trailing blanks and control characters removed.
 QString TrimmedSetting(const QString &text);

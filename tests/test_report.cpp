@@ -106,6 +106,11 @@ void writeSyslog(const QString &logFolder)
     line(ResyncTimes[1] - 3600, "kernel: far from any resync");
     line(ResyncTimes[1] - 20, "kernel: DSL carrier lost");
     line(ResyncTimes[1] + 30, "kernel: DSL carrier is up");
+    // The collector's short form: the day of the month and the time.
+    const QDateTime shortly = QDateTime::fromSecsSinceEpoch(ResyncTimes[1] + 40);
+    file.write((QStringLiteral("(%1) ").arg(shortly.date().day()) + TimeText(shortly.time()) +
+                QStringLiteral(" pppd: short form\r\n"))
+                   .toLatin1());
     file.write(QByteArray(5000, 'x') + "\r\n"); // a line too long, without a time
 }
 
@@ -180,6 +185,7 @@ private slots:
         QVERIFY(text.contains(resyncs));
         QVERIFY(text.contains(QStringLiteral("19:00–22:00")));
         QVERIFY(text.contains(QStringLiteral("DSL carrier lost")));
+        QVERIFY(text.contains(QStringLiteral("pppd: short form")));
         QVERIFY(!text.contains(QStringLiteral("far from any resync")));
         QVERIFY(text.contains(QString::fromLatin1(hash)));
 

@@ -25,6 +25,8 @@ public:
     {
         m_body.setFamily(QStringLiteral("DejaVu Sans"));
         m_body.setPointSizeF(9.5);
+        // No ligatures: a hash or a syslog line copied out of the PDF reads as it was written.
+        m_body.setStyleStrategy(QFont::PreferNoShaping);
         m_area = QRectF(QPointF(0, 0), QSizeF(m_writer.width(), m_writer.height() - 8 * Mm));
         m_y = m_area.top();
     }
@@ -327,7 +329,9 @@ void lay(Pages &pages, const ReportPaper &paper)
     bulletList(pages, paper.adviceCaption, paper.advice, paper.none);
     bulletList(pages, paper.lineCaption, paper.lineFacts + paper.summary, paper.none);
     pages.Text(paper.hashCaption, pages.Font(0.85), 0, 0.3 * Mm);
-    pages.Text(paper.hash, pages.Font(0.85));
+    QFont mono = pages.Font(0.85);
+    mono.setFamily(QStringLiteral("DejaVu Sans Mono"));
+    pages.Text(paper.hash, mono);
 
     pages.NewPage();
     pages.Heading(paper.chartsCaption);

@@ -5,6 +5,7 @@
 #include "log/LogFiles.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <numeric>
@@ -12,20 +13,34 @@
 
 namespace {
 
-// The line's time: the most first words (up to MostWords) that read as a date and time. Regional
-// dates and times may hold blanks ("12 Nov 2026 10:05:00 PM"); a line written at midnight has
-// the date only.
-std::optional<qint64> lineTime(const QString &line)
+// The time of the first words (up to MostWords) of text that read as a date and time after
+// prefix. Regional dates and times may hold blanks ("12 Nov 2026 10:05:00 PM"); a line written at
+// midnight has the date only.
+std::optional<qint64> timeOfWords(const QString &prefix, const QString &text)
 {
     constexpr int MostWords = 5;
-    const QStringList words = line.split(QLatin1Char(' '));
+    const QStringList words = text.split(QLatin1Char(' '));
     for (int count = MostWords; count >= 1; --count) {
         if (words.size() <= count)
             continue;
-        if (const auto time = ParseDateTimeText(words.mid(0, count).join(QLatin1Char(' '))))
+        if (const auto time = ParseDateTimeText(prefix + words.mid(0, count).join(QLatin1Char(' '))))
             return time->toSecsSinceEpoch();
     }
     return std::nullopt;
+}
+
+// The line's time, in the full form (date and time) or the short one ("(day) time", the month's
+// file naming the month and year).
+std::optional<qint64> lineTime(const QString &line, const QDate &month)
+{
+    static const QRegularExpression dayOfShortForm(QStringLiteral("^\\((\\d{1,2})\\) "));
+    const QRegularExpressionMatch shortForm = dayOfShortForm.match(line);
+    if (!shortForm.hasMatch())
+        return timeOfWords(QString(), line);
+    const QDate day(month.year(), month.month(), shortForm.captured(1).toInt());
+    if (!day.isValid())
+        return std::nullopt;
+    return timeOfWords(DateText(day) + QLatin1Char(' '), line.mid(shortForm.capturedLength()));
 }
 
 // The months of the files that may hold lines of times, local time.
@@ -60,7 +75,7 @@ QVector<QStringList> SyslogLinesAround(const QString &folder, const QVector<qint
                 while (!file.atEnd() && !file.readLine(MaxSyslogLineBytes).endsWith('\n')) {
                 }
             const QString line = FromAnsi(bytes).trimmed();
-            const std::optional<qint64> time = lineTime(line);
+            const std::optional<qint64> time = lineTime(line, month);
             if (!time)
                 continue;
             auto i = std::lower_bound(order.cbegin(), order.cend(), *time - window,

@@ -158,8 +158,8 @@ private slots:
         QVERIFY2(err.contains(home.filePath(QStringLiteral("English.lng"))), qPrintable(err));
     }
 
-    // No GUI, D-Bus or network library is mapped; net-snmp (with the OpenSSL it brings) only while
-    // SNMP is on, the metrics web server only while it serves: the monitor's memory is what it uses.
+    // No GUI, D-Bus or network library (nor libcurl, alerts being off) is mapped; net-snmp (with the OpenSSL it brings)
+    // only while SNMP is on, the metrics web server only while it serves: the monitor's memory is what it uses.
     void mapsOnlyTheLibrariesItUses_data()
     {
         QTest::addColumn<bool>("on");
@@ -189,7 +189,8 @@ private slots:
         for (const char *library : {"/libprometheus-cpp-core.so", "/libcivetweb.so", "/libtarmon-metrics.so",
                                     "/libmosquitto.so", "/libtarmon-mqtt.so"})
             QVERIFY2(mapped(library) == on, library);
-        for (const char *library : {"/libQt6Gui.so", "/libQt6Widgets.so", "/libQt6DBus.so", "/libQt6Network.so"})
+        for (const char *library : {"/libQt6Gui.so", "/libQt6Widgets.so", "/libQt6DBus.so", "/libQt6Network.so",
+                                    "/libcurl.so", "/libtarmon-alerts.so"})
             QVERIFY2(!mapped(library), library);
         process.terminate();
         QVERIFY(process.waitForFinished(10000));

@@ -13,6 +13,7 @@
 #include "settings/Settings.h"
 #include "snmp/InterfacePicker.h"
 #include "snmp/SnmpClient.h"
+#include "support/AlertPeer.h"
 #include "support/SnmpSupport.h"
 #include "terminal/TerminalWindow.h"
 #include "widgets/ColorButton.h"
@@ -704,6 +705,36 @@ private slots:
         m_form->OkBtnClick();
         QCOMPARE(Config.TelenetFont, QStringLiteral("Liberation Mono"));
         QCOMPARE(Config.TelenetFontSize, 13);
+    }
+
+    // A channel's test goes with the values the page shows, not yet saved, and its answer shows
+    // beside the button; a setting it cannot use is named there.
+    void alertTestSendsWhatThePageShows()
+    {
+        if (python().isEmpty())
+            QSKIP("python3 is not installed");
+        AlertPeer peer(QStringLiteral("alert_http_peer.py"), {});
+        const int port = peer.Greeting().toInt();
+        QVERIFY(port > 0);
+        showForm();
+        auto *preset = child<QComboBox>("ComboWebhookPreset");
+        preset->setCurrentIndex(preset->findData(QStringLiteral("gotify")));
+        child<QLineEdit>("EditWebhookUrl")->setText(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        auto *answer = child<QLabel>("LabelWebhookTest");
+        child<QPushButton>("ButtonWebhookTest")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            answer->text(), Msg(Msgs::AlertTestFailed).arg(Msg(Msgs::AlertBadSetting).arg(QStringLiteral("token"))),
+            20000);
+        child<QLineEdit>("EditWebhookToken")->setText(QStringLiteral("app-token"));
+        child<QPushButton>("ButtonWebhookTest")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answer->text(), Msg(Msgs::AlertTestSent), 20000);
+        QCOMPARE(peer.Received().size(), 1);
+        const QJsonObject request = peer.Received()[0];
+        QCOMPARE(request.value(QStringLiteral("path")).toString(), QStringLiteral("/message"));
+        const QJsonObject body =
+            QJsonDocument::fromJson(request.value(QStringLiteral("body")).toString().toUtf8()).object();
+        QCOMPARE(body.value(QStringLiteral("message")).toString(), Msg(Msgs::AlertTestText));
+        QVERIFY(Config.WebhookToken.isEmpty()); // nothing saved
     }
 
     // Every page, to look at (Russian and English); the headings stay centred in both.

@@ -1,5 +1,6 @@
 #include "SettingsDialog.h"
 
+#include "alerts/AlertsPage.h"
 #include "dyndns/DynDnsProviders.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
@@ -109,7 +110,8 @@ const std::pair<const char *, const char *> ControlOfKey[] = {
     {"UCommand5Name", "EditCommand5Name"},
 };
 
-// Every key a plain control shows: the table above, then each alarm rule's switch and figure.
+// Every key a plain control shows: the table above, each alarm rule's switch and figure, then the
+// alert page's controls.
 const std::vector<std::pair<const char *, const char *>> &controlsOfKeys()
 {
     static const std::vector<std::pair<const char *, const char *>> pairs = [] {
@@ -121,6 +123,8 @@ const std::vector<std::pair<const char *, const char *>> &controlsOfKeys()
         }
         const auto &mqtt = MqttSettingsGroup::ControlsOfKeys();
         all.insert(all.end(), mqtt.begin(), mqtt.end());
+        const auto &alerts = AlertPlainControls();
+        all.insert(all.end(), alerts.begin(), alerts.end());
         return all;
     }();
     return pairs;
@@ -169,6 +173,12 @@ TSettingsForm::TSettingsForm(QWidget *parent)
     buildCommandsPage();
     buildAlarmsPage();
     buildMqttPage();
+    m_alerts = new AlertsPage(this, page("AlertsTabSheet", QStringLiteral("Оповещения")), [this] {
+        SConfig shown = Config;
+        takePlainControls(shown);
+        m_alerts->Take(shown);
+        return shown;
+    });
     collectPlainControls();
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
         if (m_pages->currentWidget() == MainTabSheet)
@@ -636,6 +646,7 @@ void TSettingsForm::FormShow()
 {
     const SConfig &c = Config;
     fillPlainControls();
+    m_alerts->Fill(c);
     IPEdit->setText(c.IP);
     fillLanguages();
     TelentFontComboBox->setEditText(c.TelenetFont);
@@ -682,11 +693,11 @@ void TSettingsForm::fillPlainControls()
         control->metaObject()->userProperty().write(control, key->Get(Config));
 }
 
-void TSettingsForm::takePlainControls()
+void TSettingsForm::takePlainControls(SConfig &into)
 {
     for (const auto &[key, control] : m_plainControls) {
         const QVariant value = control->metaObject()->userProperty().read(control);
-        key->Set(Config, key->Trimmed & TrimFromDialog ? TrimmedSetting(value.toString()) : value);
+        key->Set(into, key->Trimmed & TrimFromDialog ? TrimmedSetting(value.toString()) : value);
     }
 }
 
@@ -777,7 +788,8 @@ void TSettingsForm::OkBtnClick()
 
     const SConfig before = Config;
     SConfig &c = Config;
-    takePlainControls();
+    takePlainControls(c);
+    m_alerts->Take(c);
     c.IP = IPEdit->text();
     if (LanguageComboBox->currentIndex() >= 0)
         c.Language = LanguageComboBox->itemText(LanguageComboBox->currentIndex());

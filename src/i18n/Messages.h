@@ -362,6 +362,21 @@ inline constexpr MessageText WebFailed{1942, "Нет ответа от прог�
 inline constexpr MessageText WebBits{1943, "биты"};
 inline constexpr MessageText WebSnr{1944, "SNR, дБ"};
 inline constexpr MessageText WebLanguage{1945, "ru"}; // the page's lang attribute
+// Alert channels (1500..1599).
+inline constexpr MessageText AlertHeldFor{1500, "%1 (держалась %2)"};
+inline constexpr MessageText AlertFailed{1501, "Оповещения: %1 не доставлено: %2"};
+inline constexpr MessageText AlertRecovered{1502, "Оповещения: %1 снова доставляется"};
+inline constexpr MessageText AlertOutboxFull{1503, "Оповещения: очередь полна, удалено старейших сообщений: %1"};
+inline constexpr MessageText AlertOutboxFailed{1504, "Оповещения: очередь в базе истории недоступна: %1"};
+inline constexpr MessageText AlertTestTitle{1505, "Проверка оповещений"};
+inline constexpr MessageText AlertTestText{1506, "Проверочное сообщение: канал работает."};
+inline constexpr MessageText AlertTestSent{1507, "Отправлено"};
+inline constexpr MessageText AlertTestFailed{1508, "Не отправлено: %1"};
+inline constexpr MessageText AlertTestSending{1509, "Отправка..."};
+inline constexpr MessageText AlertBadSetting{1510, "неверная настройка: %1"};
+inline constexpr MessageText AlertWebhook{1511, "вебхук"};
+inline constexpr MessageText AlertMail{1512, "почта"};
+inline constexpr MessageText AlertHeldSeconds{1513, "%1 с"};
 // The line record: the verdict and the report (2000..2099).
 inline constexpr MessageText VerdictNoData{2000, "Нет замеров за период"};
 inline constexpr MessageText VerdictStable{2001, "Линия стабильна"};

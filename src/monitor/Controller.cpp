@@ -66,6 +66,7 @@ void TarmonController::StartUp()
     applyHistory();
     applyMetrics();
     m_mqtt.Apply(Config);
+    m_alerts.Apply(Config);
     recordEvent(EventKind::ProgramStarted, Msg(Msgs::ProgramStart));
     if (!ModemSettingsComplete()) { // nothing to watch yet: the user is led to the modem's settings
         editSettings(true);
@@ -123,6 +124,7 @@ void TarmonController::settingsConfirmed(const SConfig &before)
     applyHistory();
     applyMetrics();
     m_mqtt.Apply(Config);
+    m_alerts.Apply(Config);
 }
 
 void TarmonController::applyMetrics()
@@ -373,6 +375,7 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
             recordEvent(EventKind::AlarmRaised, change.text);
             if (notifier)
                 notifier->Raise(key, Msg(Msgs::AlarmRaisedTitle), change.text);
+            tellChannels(AlertMessage::State::Raised, change);
             break;
         case AlarmChange::Type::Cleared:
             m_view.AddLog(Msg(Msgs::AlarmClearedTitle) + QStringLiteral(": ") + change.text);
@@ -380,11 +383,13 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
             if (notifier && !clearedKeys.contains(key))
                 notifier->Clear(key, Msg(Msgs::AlarmClearedTitle), change.text);
             clearedKeys << key;
+            tellChannels(AlertMessage::State::Cleared, change);
             break;
         case AlarmChange::Type::Notice:
             m_view.AddLog(change.text);
             if (notifier)
                 notifier->Tell(Msg(Msgs::AlarmNoticeTitle), change.text);
+            tellChannels(AlertMessage::State::Notice, change);
             break;
         }
     }
@@ -393,6 +398,13 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
     m_web.Alarms(m_alarms.Active());
     m_mqtt.Alarms(m_alarms.Active());
     showHealth();
+}
+
+void TarmonController::tellChannels(AlertMessage::State state, const AlarmChange &change)
+{
+    m_alerts.Tell(
+        {.state = state, .rule = change.rule, .severity = change.severity, .text = change.text, .time = change.time},
+        m_lastSample);
 }
 
 void TarmonController::recordEvent(EventKind kind, const QString &text)

@@ -6,6 +6,7 @@
 #include "WebFeed.h"
 #include "alarms/AlarmRules.h"
 #include "alarms/LinkWatch.h"
+#include "alerts/AlertDispatcher.h"
 #include "dyndns/DynDnsClient.h"
 #include "history/HistoryRecorder.h"
 #include "ipacc/IpAccounts.h"
@@ -85,6 +86,7 @@ public:
     const AlarmRules &Alarms() const { return m_alarms; }
     const LinkWatch &Link() const { return m_linkWatch; }
     const MetricsExporter &Metrics() const { return m_metrics.Exporter(); }
+    AlertDispatcher &Alerts() { return m_alerts; }
     int WebPort() const { return m_web.Port(); } // the page's own listener; 0 while none
 
     void StartUp(); // once, after the main window first appeared (or stays in the tray)
@@ -115,6 +117,7 @@ private:
     void rememberQuotaRaise(AlarmRule rule);
     void tellAlarms(const QVector<AlarmChange> &changes); // event log, timeline, notification
     void recordEvent(EventKind kind, const QString &text);
+    void tellChannels(AlertMessage::State state, const AlarmChange &change); // webhook, e-mail
     void tellOutcome(const LinkWatch::Outcome &outcome);
     void showHealth();
     void checkUnreachable();
@@ -153,6 +156,7 @@ private:
     AlarmRules m_alarms;
     LinkWatch m_linkWatch{m_alarms};
     MetricsFeed m_metrics;
+    AlertDispatcher m_alerts{[this](const QString &line) { m_view.AddLog(line); }, HistoryDatabasePath};
     WebFeed m_web{this, [this](const QString &text) { m_view.AddLog(text); }};
     MqttFeed m_mqtt{[this](const QString &text) { m_view.AddLog(text); }};
     std::optional<LineSample> m_lastSample;

@@ -77,6 +77,18 @@ struct SConfig {
     QString MqttHost, MqttUser, MqttPassword, MqttTopicPrefix;
     int MqttPort = 0, MqttStateMinutes = 0, MqttResyncs = 0;
     bool MqttTLS = false;
+    // [Webhook]: a POST per raise and clear; Preset names the service's body form; Token is the
+    // service's secret, Chat the Telegram chat; Notices, Warnings, Faults: the severities it gets
+    bool WebhookOn = false, WebhookNotices = false, WebhookWarnings = false, WebhookFaults = false;
+    QString WebhookPreset, WebhookUrl, WebhookToken, WebhookChat;
+    // [Mail]: SMTP; Security "starttls" or "tls"; To: addresses separated by commas
+    bool MailOn = false, MailNotices = false, MailWarnings = false, MailFaults = false;
+    QString MailServer, MailSecurity, MailUser, MailPassword, MailFrom, MailTo;
+    int MailPort = 0;
+    // [Alerts]: quiet hours from QuietStart to QuietEnd o'clock, local time (equal: none); the most
+    // messages the outbox holds; CaFile: an extra certificate authority for servers of one's own
+    int AlertQuietStart = 0, AlertQuietEnd = 0, AlertOutboxLimit = 0;
+    QString AlertCaFile;
 };
 
 extern SConfig Config;

@@ -211,7 +211,8 @@ std::vector<TTarmonForm::Page> TTarmonForm::pageList()
                  [this] {
                      if (m_dialogs.bitsPerTone)
                          m_dialogs.bitsPerTone()->exec();
-                 });
+                 },
+                 [this](const ToneReading &reading) { m_controller.KeepTones(reading); });
              connect(&m_controller, &TarmonController::LineRead, m_linePage, &TLinePage::ShowStatistics);
          }},
         {&TTarmonForm::HistoryTab, "HistoryTab", QStringLiteral("История"), "tab_history", historyShown,

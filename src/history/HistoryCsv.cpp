@@ -17,7 +17,7 @@ const QString header = QStringLiteral(
     "time,event,ds_rate_kbps,us_rate_kbps,ds_margin_db,us_margin_db,ds_attenuation_db,us_attenuation_db,"
     "ds_crc,us_crc,ds_fec,us_fec,ds_hec,us_hec,line_uptime_s,"
     "ds_ncd,us_ncd,ds_lcd,us_lcd,los,sef,old_ds_rate_kbps,old_us_rate_kbps,old_ds_margin_db,old_us_margin_db,"
-    "errored_s,severely_errored_s,ds_attainable_kbps,us_attainable_kbps,showtime");
+    "errored_s,severely_errored_s,ds_attainable_kbps,us_attainable_kbps,showtime,ds_tx_power_dbm,us_tx_power_dbm");
 
 // A range is read in pieces of this length, each in a snapshot of its own: no read holds the file
 // for the whole export.
@@ -69,7 +69,9 @@ void writeSample(const SampleRow &row, QTextStream &out)
                              number(row.deltas[LineSample::SeverelyErroredSeconds]),
                              number(s.dsAttainableKbps),
                              number(s.usAttainableKbps),
-                             s.showtime ? QString::number(int(*s.showtime)) : QString()};
+                             s.showtime ? QString::number(int(*s.showtime)) : QString(),
+                             number(s.dsTransmitPowerDbm),
+                             number(s.usTransmitPowerDbm)};
     out << fields.join(QLatin1Char(',')) << '\n';
 }
 
@@ -89,7 +91,7 @@ void writeResync(const ResyncEvent &event, QTextStream &out)
         QStringList(emptyColumns) +
         QStringList{number(event.oldDsRateKbps), number(event.oldUsRateKbps),
                     CsvDecibelText(event.dsMarginBeforeTenths), CsvDecibelText(event.usMarginBeforeTenths)} +
-        QStringList(5); // the figures of the sample of the same time
+        QStringList(7); // the figures of the sample of the same time
     out << fields.join(QLatin1Char(',')) << '\n';
 }
 

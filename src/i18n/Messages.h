@@ -293,6 +293,21 @@ inline constexpr MessageText LineFarEnd{1003, "DSLAM %1"};
 inline constexpr MessageText LineAttainable{1004, "макс. %1/%2 кбит/с"};
 inline constexpr MessageText LineErroredSeconds{1005, "ES/SES %1/%2"};
 inline constexpr MessageText LineTransmitPower{1006, "мощность %1/%2 дБм"};
+// The driver's state and the per-tone readings (1300..1399).
+inline constexpr MessageText LineFailedTrainings{1300, "неудачных тренировок %1"};
+inline constexpr MessageText LineVersions{1301, "драйвер %1, DSP %2"};
+inline constexpr MessageText ToneCsvNone{1310, "Поканального замера линии ещё нет (%1): он делается, когда открыт "
+                                               "график битов по тонам и после каждой тренировки линии"};
+inline constexpr MessageText ToneCsvDamaged{1311, "Файл поканального замера %1 повреждён и не выведен"};
+inline constexpr MessageText ToneNotKept{1312, "Поканальный замер не записан в %1: %2"};
+inline constexpr MessageText ToneBits{1320, "%1 бит"};
+inline constexpr MessageText ToneSnr{1321, "SNR %1 дБ"};
+inline constexpr MessageText ToneQln{1322, "QLN %1 дБм/Гц"};
+inline constexpr MessageText ToneViewBits{1323, "Биты"};
+inline constexpr MessageText ToneViewSnr{1324, "SNR, дБ"};
+inline constexpr MessageText ToneViewQln{1325, "Шум QLN, дБм/Гц"};
+inline constexpr MessageText ToneUpstream{1326, "восходящий"};
+inline constexpr MessageText ToneDownstream{1327, "нисходящий"};
 // MQTT (1600..1699): the Home Assistant entities' names; the alarm sensors' (1650 + the rule)
 // default to the rule's caption.
 inline constexpr MessageText MqttDsRate{1600, "Скорость DS"};

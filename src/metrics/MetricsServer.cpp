@@ -80,14 +80,16 @@ std::vector<MetricFamily> families(const MetricsState &state)
             addPerDirection(gauge, values, scale);
             all.push_back(std::move(gauge));
         }
-        MetricFamily info = family("tarmon_dsl_info", "The trained line: mode, annex, path and the far end's vendor",
-                                   MetricType::Gauge);
+        MetricFamily info = family(
+            "tarmon_dsl_info", "The trained line: mode, annex, path, the far end's vendor and the DSL driver's release",
+            MetricType::Gauge);
         if (line->info)
             add(info, 1,
                 {{"mode", line->info->mode},
                  {"annex", line->info->annex},
                  {"path", line->info->path},
-                 {"far_vendor", line->info->farEnd}});
+                 {"far_vendor", line->info->farEnd},
+                 {"driver", line->info->driver}});
         all.push_back(std::move(info));
 
         static constexpr const char *ErrorName[LineMetrics::ErrorKindCount] = {

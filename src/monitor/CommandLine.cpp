@@ -21,6 +21,9 @@ struct Options {
                             QStringLiteral("folder")};
     QCommandLineOption historyCsv{QStringLiteral("history-csv"),
                                   QStringLiteral("Write the line history as CSV to standard output and exit.")};
+    QCommandLineOption tonesCsv{QStringLiteral("tones-csv"),
+                                QStringLiteral("Write the last per-tone reading of the line as CSV to standard output "
+                                               "and exit.")};
     QCommandLineOption binsCsv{QStringLiteral("bins-csv"),
                                QStringLiteral("Write the line's error bins as CSV to standard output and exit.")};
     QCommandLineOption bin{QStringLiteral("bin"), QStringLiteral("With --bins-csv: bins of 15m (the default) or 1d."),
@@ -49,21 +52,22 @@ struct Options {
     void AddTo(QCommandLineParser &parser) const
     {
         parser.setApplicationDescription(QStringLiteral("Monitor of an ADSL modem-router of the TI AR7 family."));
-        parser.addOptions({help, version, headless, verbose, home, historyCsv, binsCsv, bin, report, out, since, until,
-                           saveTranslation, writeLanguageFile});
+        parser.addOptions({help, version, headless, verbose, home, historyCsv, tonesCsv, binsCsv, bin, report, out,
+                           since, until, saveTranslation, writeLanguageFile});
     }
 };
 
 QString modeError(const QCommandLineParser &parser, const Options &options)
 {
-    const QList<const QCommandLineOption *> modes{&options.headless,        &options.historyCsv,
-                                                  &options.binsCsv,         &options.report,
-                                                  &options.saveTranslation, &options.writeLanguageFile};
+    const QList<const QCommandLineOption *> modes{
+        &options.headless, &options.historyCsv,      &options.tonesCsv,         &options.binsCsv,
+        &options.report,   &options.saveTranslation, &options.writeLanguageFile};
     int chosen = 0;
     for (const QCommandLineOption *mode : modes)
         chosen += parser.isSet(*mode) ? 1 : 0;
     if (chosen > 1)
-        return QStringLiteral("Choose one of --headless, --history-csv, --bins-csv, --report, --save-translation.");
+        return QStringLiteral(
+            "Choose one of --headless, --history-csv, --tones-csv, --bins-csv, --report, --save-translation.");
     const bool ranged =
         parser.isSet(options.historyCsv) || parser.isSet(options.binsCsv) || parser.isSet(options.report);
     if ((parser.isSet(options.since) || parser.isSet(options.until)) && !ranged)
@@ -119,6 +123,8 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         line.mode = CommandLine::Mode::Headless;
     else if (parser.isSet(options.historyCsv))
         line.mode = CommandLine::Mode::HistoryCsv;
+    else if (parser.isSet(options.tonesCsv))
+        line.mode = CommandLine::Mode::TonesCsv;
     else if (parser.isSet(options.binsCsv))
         line.mode = CommandLine::Mode::BinsCsv;
     else if (parser.isSet(options.report))

@@ -9,6 +9,7 @@ struct CommandLine {
         Monitor,
         Headless,
         HistoryCsv,
+        TonesCsv,
         BinsCsv,
         Report,
         SaveTranslation,

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <utility>
 
 TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFunction sleep)
     : m_view(view), m_session(view, *this, std::move(sleep)),
@@ -276,6 +277,7 @@ void TarmonController::resyncFound(const ResyncEvent &event)
 {
     m_lastResync = event.time;
     m_verdict.Resync(event);
+    m_tonesDue = true;
     m_metrics.Resync(event.time);
     m_web.Resync(event.time);
     m_mqtt.Resync();
@@ -425,8 +427,9 @@ void TarmonController::SampleLine()
     observeUsage(); // a new billing period begins without traffic too
     // Never while the terminal has the modem: the session is logged out then.
     std::optional<SLineStats> stats;
+    TLineDiagnostics diagnostics(m_session, m_bitTable);
     if (m_session.LoggedIn())
-        stats = TLineDiagnostics(m_session, m_bitTable).ReadStatistics(false);
+        stats = diagnostics.ReadStatistics(false);
     if (stats) {
         m_metrics.Training(*stats);
         emit LineRead(*stats);
@@ -437,6 +440,20 @@ void TarmonController::SampleLine()
         m_sampler.MarkGap();
     else
         m_sampler.Take(sample);
+    // The tones of each training once, at its first sample: a resync found above makes them due.
+    if (sample.showtime != true)
+        m_tonesDue = true;
+    else if (std::exchange(m_tonesDue, false) && diagnostics.ReadBitTable(false))
+        KeepTones(diagnostics.ReadTones());
+}
+
+void TarmonController::KeepTones(const ToneReading &reading)
+{
+    if (reading.Empty())
+        return;
+    m_web.Tones(reading, Clock::Now().toSecsSinceEpoch());
+    if (const QString error = m_tones.Keep(reading); !error.isEmpty())
+        m_view.AddLog(Msg(Msgs::ToneNotKept).arg(m_tones.Path(), error));
 }
 
 QVector<HistoryEvent> TarmonController::ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds)

@@ -10,6 +10,7 @@
 #include "dyndns/DynDnsClient.h"
 #include "history/HistoryRecorder.h"
 #include "ipacc/IpAccounts.h"
+#include "line/ToneStore.h"
 #include "linedata/LineSampler.h"
 #include "modem/BitTable.h"
 #include "modem/LineStats.h"
@@ -65,6 +66,9 @@ public:
     TSnmpMonitor &Snmp() { return m_snmp; }
     TDynDNSClient &DynDNS() { return m_dynDNS; }
     TBitTable &BitTable() { return m_bitTable; }
+    // The last per-tone reading; KeepTones makes one the last (and writes its file, or logs why not).
+    const ToneStore &Tones() const { return m_tones; }
+    void KeepTones(const ToneReading &reading);
     TIpAccounts &IpAccounts() { return m_ipAccounts; }
     LoginRetry &Retry() { return m_loginRetry; }
     bool StartupDone() const { return m_startupDone; }
@@ -150,6 +154,8 @@ private:
     TSnmpMonitor m_snmp;
     TDynDNSClient m_dynDNS;
     TBitTable m_bitTable; // the program-wide bits-per-tone table
+    ToneStore m_tones;
+    bool m_tonesDue = true; // the per-tone files are read at the next sample in showtime
     TIpAccounts m_ipAccounts;
     LineSampler m_sampler;
     std::unique_ptr<HistoryRecorder> m_history;

@@ -4,6 +4,7 @@
 #include "RecordCommands.h"
 #include "history/HistoryCsv.h"
 #include "i18n/Translator.h"
+#include "line/ToneStore.h"
 #include "log/LogFiles.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
@@ -39,6 +40,15 @@ int historyCsv(QCoreApplication &app, const CommandLine &line)
     QTextStream out(stdout);
     QTextStream err(stderr);
     return HistoryCsvCommand(HistoryDatabasePath(), line.since, line.until, out, err);
+}
+
+// The last per-tone reading as CSV on standard output.
+int tonesCsv(QCoreApplication &app)
+{
+    loadLanguage(app);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return ToneCsvCommand(ToneStore::DefaultPath(), out, err);
 }
 
 // The error bins as CSV on standard output.
@@ -109,6 +119,7 @@ bool NeedsNoWindow(CommandLine::Mode mode)
     case CommandLine::Mode::HistoryCsv:
     case CommandLine::Mode::BinsCsv:
     case CommandLine::Mode::Report:
+    case CommandLine::Mode::TonesCsv:
     case CommandLine::Mode::Headless:
         return true;
     case CommandLine::Mode::Monitor:
@@ -139,6 +150,8 @@ int RunWithoutWindows(int argc, char *argv[], const CommandLine &line)
         return historyCsv(app, line);
     case CommandLine::Mode::BinsCsv:
         return binsCsv(app, line);
+    case CommandLine::Mode::TonesCsv:
+        return tonesCsv(app);
     default:
         return headless(app, line.verbose);
     }

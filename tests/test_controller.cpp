@@ -1031,8 +1031,8 @@ private slots:
         QCOMPARE(metric(QStringLiteral("tarmon_dsl_up")), std::optional<double>(up ? 1 : 0));
         const QString down = QStringLiteral("{direction=\"down\"}");
         if (up) {
-            QVERIFY(qFuzzyCompare(metric(QStringLiteral("tarmon_dsl_margin_db") + down).value_or(0),
-                                  figure("ds_margin_t") / 10));
+            // Printed as the tenths' own decimal: 8.7, never 8.700000000000001.
+            QCOMPARE(metric(QStringLiteral("tarmon_dsl_margin_db") + down), figure("ds_margin_t") / 10);
             QCOMPARE(metric(QStringLiteral("tarmon_dsl_rate_bytes_per_second") + down), figure("ds_rate") * 125);
             QCOMPARE(metric(QStringLiteral("tarmon_dsl_transmit_power_dbm") + down),
                      std::floor(figure("ds_txpower_db")));

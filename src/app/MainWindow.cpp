@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "ReportAction.h"
 #include "SettingsDialog.h"
 
 #include "base/Clock.h"
@@ -221,7 +222,8 @@ std::vector<TTarmonForm::Page> TTarmonForm::pageList()
                  [this](qint64 from, qint64 to, RangeVisitor &visitor) {
                      m_controller.VisitHistory(from, to, visitor);
                  },
-                 readEvents);
+                 readEvents, RangeVerdictNote);
+             ConnectReportAction(*m_historyPage);
              connect(&m_controller, &TarmonController::HistorySampleStored, &m_historyPage->Selector(),
                      &RangeSelector::Refresh);
          },

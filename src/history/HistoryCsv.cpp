@@ -28,15 +28,6 @@ template <typename T> QString number(const std::optional<T> &value)
     return value ? QString::number(*value) : QString();
 }
 
-// Tenths of a decibel with '.' as the separator, whatever the locale: 65 -> 6.5, -5 -> -0.5.
-QString decibels(const std::optional<int> &tenths)
-{
-    if (!tenths)
-        return {};
-    const int whole = std::abs(*tenths);
-    return QStringLiteral("%1%2.%3").arg(*tenths < 0 ? QStringLiteral("-") : QString()).arg(whole / 10).arg(whole % 10);
-}
-
 // A counter's interval delta of both paths added; empty when neither path has one.
 QString pathSum(const SampleRow &row, int interleaved, int fast)
 {
@@ -53,10 +44,10 @@ void writeSample(const SampleRow &row, QTextStream &out)
                              QString(),
                              number(s.dsRateKbps),
                              number(s.usRateKbps),
-                             decibels(s.dsMarginTenths),
-                             decibels(s.usMarginTenths),
-                             decibels(s.dsAttenuationTenths),
-                             decibels(s.usAttenuationTenths),
+                             CsvDecibelText(s.dsMarginTenths),
+                             CsvDecibelText(s.usMarginTenths),
+                             CsvDecibelText(s.dsAttenuationTenths),
+                             CsvDecibelText(s.usAttenuationTenths),
                              number(row.ErrorDelta(true, E::Crc)),
                              number(row.ErrorDelta(false, E::Crc)),
                              number(row.ErrorDelta(true, E::Fec)),
@@ -90,26 +81,18 @@ void writeSample(const SampleRow &row, QTextStream &out)
 void writeResync(const ResyncEvent &event, QTextStream &out)
 {
     constexpr int emptyColumns = 15; // attenuations, the interval's errors, up-time, NCD, LCD, LOS, SEF
-    const QStringList fields = QStringList{UtcTimeText(event.time),
-                                           QStringLiteral("resync"),
-                                           number(event.newDsRateKbps),
-                                           number(event.newUsRateKbps),
-                                           decibels(event.dsMarginAfterTenths),
-                                           decibels(event.usMarginAfterTenths)} +
-                               QStringList(emptyColumns) +
-                               QStringList{number(event.oldDsRateKbps), number(event.oldUsRateKbps),
-                                           decibels(event.dsMarginBeforeTenths), decibels(event.usMarginBeforeTenths)} +
-                               QStringList(7); // the figures of the sample of the same time
+    const QStringList fields =
+        QStringList{UtcTimeText(event.time),
+                    QStringLiteral("resync"),
+                    number(event.newDsRateKbps),
+                    number(event.newUsRateKbps),
+                    CsvDecibelText(event.dsMarginAfterTenths),
+                    CsvDecibelText(event.usMarginAfterTenths)} +
+        QStringList(emptyColumns) +
+        QStringList{number(event.oldDsRateKbps), number(event.oldUsRateKbps),
+                    CsvDecibelText(event.dsMarginBeforeTenths), CsvDecibelText(event.usMarginBeforeTenths)} +
+        QStringList(7); // the figures of the sample of the same time
     out << fields.join(QLatin1Char(',')) << '\n';
-}
-
-// A field as it is, or in quotes (a quote doubled) where it holds a separator, quote or line break.
-QString csvField(const QString &text)
-{
-    static const QRegularExpression special(QStringLiteral("[,\"\r\n]"));
-    if (!text.contains(special))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 // YYYY-MM-DD or YYYY-MM-DDTHH:MM (a trailing Z allowed), UTC: the first second it names, or
@@ -164,41 +147,57 @@ void WriteEventsCsv(const QVector<HistoryEvent> &events, QTextStream &out)
     out.setEncoding(QStringConverter::Utf8);
     out << "time,event,text\n";
     for (const HistoryEvent &event : events)
-        out << UtcTimeText(event.time) << ',' << EventKindName(event.kind) << ',' << csvField(event.text) << '\n';
+        out << UtcTimeText(event.time) << ',' << EventKindName(event.kind) << ',' << CsvFieldText(event.text) << '\n';
 }
 
-int HistoryCsvCommand(const QString &databasePath, const QString &since, const QString &until, QTextStream &out,
-                      QTextStream &err)
+int OpenHistoryForCommand(const QString &databasePath, const QString &since, const QString &until, HistoryDatabase &db,
+                          qint64 &from, qint64 &to, QTextStream &err)
 {
     const auto fail = [&err](const QString &line) {
         err << line << '\n';
         err.flush();
         return 2;
     };
-    std::optional<qint64> from = std::numeric_limits<qint64>::min(), to = std::numeric_limits<qint64>::max();
-    if (!since.isEmpty() && !(from = parseTime(since, false)))
+    std::optional<qint64> first = std::numeric_limits<qint64>::min(), last = std::numeric_limits<qint64>::max();
+    if (!since.isEmpty() && !(first = parseTime(since, false)))
         return fail(Msg(Msgs::HistoryCsvBadDate).arg(since));
-    if (!until.isEmpty() && !(to = parseTime(until, true)))
+    if (!until.isEmpty() && !(last = parseTime(until, true)))
         return fail(Msg(Msgs::HistoryCsvBadDate).arg(until));
-    if (*from > *to)
+    if (*first > *last)
         return fail(Msg(Msgs::HistoryCsvReversed));
     if (!QFileInfo(databasePath).isFile())
         return fail(Msg(Msgs::HistoryCsvNoFile).arg(databasePath));
-    HistoryDatabase db;
     if (!db.OpenForReading(databasePath))
         return fail(Msg(Msgs::HistoryCsvUnreadable).arg(databasePath, db.ErrorText()));
+    from = *first;
+    to = *last;
+    return 0;
+}
 
+void VisitStored(HistoryDatabase &db, qint64 from, qint64 to, RangeVisitor &visitor)
+{
+    const auto span = db.TimeSpan();
+    if (!span)
+        return;
+    // Consecutive pieces: each one's first deltas come from the sample before it.
+    for (qint64 start = std::max(from, span->first), end = std::min(to, span->second); start <= end;) {
+        const qint64 last = std::min(end, start + ChunkSeconds - 1);
+        db.Visit(start, last, visitor);
+        start = last + 1;
+    }
+}
+
+int HistoryCsvCommand(const QString &databasePath, const QString &since, const QString &until, QTextStream &out,
+                      QTextStream &err)
+{
+    HistoryDatabase db;
+    qint64 from = 0, to = 0;
+    if (const int code = OpenHistoryForCommand(databasePath, since, until, db, from, to, err))
+        return code;
     out.setEncoding(QStringConverter::Utf8);
     WriteHistoryCsvHeader(out);
-    if (const auto span = db.TimeSpan()) {
-        HistoryCsvWriter writer(out);
-        // Consecutive pieces: each one's first deltas come from the sample before it.
-        for (qint64 start = std::max(*from, span->first), end = std::min(*to, span->second); start <= end;) {
-            const qint64 last = std::min(end, start + ChunkSeconds - 1);
-            db.Visit(start, last, writer);
-            start = last + 1;
-        }
-    }
+    HistoryCsvWriter writer(out);
+    VisitStored(db, from, to, writer);
     out.flush();
     return 0;
 }

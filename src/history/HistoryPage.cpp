@@ -20,11 +20,33 @@ namespace {
 
 constexpr qint64 NarrowestZoom = 10 * 60;
 
+// Hands each row to both visitors.
+class BothVisitors final : public RangeVisitor {
+public:
+    BothVisitors(RangeVisitor &first, RangeVisitor *second) : m_first(first), m_second(second) {}
+    void Sample(const SampleRow &row) override
+    {
+        m_first.Sample(row);
+        if (m_second)
+            m_second->Sample(row);
+    }
+    void Resync(const ResyncEvent &event) override
+    {
+        m_first.Resync(event);
+        if (m_second)
+            m_second->Resync(event);
+    }
+
+private:
+    RangeVisitor &m_first;
+    RangeVisitor *m_second;
+};
+
 } // namespace
 
-HistoryPage::HistoryPage(QWidget *sheet, QObject *owner, Reader read, EventReader readEvents)
+HistoryPage::HistoryPage(QWidget *sheet, QObject *owner, Reader read, EventReader readEvents, NoteMaker makeNote)
     : QObject(sheet), m_sheet(sheet), m_read(std::move(read)), m_readEvents(std::move(readEvents)),
-      m_zoom(NarrowestZoom)
+      m_makeNote(std::move(makeNote)), m_zoom(NarrowestZoom)
 {
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(3, 2, 3, 2);
@@ -61,6 +83,13 @@ void HistoryPage::buildSelector(QObject *owner)
     HistoryExport->setFixedHeight(RangeSelector::ControlHeight);
     connect(HistoryExport, &QToolButton::clicked, this, &HistoryPage::ExportCsv);
     row->addWidget(HistoryExport);
+    HistoryReport = OwnComponent(owner, new QToolButton(m_sheet), QStringLiteral("HistoryReport"));
+    HistoryReport->setText(QStringLiteral("Отчёт..."));
+    HistoryReport->setToolTip(QStringLiteral("Отчёт о линии за показанный период: PDF, CSV и JSON"));
+    HistoryReport->setFixedHeight(RangeSelector::ControlHeight);
+    connect(HistoryReport, &QToolButton::clicked, this,
+            [this] { emit ReportRequested(m_selector->From(), m_selector->To()); });
+    row->addWidget(HistoryReport);
     static_cast<QBoxLayout *>(m_sheet->layout())->addLayout(row);
 }
 
@@ -134,6 +163,12 @@ void HistoryPage::buildSummary()
     grid->addWidget(SummaryLabels[2], 1, 0);
     grid->addWidget(SummaryLabels[4], 1, 1);
     grid->addWidget(SummaryLabels[3], 2, 0, 1, 2);
+    HistoryVerdict = new QLabel(m_sheet);
+    HistoryVerdict->setObjectName(QStringLiteral("HistoryVerdict"));
+    HistoryVerdict->setFont(small);
+    HistoryVerdict->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    HistoryVerdict->setVisible(bool(m_makeNote)); // the plots keep the room of a page without one
+    grid->addWidget(HistoryVerdict, 3, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     static_cast<QBoxLayout *>(m_sheet->layout())->addLayout(grid);
@@ -155,8 +190,11 @@ void HistoryPage::readRange(qint64 from, qint64 to)
 {
     // One pass over the rows as they are read: the range never sits in memory.
     PlotData data(from, to, Chart->Columns());
+    const std::unique_ptr<RangeNote> note = m_makeNote ? m_makeNote(from, to) : nullptr;
+    BothVisitors both(data, note.get());
     if (m_read)
-        m_read(from, to, data);
+        m_read(from, to, both);
+    m_note = note ? note->Text() : QString();
     m_summary = data.Summary();
     Chart->SetData(data.Columns());
     Chart->SetAlarms(m_readEvents ? m_readEvents(from, to, {EventKind::AlarmRaised, EventKind::AlarmCleared})
@@ -183,6 +221,8 @@ void HistoryPage::ShowTexts()
         SummaryLabels[i]->setText(text);
         SummaryLabels[i]->setToolTip(text); // the whole text where the label cuts it
     }
+    HistoryVerdict->setText(m_selector->HasRead() ? m_note : QString());
+    HistoryVerdict->setToolTip(HistoryVerdict->text());
 }
 
 void HistoryPage::ExportCsv()

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <array>
 #include <functional>
+#include <memory>
 
 class HistoryChart;
 class QComboBox;
@@ -32,10 +33,13 @@ public:
     // in time order.
     using Reader = std::function<void(qint64 from, qint64 to, RangeVisitor &visitor)>;
 
+    // A note of from..to (UTC seconds, both included), fed in the same pass as the plots.
+    using NoteMaker = std::function<std::unique_ptr<RangeNote>(qint64 from, qint64 to)>;
+
     // owner: the window whose component list the translator walks; readEvents: the range's
-    // alarm raises and clears for the plots' markers (none when unset). Nothing is read before
-    // the sheet is first shown.
-    HistoryPage(QWidget *sheet, QObject *owner, Reader read, EventReader readEvents = {});
+    // alarm raises and clears for the plots' markers (none when unset); makeNote: the line under
+    // the summary (none when unset). Nothing is read before the sheet is first shown.
+    HistoryPage(QWidget *sheet, QObject *owner, Reader read, EventReader readEvents = {}, NoteMaker makeNote = {});
 
     // The range shown, and when it is read again.
     RangeSelector &Selector() const { return *m_selector; }
@@ -54,12 +58,17 @@ public:
 
     HistoryChart *Chart = nullptr;
     QToolButton *HistoryRange6h = nullptr, *HistoryRange24h = nullptr, *HistoryRange7d = nullptr,
-                *HistoryRange30d = nullptr, *HistoryExport = nullptr;
+                *HistoryRange30d = nullptr, *HistoryExport = nullptr, *HistoryReport = nullptr;
     QDateTimeEdit *HistoryFrom = nullptr, *HistoryTo = nullptr;
     QComboBox *HistoryPlots = nullptr;        // all plots, or one of them alone
     QToolButton *HistoryWholeRange = nullptr; // back from a zoom
     // Resyncs, longest sync, minimum DS margin, CRC per hour, coverage.
     std::array<QLabel *, 5> SummaryLabels{};
+    QLabel *HistoryVerdict = nullptr; // the note of the range
+
+signals:
+    // "Report...": the report of the range shown (UTC seconds, both included).
+    void ReportRequested(qint64 from, qint64 to);
 
 private:
     void buildSelector(QObject *owner);
@@ -73,6 +82,8 @@ private:
     QWidget *m_sheet;
     Reader m_read;
     EventReader m_readEvents;
+    NoteMaker m_makeNote;
+    QString m_note;
     RangeSelector *m_selector = nullptr;
     RangeSummary m_summary;
     AxisZoom m_zoom;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <cstdlib>
 
 QString FigureText(const std::optional<int> &value)
 {
@@ -76,6 +77,22 @@ QString MomentText(qint64 time)
 {
     const QDateTime moment = QDateTime::fromSecsSinceEpoch(time);
     return DayMonthText(moment.date()) + QLatin1Char(' ') + HourMinuteText(moment.time());
+}
+
+QString CsvDecibelText(const std::optional<int> &tenths)
+{
+    if (!tenths)
+        return {};
+    const int whole = std::abs(*tenths);
+    return QStringLiteral("%1%2.%3").arg(*tenths < 0 ? QStringLiteral("-") : QString()).arg(whole / 10).arg(whole % 10);
+}
+
+QString CsvFieldText(const QString &text)
+{
+    static const QRegularExpression special(QStringLiteral("[,\"\r\n]"));
+    if (!text.contains(special))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 QString UtcTimeText(qint64 time)

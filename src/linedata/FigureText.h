@@ -24,5 +24,13 @@ QString TimeTickText(const TimeTicks::Tick &tick);
 // The widest of those texts can be: what an axis leaves room for.
 QStringList WidestTimeTickTexts();
 
+// Tenths of a decibel as the CSV files write them: '.' as the separator whatever the locale
+// (65 -> 6.5, -5 -> -0.5), empty where missing.
+QString CsvDecibelText(const std::optional<int> &tenths);
+
+// A CSV field as it is, or in quotes (a quote doubled) where it holds a separator, quote or line
+// break.
+QString CsvFieldText(const QString &text);
+
 // A moment as the CSV files write it: UTC, ISO 8601.
 QString UtcTimeText(qint64 time);

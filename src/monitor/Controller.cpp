@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "settings/Settings.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <utility>
@@ -173,6 +174,10 @@ void TarmonController::applyHistory()
                                                       [this](const QString &line) { m_view.AddLog(line); });
         connect(&m_sampler, &LineSampler::Sampled, m_history.get(), &HistoryRecorder::Store);
         connect(m_history.get(), &HistoryRecorder::SampleStored, this, &TarmonController::HistorySampleStored);
+        connect(m_history.get(), &HistoryRecorder::SampleStored, this, [this](const SampleRow &row) {
+            m_verdict.Sample(row);
+            showHealth();
+        });
         connect(m_history.get(), &HistoryRecorder::EventStored, this, &TarmonController::HistoryEventStored);
         connect(m_history.get(), &HistoryRecorder::TrafficStored, this, &TarmonController::TrafficStored);
         if (const std::optional<LineSample> last = m_history->LastSample())
@@ -271,6 +276,7 @@ void TarmonController::lineSampled(const LineInterval &interval)
 void TarmonController::resyncFound(const ResyncEvent &event)
 {
     m_lastResync = event.time;
+    m_verdict.Resync(event);
     m_tonesDue = true;
     m_metrics.Resync(event.time);
     m_web.Resync(event.time);
@@ -337,6 +343,7 @@ void TarmonController::showHealth()
 {
     // The period's traffic only while the poll counts it: without SNMP it would be a made-up 0.
     QStringList lines{LineHealthText(m_lastSample, m_lastResync),
+                      m_verdict.Line(QDateTime::currentDateTime().offsetFromUtc()),
                       m_usageMeter.Counting() ? m_usage.HealthLine() : QString()};
     lines += HeldAlarmLines(m_alarms.Active());
     lines.removeAll(QString());

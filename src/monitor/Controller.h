@@ -16,6 +16,7 @@
 #include "modem/LineStats.h"
 #include "modem/ModemSession.h"
 #include "notify/AlarmNotifier.h"
+#include "record/VerdictWatch.h"
 #include "settings/Settings.h"
 #include "snmp/SnmpMonitor.h"
 #include "syslog/SyslogReceiver.h"
@@ -166,6 +167,7 @@ private:
     MqttFeed m_mqtt{[this](const QString &text) { m_view.AddLog(text); }};
     std::optional<LineSample> m_lastSample;
     std::optional<qint64> m_lastResync;
+    VerdictWatch m_verdict; // of the samples stored, for the tray
     UsageMeter m_usageMeter;
     UsageWatch m_usage;
     std::optional<std::pair<AlarmSeverity, QString>> m_shownHealth;

@@ -35,6 +35,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
+#include <QStringDecoder>
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
@@ -705,8 +707,9 @@ private slots:
         QCOMPARE(translator.GetMsgString(128, QString()), QStringLiteral("Вызов Telnet клиента"));
     }
 
-    // Every built-in text has an English one: each key of Russian.lng (window texts and messages)
-    // and each message number with a Russian text (a number of several texts is not in Russian.lng).
+    // Every built-in text has an English one: each key of Russian.lng (window texts and messages),
+    // each message number with a Russian text and each number of a single text (a number of
+    // several texts is not in Russian.lng; an English line replaces all of them).
     void englishCoversEveryText()
     {
         QFile russian(QStringLiteral(BUILT_LANGUAGE_DIR "Russian.lng"));
@@ -720,10 +723,15 @@ private slots:
                 keys << section + QLatin1Char('/') + line.section(QLatin1Char('='), 0, 0);
         }
         QVERIFY(keys.size() > 100);
-        for (const MessageText &message : AllMessages()) {
-            const QByteArray text(message.text);
-            if (std::any_of(text.begin(), text.end(), [](char c) { return uchar(c) > 127; }))
-                keys << QStringLiteral("Messages/Msg%1").arg(message.number);
+        QMap<int, QSet<QByteArray>> textsOfNumber;
+        for (const MessageText &message : AllMessages())
+            textsOfNumber[message.number] << QByteArray(message.text);
+        for (auto it = textsOfNumber.cbegin(); it != textsOfNumber.cend(); ++it) {
+            const bool cyrillic = std::any_of(it->cbegin(), it->cend(), [](const QByteArray &text) {
+                return std::any_of(text.begin(), text.end(), [](char c) { return uchar(c) > 127; });
+            });
+            if (cyrillic || it->size() == 1)
+                keys << QStringLiteral("Messages/Msg%1").arg(it.key());
         }
         keys.removeDuplicates();
         const IniFile english(QStringLiteral(BUILT_LANGUAGE_DIR "English.lng"));
@@ -733,6 +741,41 @@ private slots:
                 missing << key;
         QVERIFY2(missing.isEmpty(),
                  qPrintable(QStringLiteral("No English text for ") + missing.join(QStringLiteral(", "))));
+    }
+
+    void languageFileEncoding_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir dir(QStringLiteral(LANGUAGE_DIR));
+        const QStringList files = dir.entryList({QStringLiteral("*.lng")}, QDir::Files);
+        QVERIFY(files.contains(QStringLiteral("English.lng")));
+        for (const QString &name : files)
+            QTest::newRow(qPrintable(name)) << dir.filePath(name);
+    }
+    // A language file is read as Windows-1251: every byte is a character of it (0x98 is none, a
+    // control character no editor writes on purpose), and no line is UTF-8 saved by mistake,
+    // which the program would show as mojibake.
+    void languageFileEncoding()
+    {
+        QFETCH(QString, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QStringList faults;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QByteArray &line = lines[i];
+            const QString text = FromAnsi(line);
+            const bool control = std::any_of(text.begin(), text.end(), [](QChar c) {
+                return c != QLatin1Char('\t') && c != QLatin1Char('\r') && (c.category() == QChar::Other_Control);
+            });
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString asUtf8 = utf8(line);
+            const bool utf8Text =
+                !utf8.hasError() && std::any_of(line.begin(), line.end(), [](char c) { return uchar(c) > 127; });
+            if (control || utf8Text || ToAnsi(text) != line)
+                faults << QStringLiteral("%1: %2").arg(i + 1).arg(utf8Text ? asUtf8 : text);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     void aboutBox()

@@ -108,6 +108,7 @@ class TestWeb : public QObject {
         m_web.Sample(row);
         m_web.Alarms({{AlarmRule::LowMargin, AlarmSeverity::Warning, QStringLiteral("margin low"), T0}});
         m_web.Usage(QuotaUse{1000, 0, QStringLiteral("2026-12-01"), QStringLiteral("1000 B"), {}});
+        m_web.Verdict(Verdict{VerdictLevel::Marginal, {QStringLiteral("7 resyncs <b>in</b> 24 h")}, {}, {}});
     }
 
 private slots:
@@ -136,7 +137,9 @@ private slots:
                                 << QByteArray(R"({"reachable":true,"health":"warning","ppp_up":true,
                                     "wan_address":"203.0.113.7","line":{"ds_rate_kbps":8128,"ds_margin_db":6.1},
                                     "alarms":[{"rule":"low_margin","severity":"warning","text":"margin low",
-                                    "since":"2026-12-01T00:00:00Z"}]})");
+                                    "since":"2026-12-01T00:00:00Z"}],
+                                    "verdict":{"level":"marginal","text":"Линия на грани",
+                                    "reasons":["7 resyncs <b>in</b> 24 h"]}})");
         QTest::newRow("a range with a gap")
             << QByteArray("GET") << "/api/v1/history?" + range + "&points=3&columns=ds_rate_kbps,ds_margin_db" << 200
             << QByteArray(R"({"columns":{"ds_rate_kbps":[8000,null,6000],

@@ -468,4 +468,5 @@ inline constexpr MessageText ReportFiles{2088, "Файлы PDF (*.pdf)"};
 inline constexpr MessageText ReportBusy{2089, "Отчёт ещё составляется"};
 inline constexpr MessageText ReportFailed{2090, "Отчёт не составлен: %1"};
 inline constexpr MessageText ReportMoreRows{2091, "… и ещё %1 — в файлах CSV и JSON"};
+inline constexpr MessageText WebVerdict{2200, "Линия за 24 ч"};
 } // namespace Msgs

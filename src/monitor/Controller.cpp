@@ -342,8 +342,9 @@ void TarmonController::tellOutcome(const LinkWatch::Outcome &outcome)
 void TarmonController::showHealth()
 {
     // The period's traffic only while the poll counts it: without SNMP it would be a made-up 0.
-    QStringList lines{LineHealthText(m_lastSample, m_lastResync),
-                      m_verdict.Line(QDateTime::currentDateTime().offsetFromUtc()),
+    const std::optional<Verdict> verdict = m_verdict.Current(QDateTime::currentDateTime().offsetFromUtc());
+    m_web.Verdict(verdict);
+    QStringList lines{LineHealthText(m_lastSample, m_lastResync), VerdictWatch::LineOf(verdict),
                       m_usageMeter.Counting() ? m_usage.HealthLine() : QString()};
     lines += HeldAlarmLines(m_alarms.Active());
     lines.removeAll(QString());

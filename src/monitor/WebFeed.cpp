@@ -169,6 +169,15 @@ void WebFeed::Alarms(const QVector<ActiveAlarm> &active)
     m_data->Update([&](WebStatus &status, auto &) { status.alarms = alarms; });
 }
 
+void WebFeed::Verdict(const std::optional<::Verdict> &verdict)
+{
+    std::optional<WebStatus::Verdict> shown;
+    if (verdict)
+        shown = WebStatus::Verdict{QString::fromLatin1(VerdictLevelName(verdict->level)),
+                                   VerdictLevelText(verdict->level), verdict->reasons};
+    m_data->Update([&](WebStatus &status, auto &) { status.verdict = shown; });
+}
+
 void WebFeed::Usage(const std::optional<QuotaUse> &use)
 {
     m_data->Update([&](WebStatus &, std::optional<QuotaUse> &usage) { usage = use; });

@@ -6,6 +6,7 @@
 #include "linedata/HistoryRows.h"
 #include "linedata/QuotaUse.h"
 #include "metrics/HttpListener.h"
+#include "record/LineVerdict.h"
 #include "settings/Settings.h"
 #include "web/WebData.h"
 
@@ -72,8 +73,9 @@ public:
     void Resync(qint64 time);
     void Link(bool reachable, std::optional<bool> pppUp, const QString &wanAddress);
     void Alarms(const QVector<ActiveAlarm> &active);
-    void Usage(const std::optional<QuotaUse> &use);      // none while the traffic is not counted
-    void Tones(const ToneReading &reading, qint64 time); // the last per-tone reading, taken at time
+    void Verdict(const std::optional<::Verdict> &verdict); // of the last 24 hours
+    void Usage(const std::optional<QuotaUse> &use);        // none while the traffic is not counted
+    void Tones(const ToneReading &reading, qint64 time);   // the last per-tone reading, taken at time
 
 private:
     std::shared_ptr<HttpSite> site(const SConfig &config, QStringList *errors);

@@ -21,11 +21,16 @@ void VerdictWatch::Resync(const ResyncEvent &event)
     m_bins.Resync(event);
 }
 
-QString VerdictWatch::Line(int utcOffsetSeconds) const
+std::optional<Verdict> VerdictWatch::Current(int utcOffsetSeconds) const
 {
     if (!m_started)
-        return {};
-    return Msg(Msgs::VerdictOfTheDay).arg(VerdictText(VerdictOf(MeasuresOf(m_bins.Bins(), utcOffsetSeconds))));
+        return std::nullopt;
+    return VerdictOf(MeasuresOf(m_bins.Bins(), utcOffsetSeconds));
+}
+
+QString VerdictWatch::LineOf(const std::optional<Verdict> &verdict)
+{
+    return verdict ? Msg(Msgs::VerdictOfTheDay).arg(VerdictText(*verdict)) : QString();
 }
 
 QString RangeVerdict::Text() const

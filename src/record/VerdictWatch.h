@@ -13,8 +13,11 @@ public:
 
     void Sample(const SampleRow &row) override;
     void Resync(const ResyncEvent &event) override;
+    // The verdict of the window; empty before the first sample.
+    std::optional<Verdict> Current(int utcOffsetSeconds) const;
     // "Line, 24 h: marginal (DS margin under 6 dB ...)"; empty before the first sample.
-    QString Line(int utcOffsetSeconds) const;
+    QString Line(int utcOffsetSeconds) const { return LineOf(Current(utcOffsetSeconds)); }
+    static QString LineOf(const std::optional<Verdict> &verdict);
 
 private:
     ErrorBinner m_bins{0, WindowSeconds, ErrorBin::QuarterSeconds};

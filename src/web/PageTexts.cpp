@@ -48,6 +48,7 @@ QByteArray PageTextsJson()
         {"Bits", Msgs::WebBits},
         {"Snr", Msgs::WebSnr},
         {"Language", Msgs::WebLanguage},
+        {"Verdict", Msgs::WebVerdict},
     };
     QJsonObject object;
     for (const auto &[name, text] : texts)

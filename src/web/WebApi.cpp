@@ -168,6 +168,11 @@ ServedReply status(const std::map<QString, QString> &, WebData &data, qint64 now
                                   {QStringLiteral("text"), alarm.text},
                                   {QStringLiteral("since"), isoTime(alarm.since)}});
     result[QStringLiteral("alarms")] = alarms;
+    result[QStringLiteral("verdict")] =
+        s.verdict ? QJsonObject{{QStringLiteral("level"), s.verdict->level},
+                                {QStringLiteral("text"), s.verdict->text},
+                                {QStringLiteral("reasons"), QJsonArray::fromStringList(s.verdict->reasons)}}
+                  : QJsonValue();
     return json(200, result);
 }
 

@@ -25,6 +25,13 @@ struct WebStatus {
     std::optional<LineSample> line; // the last reading
     std::optional<qint64> lastResync;
     QVector<Alarm> alarms;
+    // The line's verdict of the last 24 hours, as the tray tells it; none before a sample is stored.
+    struct Verdict {
+        QString level; // "stable", "marginal", "unstable" or "no_data"
+        QString text;  // the level in the program's language
+        QStringList reasons;
+    };
+    std::optional<Verdict> verdict;
 };
 
 // The history's columns the API serves, named as in the CSV.

@@ -36,12 +36,25 @@ function figure(id, caption, value) {
   return box;
 }
 
+// The line's verdict of the last 24 hours with its reasons, under the figures.
+function showVerdict(verdict) {
+  const box = document.getElementById('verdict');
+  box.replaceChildren();
+  box.className = verdict ? 'verdict-' + verdict.level : '';
+  if (!verdict)
+    return;
+  box.append(element('span', {class: 'caption'}, text('Verdict') + ': '), element('strong', {}, verdict.text));
+  if (verdict.reasons.length)
+    box.append(element('span', {class: 'reasons'}, ' \u2014 ' + verdict.reasons.join('; ')));
+}
+
 function showStatus(status) {
   const header = document.getElementById('status');
   header.className = 'health-' + (status ? status.health : 'unknown');
   const figures = document.getElementById('figures');
   figures.replaceChildren();
   if (!status) {
+    showVerdict(null);
     figures.append(figure('modem', text('Modem'), text('Failed')));
     return;
   }
@@ -59,6 +72,7 @@ function showStatus(status) {
   } else if (status.reachable) {
     figures.append(figure('ds-rate', text('DsRate'), text('NoLine')));
   }
+  showVerdict(status.verdict);
   const alarms = document.getElementById('alarms');
   alarms.replaceChildren();
   for (const alarm of status.alarms) {

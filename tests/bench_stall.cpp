@@ -3,7 +3,7 @@
 // The folder holds History.sqlite (bench_history folder years makes one ending now). A 1 ms timer
 // measures its own lateness while the recorder opens the file (the monitor's start) and then
 // while a sample is recorded every 10 s for minutes (default 10) with the History page shown on
-// the last range-days days (default 30). Goal: no stall over 16 ms.
+// the last range-days days (default 30). Goal: no stall over 16 ms. Nothing is pruned.
 #include "history/HistoryPage.h"
 #include "history/HistoryRecorder.h"
 #include "history/RangeSelector.h"
@@ -17,6 +17,9 @@
 #include <memory>
 
 namespace {
+
+// More than the file holds: the benchmark keeps its file as it is.
+constexpr int KeepDays = 20 * 366;
 
 // A 1 ms timer's lateness: the longest, and how many ticks came more than 16 ms late.
 class StallProbe {
@@ -119,6 +122,7 @@ int main(int argc, char **argv)
     });
     QTimer::singleShot(100, &app, [&] {
         recorder = std::make_unique<HistoryRecorder>(path, report);
+        recorder->SetKeepDays(KeepDays);
         QTimer::singleShot(200, &app, startRecording);
     });
     probe.Start();

@@ -1,11 +1,11 @@
 // The longest stall of the user-interface thread the line history causes:
 // build/tests/bench_stall folder [minutes [range-days]]
 // The folder holds History.sqlite (bench_history folder years makes one ending now). A 1 ms timer
-// measures its own lateness while the recorder opens the file (the monitor's start) and then
+// measures its own lateness while the recorder's thread opens the file (the monitor's start) and then
 // while a sample is recorded every 10 s for minutes (default 10) with the History page shown on
 // the last range-days days (default 30). Goal: no stall over 16 ms. Nothing is pruned.
 #include "history/HistoryPage.h"
-#include "history/HistoryRecorder.h"
+#include "history/HistoryRecorderThread.h"
 #include "history/RangeSelector.h"
 #include "linedata/LineSampler.h"
 
@@ -88,7 +88,7 @@ int main(int argc, char **argv)
     const auto report = [](const QString &line) { std::printf("report: %s\n", qPrintable(line)); };
 
     StallProbe probe;
-    std::unique_ptr<HistoryRecorder> recorder;
+    std::unique_ptr<HistoryRecorderThread> recorder;
     LineSampler sampler;
     QWidget sheet;
     sheet.resize(1000, 600);
@@ -97,15 +97,17 @@ int main(int argc, char **argv)
     QTimer sampleTimer;
     sampleTimer.setInterval(10000);
 
-    const auto startRecording = [&] {
+    const auto startRecording = [&](const std::optional<LineSample> &last) {
         probe.Print("start-up (open with quick_check)");
-        QObject::connect(&sampler, &LineSampler::Sampled, recorder.get(), &HistoryRecorder::Store);
-        if (const std::optional<LineSample> last = recorder->LastSample())
+        QObject::connect(&sampler, &LineSampler::Sampled, recorder.get(), &HistoryRecorderThread::Store);
+        if (last)
             sampler.ContinueFrom(*last);
-        page = std::make_unique<HistoryPage>(&sheet, &sheet, [&](qint64 from, qint64 to, RangeVisitor &visitor) {
-            recorder->Visit(from, to, visitor);
-        });
-        QObject::connect(recorder.get(), &HistoryRecorder::SampleStored, &page->Selector(), &RangeSelector::Refresh);
+        page = std::make_unique<HistoryPage>(
+            &sheet, &sheet, [&](QObject *context, std::function<void(HistoryReads &)> work, std::function<void()> done) {
+                recorder->Ask(context, std::move(work), std::move(done));
+            });
+        QObject::connect(recorder.get(), &HistoryRecorderThread::SampleStored, &page->Selector(),
+                         &RangeSelector::Refresh);
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         sheet.show();
         page->Selector().ShowBetween(now - qint64(rangeDays) * 24 * 3600, now + 24 * 3600);
@@ -121,9 +123,10 @@ int main(int argc, char **argv)
         sampler.Take(sampleAt(QDateTime::currentSecsSinceEpoch(), samples++));
     });
     QTimer::singleShot(100, &app, [&] {
-        recorder = std::make_unique<HistoryRecorder>(path, report);
+        recorder = std::make_unique<HistoryRecorderThread>(path, report);
         recorder->SetKeepDays(KeepDays);
-        QTimer::singleShot(200, &app, startRecording);
+        QObject::connect(recorder.get(), &HistoryRecorderThread::Opened, &app,
+                         [&](const std::optional<LineSample> &last) { QTimer::singleShot(200, &app, [&, last] { startRecording(last); }); });
     });
     probe.Start();
     const int rc = app.exec();

@@ -135,9 +135,28 @@ struct Languages {
     ~Languages() { Translator = nullptr; }
 };
 
+// The history's reads made of a range reader and an event reader, answered at once; counts the
+// range reads and remembers their ranges.
+struct FakeReads final : HistoryReads {
+    std::function<HistoryRange(qint64, qint64)> range;
+    EventReader events;
+    QList<std::pair<qint64, qint64>> visits;
+    void Visit(qint64 from, qint64 to, RangeVisitor &visitor) override
+    {
+        visits << std::pair(from, to);
+        if (range)
+            VisitRange(range(from, to), visitor);
+    }
+    QVector<HistoryEvent> ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds, int) override
+    {
+        return events ? events(from, to, kinds) : QVector<HistoryEvent>();
+    }
+};
+
 // A page in a sheet of the main window's page size, owned by a form named like the main window.
 struct Page {
     QWidget owner, sheet;
+    FakeReads history;
     int reads = 0;
     std::unique_ptr<HistoryPage> page;
     explicit Page(std::function<HistoryRange(qint64, qint64)> read, EventReader readEvents = {})
@@ -145,13 +164,13 @@ struct Page {
         owner.setObjectName(QStringLiteral("TarmonForm"));
         sheet.setObjectName(QStringLiteral("HistorySheet"));
         sheet.resize(488, 152);
-        page = std::make_unique<HistoryPage>(
-            &sheet, &owner,
-            [this, read](qint64 from, qint64 to, RangeVisitor &visitor) {
-                ++reads;
-                VisitRange(read(from, to), visitor);
-            },
-            std::move(readEvents));
+        history.range = std::move(read);
+        // The alarms are read with a range's last piece: once a read.
+        history.events = [this, readEvents](qint64 from, qint64 to, const QList<EventKind> &kinds) {
+            ++reads;
+            return readEvents ? readEvents(from, to, kinds) : QVector<HistoryEvent>();
+        };
+        page = std::make_unique<HistoryPage>(&sheet, &owner, AskAtOnce(history));
     }
     HistoryChart &chart() const { return *page->Chart; }
 };
@@ -184,6 +203,13 @@ struct Timeline {
     {
         return [this](qint64 from, qint64 to, const QList<EventKind> &kinds) { return read(from, to, kinds); };
     }
+    // The same as the history's reads a page asks.
+    HistoryAsk ask()
+    {
+        history.events = reader();
+        return AskAtOnce(history);
+    }
+    FakeReads history;
 };
 
 // An Events page in a sheet of the main window's page size, owned by a form named like the main window.
@@ -195,7 +221,7 @@ struct Events {
     {
         owner.setObjectName(QStringLiteral("TarmonForm"));
         sheet.resize(488, 152);
-        page = std::make_unique<EventsPage>(&sheet, &owner, timeline.reader());
+        page = std::make_unique<EventsPage>(&sheet, &owner, timeline.ask());
     }
     // The list's rows as shown: "time | kind | text".
     QStringList rows() const
@@ -922,7 +948,7 @@ private slots:
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         Timeline timeline;
-        EventsPage page(&sheet, &owner, timeline.reader());
+        EventsPage page(&sheet, &owner, timeline.ask());
         QVERIFY(timeline.asked.isEmpty()); // after the page has connected to the read
         QTRY_COMPARE(timeline.asked.size(), 1);
         QCoreApplication::processEvents();

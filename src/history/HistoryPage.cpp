@@ -13,8 +13,27 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-HistoryPage::HistoryPage(QWidget *sheet, QObject *owner, Reader read, EventReader readEvents)
-    : QObject(sheet), m_sheet(sheet), m_read(std::move(read)), m_readEvents(std::move(readEvents))
+// A read of the page's range: the plot data of the rows handed to it so far, in pieces.
+struct HistoryPage::Read final : public RangeVisitor {
+    Read(qint64 from, qint64 to, int columns) : from(from), to(to), columns(columns), data(from, to, columns) {}
+    void Sample(const SampleRow &row) override
+    {
+        data.Sample(row);
+        lastSample = row.sample.time;
+    }
+    void Resync(const ResyncEvent &event) override { data.Resync(event); }
+    bool Done() const { return cursor > to; }
+
+    const qint64 from, to;
+    const int columns;
+    PlotData data;
+    std::optional<qint64> lastSample; // the newest handed over
+    qint64 cursor = 0;                // where the next piece begins
+    QVector<HistoryEvent> alarms;     // read with the last piece
+};
+
+HistoryPage::HistoryPage(QWidget *sheet, QObject *owner, HistoryAsk ask)
+    : QObject(sheet), m_sheet(sheet), m_ask(std::move(ask))
 {
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(3, 2, 3, 2);
@@ -29,6 +48,8 @@ HistoryPage::HistoryPage(QWidget *sheet, QObject *owner, Reader read, EventReade
     connect(m_selector, &RangeSelector::TextsDue, this, &HistoryPage::ShowTexts);
     ShowTexts();
 }
+
+HistoryPage::~HistoryPage() = default;
 
 void HistoryPage::buildSelector(QObject *owner)
 {
@@ -83,14 +104,55 @@ void HistoryPage::buildSummary()
 
 void HistoryPage::readRange(qint64 from, qint64 to)
 {
-    // One pass over the rows as they are read: the range never sits in memory.
-    PlotData data(from, to, Chart->Columns());
-    if (m_read)
-        m_read(from, to, data);
-    m_summary = data.Summary();
-    Chart->SetData(data.Columns());
-    Chart->SetAlarms(m_readEvents ? m_readEvents(from, to, {EventKind::AlarmRaised, EventKind::AlarmCleared})
-                                  : QVector<HistoryEvent>());
+    if (m_reading) {
+        m_due = {from, to};
+        return;
+    }
+    constexpr qint64 latest = HistoryDatabase::LatestTime;
+    from = std::clamp(from, -latest, latest);
+    to = std::clamp(to, -latest, latest);
+    const int columns = Chart->Columns();
+    // The samples after those shown, where the range is the same.
+    const bool append = m_shown && m_shown->lastSample && m_shown->from == from && m_shown->to == to &&
+                        m_shown->columns == columns;
+    m_reading = append ? m_shown : std::make_shared<Read>(from, to, columns);
+    m_reading->cursor = append ? *m_shown->lastSample + 1 : from;
+    readPiece(m_reading);
+}
+
+void HistoryPage::readPiece(std::shared_ptr<Read> read)
+{
+    const auto work = [read](HistoryReads &reads) {
+        const qint64 last = read->to - read->cursor < PieceSeconds ? read->to : read->cursor + PieceSeconds - 1;
+        reads.Visit(read->cursor, last, *read);
+        read->cursor = last + 1;
+        if (read->Done())
+            read->alarms = reads.ReadEvents(read->from, read->to, {EventKind::AlarmRaised, EventKind::AlarmCleared});
+    };
+    m_ask(this, work, [this, read] {
+        // A read of another range is due: this one is of no use any more.
+        const bool stale = m_due && *m_due != std::pair(read->from, read->to);
+        if (!read->Done() && !stale) {
+            readPiece(read);
+            return;
+        }
+        m_reading.reset();
+        if (read->Done()) {
+            m_shown = read;
+            show(*read);
+        } else if (m_shown == read) {
+            m_shown.reset(); // left part way: its rows are not whole
+        }
+        if (const std::optional<std::pair<qint64, qint64>> due = std::exchange(m_due, std::nullopt))
+            readRange(due->first, due->second);
+    });
+}
+
+void HistoryPage::show(const Read &read)
+{
+    m_summary = read.data.Summary();
+    Chart->SetData(read.data.Columns());
+    Chart->SetAlarms(read.alarms);
     ShowTexts();
 }
 
@@ -109,11 +171,23 @@ void HistoryPage::ShowTexts()
 void HistoryPage::ExportCsv()
 {
     const qint64 from = m_selector->From(), to = m_selector->To();
-    ExportCsvFile(m_sheet->window(), Msg(Msgs::HistoryExportCaption), QStringLiteral("tarmon-history"), from,
-                  ChooseExportPath, [&](QTextStream &out) {
-                      WriteHistoryCsvHeader(out);
-                      HistoryCsvWriter writer(out);
-                      if (m_read)
-                          m_read(from, to, writer);
-                  });
+    const QString path = ChooseCsvPath(m_sheet->window(), Msg(Msgs::HistoryExportCaption),
+                                       QStringLiteral("tarmon-history"), from, ChooseExportPath);
+    if (path.isEmpty())
+        return;
+    HistoryExport->setEnabled(false); // one export at a time
+    auto failure = std::make_shared<QString>();
+    m_ask(
+        this,
+        [path, from, to, failure](HistoryReads &reads) {
+            *failure = WriteCsvFile(path, [&](QTextStream &out) {
+                WriteHistoryCsvHeader(out);
+                HistoryCsvWriter writer(out);
+                reads.Visit(from, to, writer);
+            });
+        },
+        [this, path, failure] {
+            HistoryExport->setEnabled(true);
+            ShowCsvFailure(m_sheet->window(), path, *failure);
+        });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventTimeline.h"
+#include "HistoryReads.h"
 #include "PlotRange.h"
 #include "RangeSummary.h"
 #include "linedata/HistoryRows.h"
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <array>
 #include <functional>
+#include <memory>
 
 class HistoryChart;
 class QDateTimeEdit;
@@ -20,25 +22,27 @@ class RangeSelector;
 // The History page: a range selector (the last 6 or 24 hours, 7 or 30 days, or the range of the
 // two date-time edits), the plots of the range with its alarms marked, its summary, and "Export
 // CSV...". Builds its controls into the page sheet it is given; reads the range through the
-// readers it is given.
+// history's reads it is given, away from the page's thread: it shows what it read last until the
+// new read is done. A range that reaches past the samples read reads only the samples after them.
 class HistoryPage final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HistoryPage)
 public:
-    // Hands the samples and resyncs between two moments (UTC seconds, both included) to visitor,
-    // in time order.
-    using Reader = std::function<void(qint64 from, qint64 to, RangeVisitor &visitor)>;
+    // A range is read in pieces of this length: other reads and the writes go on between them.
+    static constexpr qint64 PieceSeconds = 7 * 24 * 60 * 60;
 
-    // owner: the window whose component list the translator walks; readEvents: the range's
-    // alarm raises and clears for the plots' markers (none when unset). Nothing is read before
-    // the sheet is first shown.
-    HistoryPage(QWidget *sheet, QObject *owner, Reader read, EventReader readEvents = {});
+    // owner: the window whose component list the translator walks; ask: the samples, resyncs
+    // and the alarm raises and clears for the plots' markers. Nothing is read before the sheet is
+    // first shown.
+    HistoryPage(QWidget *sheet, QObject *owner, HistoryAsk ask);
+    ~HistoryPage() override;
 
     // The range shown, and when it is read again.
     RangeSelector &Selector() const { return *m_selector; }
     const RangeSummary &Summary() const { return m_summary; }
 
-    // Writes the range shown to the file the user picks; an error box says why it could not.
+    // Writes the range shown to the file the user picks, away from the page's thread; an error
+    // box says why it could not.
     void ExportCsv();
     // A file dialog unless set.
     ExportPathChooser ChooseExportPath;
@@ -56,11 +60,16 @@ public:
 private:
     void buildSelector(QObject *owner);
     void buildSummary();
+    struct Read;
     void readRange(qint64 from, qint64 to);
+    void readPiece(std::shared_ptr<Read> read);
+    void show(const Read &read);
 
     QWidget *m_sheet;
-    Reader m_read;
-    EventReader m_readEvents;
+    HistoryAsk m_ask;
+    std::shared_ptr<Read> m_shown;   // the last read done: its rows are appended to
+    std::shared_ptr<Read> m_reading; // under way
+    std::optional<std::pair<qint64, qint64>> m_due; // asked for while a read was under way
     RangeSelector *m_selector = nullptr;
     RangeSummary m_summary;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HistoryDatabase.h"
+#include "HistoryReads.h"
 #include "linedata/LineSampler.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@
 // recording: samples and events wait in bounded queues and are written when a write succeeds
 // again. The event log hears of a broken file, a pause and its end through the report callback,
 // one line each.
-class HistoryRecorder final : public QObject {
+class HistoryRecorder final : public QObject, public HistoryReads {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HistoryRecorder)
 public:
@@ -59,10 +60,10 @@ public:
     // What the file holds from..to (UTC seconds, both included): all at once, or handed to
     // visitor one row at a time (HistoryDatabase::Visit).
     HistoryRange Read(qint64 from, qint64 to);
-    void Visit(qint64 from, qint64 to, RangeVisitor &visitor);
+    void Visit(qint64 from, qint64 to, RangeVisitor &visitor) override;
     // The events from..to, newest first (HistoryDatabase::ReadEvents).
     QVector<HistoryEvent> ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds = {},
-                                     int limit = HistoryDatabase::DefaultEventLimit);
+                                     int limit = HistoryDatabase::DefaultEventLimit) override;
     // The traffic hours from..to, those not yet written included, in time order.
     QVector<TrafficHour> ReadTraffic(qint64 from, qint64 to);
 

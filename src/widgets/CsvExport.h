@@ -14,3 +14,11 @@ using ExportPathChooser = std::function<QString(const QString &suggestedPath)>;
 // error box on window says why it could not; the file is replaced only when written whole.
 void ExportCsvFile(QWidget *window, const QString &caption, const QString &stem, qint64 from,
                    const ExportPathChooser &choose, const std::function<void(QTextStream &out)> &write);
+
+// The parts of ExportCsvFile, for a file written on another thread: the path the user picks
+// (empty: cancelled); the file written whole through write, or why not (any thread); the error
+// box for a failure (none when it is empty).
+QString ChooseCsvPath(QWidget *window, const QString &caption, const QString &stem, qint64 from,
+                      const ExportPathChooser &choose);
+QString WriteCsvFile(const QString &path, const std::function<void(QTextStream &out)> &write);
+void ShowCsvFailure(QWidget *window, const QString &path, const QString &failure);

@@ -47,6 +47,12 @@ QStringList migration(int fromVersion)
     return {};
 }
 
+// Indexes any file of this program may gain at any time: a file without them reads the same,
+// a program that knows nothing of them keeps them up to date.
+const QStringList indexes{
+    // The newest event of a kind (the last resync, a clock change within the samples).
+    QStringLiteral("CREATE INDEX IF NOT EXISTS events_by_kind ON events (kind, time)")};
+
 template <typename T> QVariant bound(const std::optional<T> &value)
 {
     return value ? QVariant(static_cast<qint64>(*value)) : QVariant();
@@ -123,7 +129,8 @@ void HistoryDatabase::Close()
 {
     for (auto *query :
          {&m_insertSample, &m_insertResync, &m_insertEvent, &m_deleteSamples, &m_deleteResyncs, &m_deleteEvents,
-          &m_countSamples, &m_readSamples, &m_readBefore, &m_readResyncs, &m_addTraffic, &m_deleteTraffic})
+          &m_countSamples, &m_readSamples, &m_readBefore, &m_readResyncs, &m_addTraffic, &m_deleteTraffic,
+          &m_pruneStop})
         query->reset();
     m_version = 0;
     if (!m_db.isValid())
@@ -198,7 +205,8 @@ bool HistoryDatabase::prepareAll()
                 QStringLiteral("INSERT INTO traffic (hour, in_bytes, out_bytes) VALUES (?, ?, ?) "
                                "ON CONFLICT (hour) DO UPDATE SET in_bytes = in_bytes + excluded.in_bytes, "
                                "out_bytes = out_bytes + excluded.out_bytes")) &&
-           make(m_deleteTraffic, QStringLiteral("DELETE FROM traffic WHERE hour < ?"));
+           make(m_deleteTraffic, QStringLiteral("DELETE FROM traffic WHERE hour < ?")) &&
+           make(m_pruneStop, QStringLiteral("SELECT time FROM samples WHERE time < ? ORDER BY time LIMIT 1 OFFSET ?"));
 }
 
 HistoryDatabase::Opened HistoryDatabase::OpenForWriting(const QString &path, bool check)
@@ -243,7 +251,7 @@ HistoryDatabase::Opened HistoryDatabase::OpenForWriting(const QString &path, boo
         Close();
         return Opened::Failed;
     }
-    if (!migrate(version.toInt()))
+    if (!migrate(version.toInt()) || !addIndexes())
         return failed();
     m_version = SchemaVersion;
     if (!prepareAll())
@@ -267,6 +275,14 @@ bool HistoryDatabase::migrate(int fromVersion)
             return false;
         }
     }
+    return true;
+}
+
+bool HistoryDatabase::addIndexes()
+{
+    for (const QString &statement : indexes)
+        if (!exec(statement))
+            return false;
     return true;
 }
 
@@ -388,6 +404,22 @@ bool HistoryDatabase::DeleteBefore(qint64 time)
             return false;
     }
     return true;
+}
+
+std::optional<qint64> HistoryDatabase::PruneStop(qint64 before, int rows)
+{
+    QSqlQuery &query = *m_pruneStop;
+    query.bindValue(0, before);
+    query.bindValue(1, rows);
+    const std::optional<qint64> stop =
+        exec(query) && query.next() ? std::optional<qint64>(query.value(0).toLongLong()) : std::nullopt;
+    query.finish();
+    return stop;
+}
+
+void HistoryDatabase::Checkpoint()
+{
+    exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 bool HistoryDatabase::AddTraffic(const TrafficHour &hour)

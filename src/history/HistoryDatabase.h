@@ -58,6 +58,11 @@ public:
     bool InsertResync(const ResyncEvent &event);
     bool InsertEvent(const HistoryEvent &event); // the text cut to MaxEventTextChars
     bool DeleteBefore(qint64 time);              // samples, resyncs and events older than time
+    // Where a prune of what is older than before stops to take at most rows samples: the time of
+    // the sample after them, or empty when fewer are older than before.
+    std::optional<qint64> PruneStop(qint64 before, int rows);
+    // Copies the WAL journal into the file and empties it (what readers still need stays).
+    void Checkpoint();
     bool AddTraffic(const TrafficHour &hour);    // added to what the hour holds
     bool DeleteTrafficBefore(qint64 time);
     bool Commit();
@@ -83,6 +88,7 @@ private:
     bool migrate(int fromVersion);
     bool prepare(QSqlQuery &query, const QString &sql);
     bool prepareAll();
+    bool addIndexes();
     void addConnection(const QString &path, const QString &options);
 
     QString m_name; // of the Qt Sql connection
@@ -91,5 +97,5 @@ private:
     int m_errorCode = 0; // SQLite's primary result code of the last failure
     int m_version = 0;   // the open file's schema
     std::unique_ptr<QSqlQuery> m_insertSample, m_insertResync, m_insertEvent, m_deleteSamples, m_deleteResyncs,
-        m_deleteEvents, m_countSamples, m_readSamples, m_readBefore, m_readResyncs, m_addTraffic, m_deleteTraffic;
+        m_deleteEvents, m_countSamples, m_readSamples, m_readBefore, m_readResyncs, m_addTraffic, m_deleteTraffic, m_pruneStop;
 };

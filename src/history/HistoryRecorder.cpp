@@ -207,7 +207,7 @@ void HistoryRecorder::queueEvent(const HistoryEvent &event)
     }
 }
 
-bool HistoryRecorder::write(std::optional<qint64> pruneNow)
+bool HistoryRecorder::write()
 {
     if (!m_db.Begin())
         return false;
@@ -221,7 +221,7 @@ bool HistoryRecorder::write(std::optional<qint64> pruneNow)
     for (const auto &entry : m_traffic)
         if (!m_db.AddTraffic(entry.second))
             return false;
-    return (!pruneNow || prune(*pruneNow)) && m_db.Commit();
+    return m_db.Commit();
 }
 
 bool HistoryRecorder::prune(qint64 now)
@@ -236,7 +236,25 @@ bool HistoryRecorder::prune(qint64 now)
             before = std::min(before, span->first + SecondsPerDay);
     }
     const qint64 trafficBefore = before - std::max(0, TrafficKeepDays - m_keepDays) * SecondsPerDay;
-    return m_db.DeleteBefore(before) && m_db.DeleteTrafficBefore(trafficBefore);
+    int steps = 0;
+    for (bool more = true; more; ++steps)
+        if (!pruneStep(before, trafficBefore, more)) {
+            m_db.Rollback();
+            return false;
+        }
+    if (steps > 1)
+        m_db.Checkpoint();
+    return true;
+}
+
+bool HistoryRecorder::pruneStep(qint64 before, qint64 trafficBefore, bool &more)
+{
+    if (!m_db.Begin())
+        return false;
+    const std::optional<qint64> stop = m_db.PruneStop(before, PruneStepSamples);
+    more = bool(stop);
+    return m_db.DeleteBefore(stop.value_or(before)) && (more || m_db.DeleteTrafficBefore(trafficBefore)) &&
+           m_db.Commit();
 }
 
 void HistoryRecorder::flush()
@@ -246,7 +264,7 @@ void HistoryRecorder::flush()
     const std::optional<qint64> newest =
         m_queue.empty() ? std::nullopt : std::optional<qint64>(m_queue.back().row.sample.time);
     const bool pruneDue = newest && *newest - m_lastPrune >= SecondsPerDay && !m_skipPrune;
-    if (!write(pruneDue ? std::optional<qint64>(Clock::Now().toSecsSinceEpoch()) : std::nullopt)) {
+    if (!write()) {
         const QString reason = m_db.ErrorText();
         m_db.Rollback();
         m_reopen = true; // a connection after an I/O error is not trusted further
@@ -255,7 +273,10 @@ void HistoryRecorder::flush()
             m_trafficTimer.start(); // tried again then, or with the next sample
         return;
     }
-    if (newest && (pruneDue || std::exchange(m_skipPrune, false)))
+    // A prune that fails is tried again with the next sample.
+    if (pruneDue && !prune(Clock::Now().toSecsSinceEpoch()))
+        m_reopen = true;
+    else if (newest && (pruneDue || std::exchange(m_skipPrune, false)))
         m_lastPrune = *newest;
     const std::deque<LineInterval> stored = std::exchange(m_queue, {});
     const std::deque<HistoryEvent> storedEvents = std::exchange(m_events, {});
@@ -292,9 +313,7 @@ void HistoryRecorder::Prune(qint64 now)
 {
     if (!open(false))
         return;
-    const bool pruned = m_db.Begin() && prune(now) && m_db.Commit();
-    if (!pruned) {
-        m_db.Rollback();
+    if (!prune(now)) {
         m_reopen = true;
         return;
     }

@@ -29,6 +29,9 @@ public:
     static constexpr int TrafficWriteMs = 60 * 1000;
     // Traffic hours are kept at least this long, whatever KeepDays says: a year of months to sum up.
     static constexpr int TrafficKeepDays = 400;
+    // A prune deletes this many samples per transaction at most; after more than one such
+    // step the WAL journal is emptied into the file.
+    static constexpr int PruneStepSamples = 5000;
 
     // Opens (or creates) the file at once; a file that is not a database or fails PRAGMA
     // quick_check is renamed to <path>.broken-YYYYMMDD-HHMMSS and a fresh one started.
@@ -53,8 +56,9 @@ public:
     // recorder goes.
     void RecordTraffic(qint64 time, quint64 in, quint64 out);
     // Samples older than KeepDays before now (UTC seconds) and before the newest sample go; Store
-    // does it once a day. While a clock change lies within the stored samples, one prune takes
-    // at most a day's worth: a clock set wrong and then right again costs a day, not the file.
+    // does it once a day, after the samples are written. While a clock change lies within the
+    // stored samples, one prune takes at most a day's worth: a clock set wrong and then right
+    // again costs a day, not the file. In steps of PruneStepSamples, each a transaction.
     void Prune(qint64 now);
 
     // What the file holds from..to (UTC seconds, both included): all at once, or handed to
@@ -80,12 +84,13 @@ signals:
 private:
     bool open(bool check);
     void queueEvent(const HistoryEvent &event);
-    bool write(std::optional<qint64> pruneBefore); // the queues in one transaction
+    bool write(); // the queues in one transaction
     void flush();
     void reportResumed(int written);
     void pause(const QString &line);
     void keepTimeOrder(LineInterval &interval);
-    bool prune(qint64 now); // in the open transaction
+    bool prune(qint64 now);
+    bool pruneStep(qint64 before, qint64 trafficBefore, bool &more);
 
     const QString m_path;
     const Report m_report;

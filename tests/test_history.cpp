@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
@@ -741,6 +742,31 @@ private slots:
         initTestCase();
     }
 
+    // A prune of many samples goes in steps, a transaction each, and leaves the WAL journal empty;
+    // the samples of the last KeepDays stay.
+    void largePruneGoesInSteps()
+    {
+        const QString path = freshPath();
+        constexpr int count = 3 * HistoryRecorder::PruneStepSamples + 7;
+        LineSample sample = lineAt(T0);
+        {
+            HistoryDatabase db;
+            QCOMPARE(db.OpenForWriting(path, false), HistoryDatabase::Opened::Ok);
+            QVERIFY(db.Begin());
+            for (int n = 0; n < count; ++n, sample = grown(sample))
+                QVERIFY(db.InsertSample(sample, n == 0));
+            QVERIFY(db.Commit());
+        }
+        const qint64 last = sample.time - 60;
+        HistoryRecorder recorder(path, {});
+        recorder.SetKeepDays(1);
+        recorder.Prune(last);
+        const HistoryRange range = recorder.Read(0, last);
+        QCOMPARE(range.samples.size(), 24 * 60 + 1);
+        QCOMPARE(range.samples.first().sample.time, last - 24 * 60 * 60);
+        QCOMPARE(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    }
+
     // A clock set years ahead (a machine booted with a wrong date) costs no stored sample at once,
     // and a day's worth per daily prune while the older samples are there.
     void clockJumpAheadKeepsSamples()
@@ -1010,6 +1036,7 @@ private slots:
         QCOMPARE(reports, QStringList());
         QCOMPARE(sqlite(path, QStringLiteral("PRAGMA user_version"), &version), 1);
         QCOMPARE(version.toInt(), HistoryDatabase::SchemaVersion);
+        QCOMPARE(sqlite(path, QStringLiteral("SELECT name FROM sqlite_schema WHERE name = 'events_by_kind'")), 1);
 
         const HistoryRange range = recorder.Read(T0, retrained.time);
         QCOMPARE(range.samples.size(), 4);

@@ -840,6 +840,41 @@ private slots:
         initTestCase();
     }
 
+    // The CSV's times read as UtcTimeText writes them, at the ends of months, centuries and time.
+    void csvTimes_data()
+    {
+        QTest::addColumn<qint64>("time");
+        QTest::newRow("epoch") << qint64(0);
+        QTest::newRow("2000-02-29") << qint64(951868799);
+        QTest::newRow("2000-03-01") << qint64(951868800);
+        QTest::newRow("2100-02-28 23:59:59") << qint64(4107542399);
+        QTest::newRow("2100-03-01") << qint64(4107542400);
+        QTest::newRow("2026-12-31 23:59:59") << qint64(1798761599);
+        QTest::newRow("latest") << HistoryDatabase::LatestTime;
+        QTest::newRow("before 1970") << qint64(-1);
+    }
+    void csvTimes()
+    {
+        QFETCH(qint64, time);
+        HistoryRange range;
+        SampleRow row;
+        row.sample = lineAt(time);
+        range.samples << row;
+        ResyncEvent resync;
+        resync.time = time;
+        range.resyncs << resync;
+        QString text;
+        QTextStream out(&text);
+        WriteHistoryCsv(range, out);
+        out.flush();
+        const QStringList rows = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 3);
+        for (const QString &line : rows.mid(1))
+            QCOMPARE(line.section(QLatin1Char(','), 0, 0), UtcTimeText(time));
+        QCOMPARE(rows[1].count(QLatin1Char(',')), rows[0].count(QLatin1Char(',')));
+        QCOMPARE(rows[2].count(QLatin1Char(',')), rows[0].count(QLatin1Char(',')));
+    }
+
     void csvCommandRejects_data()
     {
         QTest::addColumn<QString>("file"); // "" for none, "text" for one that is no database

@@ -301,6 +301,8 @@ bool HistoryDatabase::OpenForReading(const QString &path, int busyTimeoutMs)
     if (!m_db.open()) {
         fail(m_db.lastError());
     } else if (exec(QStringLiteral("PRAGMA user_version"), &version)) {
+        // Pages mapped rather than copied in: a long read is mostly the file's pages.
+        exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
         m_version = version.toInt();
         if (m_version < 1)
             m_error = QStringLiteral("no line history in it");
@@ -328,14 +330,23 @@ std::optional<LineSample> HistoryDatabase::LastSample()
 
 std::optional<std::pair<qint64, qint64>> HistoryDatabase::TimeSpan()
 {
-    QSqlQuery query(m_db);
-    if (!prepare(query, QStringLiteral("SELECT MIN(time), MAX(time) FROM samples WHERE time BETWEEN ? AND ?")))
+    // Each end by the key itself: MIN and MAX under a condition would go through every row.
+    const auto end = [this](const char *order) -> std::optional<qint64> {
+        QSqlQuery query(m_db);
+        if (!prepare(query, QStringLiteral("SELECT time FROM samples WHERE time BETWEEN ? AND ? ORDER BY time %1 "
+                                           "LIMIT 1")
+                                .arg(QLatin1String(order))))
+            return std::nullopt;
+        query.bindValue(0, -LatestTime);
+        query.bindValue(1, LatestTime);
+        if (!exec(query) || !query.next())
+            return std::nullopt;
+        return query.value(0).toLongLong();
+    };
+    const std::optional<qint64> first = end("ASC"), last = end("DESC");
+    if (!first || !last)
         return std::nullopt;
-    query.bindValue(0, -LatestTime);
-    query.bindValue(1, LatestTime);
-    if (!exec(query) || !query.next() || query.value(0).isNull())
-        return std::nullopt;
-    return std::pair(query.value(0).toLongLong(), query.value(1).toLongLong());
+    return std::pair(*first, *last);
 }
 
 std::optional<bool> HistoryDatabase::HasEventSince(EventKind kind, qint64 time)

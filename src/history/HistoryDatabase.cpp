@@ -13,7 +13,7 @@
 namespace {
 
 // SQLite's primary result codes that say the file itself is bad.
-constexpr int SqliteCorrupt = 11, SqliteNotADatabase = 26;
+constexpr int SqliteBusy = 5, SqliteLocked = 6, SqliteCorrupt = 11, SqliteNotADatabase = 26;
 
 // The columns of a sample row as read and written, by index.
 enum SampleColumn { Time, AfterGap, Figures, SampleColumnCount };
@@ -138,6 +138,11 @@ void HistoryDatabase::Close()
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
+}
+
+bool HistoryDatabase::Locked() const
+{
+    return m_errorCode == SqliteBusy || m_errorCode == SqliteLocked;
 }
 
 bool HistoryDatabase::fail(const QSqlError &error)

@@ -17,8 +17,9 @@ class HistoryDatabase final {
 public:
     // The schema this program writes, kept in PRAGMA user_version; migrations only go forward.
     static constexpr int SchemaVersion = 3;
-    // How long a statement waits for a lock another process holds: the window may wait that long.
-    static constexpr int BusyTimeoutMs = 100;
+    // How long a statement waits for a lock another connection holds (the recorder's thread
+    // waits, never the window).
+    static constexpr int BusyTimeoutMs = 1000;
     // The longest event text stored and read back: a file's text longer than that is cut.
     static constexpr int MaxEventTextChars = 1000;
     // The most events one read returns.
@@ -45,6 +46,8 @@ public:
     void Close();
     bool IsOpen() const { return m_db.isOpen(); }
     QString ErrorText() const { return m_error; }
+    // The last failure was a lock another connection held.
+    bool Locked() const;
 
     // The newest stored sample.
     std::optional<LineSample> LastSample();

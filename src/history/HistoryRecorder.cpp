@@ -72,6 +72,13 @@ void HistoryRecorder::pause(const QString &line)
         m_report(line);
 }
 
+void HistoryRecorder::pauseOnError()
+{
+    const QString reason = m_db.ErrorText();
+    pause(m_db.Locked() ? Msg(Msgs::HistoryLocked).arg(m_path, reason).arg(m_queueLimit)
+                        : Msg(Msgs::HistoryPaused).arg(m_path, reason));
+}
+
 bool HistoryRecorder::open(bool check)
 {
     if (m_disabled)
@@ -97,7 +104,7 @@ bool HistoryRecorder::open(bool check)
         return false;
     }
     if (opened != HistoryDatabase::Opened::Ok) {
-        pause(Msg(Msgs::HistoryPaused).arg(m_path, m_db.ErrorText()));
+        pauseOnError();
         return false;
     }
     m_checked = true;
@@ -265,10 +272,9 @@ void HistoryRecorder::flush()
         m_queue.empty() ? std::nullopt : std::optional<qint64>(m_queue.back().row.sample.time);
     const bool pruneDue = newest && *newest - m_lastPrune >= SecondsPerDay && !m_skipPrune;
     if (!write()) {
-        const QString reason = m_db.ErrorText();
         m_db.Rollback();
         m_reopen = true; // a connection after an I/O error is not trusted further
-        pause(Msg(Msgs::HistoryPaused).arg(m_path, reason));
+        pauseOnError();
         if (!m_traffic.empty())
             m_trafficTimer.start(); // tried again then, or with the next sample
         return;

@@ -88,6 +88,7 @@ private:
     void flush();
     void reportResumed(int written);
     void pause(const QString &line);
+    void pauseOnError(); // the database's last failure: a lock another program holds, or another
     void keepTimeOrder(LineInterval &interval);
     bool prune(qint64 now);
     bool pruneStep(qint64 before, qint64 trafficBefore, bool &more);

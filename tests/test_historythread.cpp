@@ -1,0 +1,166 @@
+// The line history on its own thread: what is queued when it goes is written, a file another
+// process holds locked keeps every sample queued until it is free, the reports and answers
+// reach the asking thread. Also in the ThreadSanitizer build.
+#include "history/HistoryRecorderThread.h"
+#include "i18n/Translator.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const qint64 T0 = QDateTime(QDate(2026, 12, 20), QTime(10, 0), Qt::UTC).toSecsSinceEpoch();
+
+// The n-th minute's interval of a steady line.
+LineInterval intervalAt(int n)
+{
+    LineInterval interval;
+    LineSample &s = interval.row.sample;
+    s.time = T0 + 60 * qint64(n);
+    s.dsRateKbps = 8000;
+    s.dsMarginTenths = 60 + n % 10;
+    s.dsSuperframes = 3529 * qint64(n + 1);
+    for (auto &counter : s.counters)
+        counter = qint64(n) * 3;
+    interval.row.afterGap = n == 0;
+    return interval;
+}
+
+// The sample times of the file, read by a connection of its own.
+QList<qint64> storedTimes(const QString &path)
+{
+    HistoryDatabase db;
+    QList<qint64> times;
+    if (db.OpenForReading(path))
+        for (const SampleRow &row : db.Read(0, T0 + 24 * 3600).samples)
+            times << row.sample.time;
+    return times;
+}
+
+QList<qint64> timesOf(int first, int count)
+{
+    QList<qint64> times;
+    for (int n = first; n < first + count; ++n)
+        times << intervalAt(n).row.sample.time;
+    return times;
+}
+
+} // namespace
+
+class TestHistoryThread final : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    int m_files = 0;
+
+    QString freshPath() { return m_dir.filePath(QStringLiteral("History-%1.sqlite").arg(++m_files)); }
+
+private slots:
+    // Written in the order told, though the object goes at once: samples, events and traffic.
+    void queuedWritesOutliveTheThread()
+    {
+        const QString path = freshPath();
+        constexpr int count = 300;
+        {
+            HistoryRecorderThread history(path, {});
+            for (int n = 0; n < count; ++n)
+                history.Store(intervalAt(n));
+            history.RecordEvent(EventKind::ProgramStopped, QStringLiteral("stop"), T0 + 60 * count);
+            history.RecordTraffic(T0, 1000, 2000);
+        }
+        QCOMPARE(storedTimes(path), timesOf(0, count));
+        HistoryDatabase db;
+        QVERIFY(db.OpenForReading(path));
+        QCOMPARE(db.ReadEvents(0, T0 + 60 * count).size(), 1);
+        const QVector<TrafficHour> hours = db.ReadTraffic(0, T0 + 3600);
+        QCOMPARE(hours.size(), 1);
+        QCOMPARE(hours[0].out, quint64(2000));
+    }
+
+    // Opened tells the newest sample; answers come back on this thread, in the order asked,
+    // and none reaches a context that is gone.
+    void answersComeBackToTheAskingThread()
+    {
+        const QString path = freshPath();
+        {
+            HistoryRecorderThread history(path, {});
+            history.Store(intervalAt(0));
+            history.Store(intervalAt(1));
+        }
+        HistoryRecorderThread history(path, {});
+        QSignalSpy opened(&history, &HistoryRecorderThread::Opened);
+        QVERIFY(opened.wait());
+        const auto last = opened.first().first().value<std::optional<LineSample>>();
+        QVERIFY(last);
+        QCOMPARE(last->time, intervalAt(1).row.sample.time);
+
+        QList<int> answered;
+        QObject context;
+        auto gone = std::make_unique<QObject>();
+        int events = -1;
+        for (int n = 0; n < 3; ++n) {
+            history.Ask(
+                &context,
+                [&events](HistoryReads &reads) { events = int(reads.ReadEvents(0, T0 + 3600).size()); },
+                [&answered, n] {
+                    QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
+                    answered << n;
+                });
+            history.Ask(gone.get(), [](HistoryReads &) {}, [&answered] { answered << -1; });
+        }
+        gone.reset();
+        QTRY_COMPARE(answered, QList<int>({0, 1, 2}));
+        QCOMPARE(events, 0);
+    }
+
+    // Another process holds the write lock: the recorder says so once, keeps the samples queued
+    // and writes every one of them once the lock is gone.
+    void lockedFileKeepsSamplesQueued()
+    {
+        const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        QVERIFY2(!sqlite.isEmpty(), "sqlite3 is needed: it holds the lock");
+        const QString path = freshPath();
+        QStringList reports;
+        HistoryRecorderThread history(path, [&reports](const QString &line) { reports << line; });
+        QSignalSpy stored(&history, &HistoryRecorderThread::SampleStored);
+        history.Store(intervalAt(0));
+        QVERIFY(stored.wait());
+
+        QProcess holder;
+        holder.start(sqlite, {path});
+        QVERIFY(holder.waitForStarted());
+        // Its answer in a file: the pipe holds it back until the end.
+        const QString heldMark = path + QStringLiteral(".held");
+        holder.write(QStringLiteral("BEGIN IMMEDIATE;\n.output %1\nSELECT 'held';\n.output stdout\n")
+                         .arg(heldMark)
+                         .toUtf8());
+        const auto held = [&heldMark] {
+            QFile file(heldMark);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("held");
+        };
+        QTRY_VERIFY(held());
+
+        history.Store(intervalAt(1));
+        history.Store(intervalAt(2));
+        QTRY_COMPARE(reports.size(), 1);
+        QVERIFY2(reports[0].startsWith(Msg(Msgs::HistoryLocked).section(QLatin1Char('%'), 0, 0)) &&
+                     reports[0].contains(path),
+                 qPrintable(reports[0]));
+        QCOMPARE(stored.size(), 1);
+
+        holder.write("ROLLBACK;\n.quit\n");
+        QVERIFY(holder.waitForFinished());
+        history.Store(intervalAt(3));
+        QTRY_COMPARE(stored.size(), 4);
+        QVERIFY2(reports.size() == 2, qPrintable(reports.join(QLatin1Char('\n'))));
+        // Resumed with the sample after the lock, or with one that was waiting for it.
+        QVERIFY2(reports[1].startsWith(Msg(Msgs::HistoryResumed).section(QLatin1Char('%'), 0, 0)),
+                 qPrintable(reports[1]));
+        QCOMPARE(storedTimes(path), timesOf(0, 4));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistoryThread)
+#include "test_historythread.moc"

@@ -751,6 +751,39 @@ private slots:
         QVERIFY(chart.TextAt(QPoint(2, y)).isEmpty()); // the titles' gutter
     }
 
+    // A range that ends after now reads only the samples after those it shows when one is
+    // stored; another range is read whole, a long one in pieces that follow each other.
+    void refreshAppendsNewSamples()
+    {
+        KnownRange known;
+        Page p([&known](qint64 f, qint64 t) { return known.read(f, t); });
+        p.sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.sheet));
+        p.page->Selector().ShowBetween(T0, T0 + 12 * Hour);
+        QCOMPARE(p.page->Summary().resyncs, 1);
+        QCOMPARE(p.page->Summary().minDsMarginTenths, std::optional<int>(25));
+
+        SampleRow dip = row(known.to + Minute, 12);
+        known.range.samples << dip;
+        m_clock.setNow(QDateTime::fromSecsSinceEpoch(dip.sample.time));
+        p.history.visits.clear();
+        p.page->Selector().Refresh();
+        const QList<std::pair<qint64, qint64>> appended{{known.to + 1, T0 + 12 * Hour}};
+        QCOMPARE(p.history.visits, appended);
+        QCOMPARE(p.page->Summary().minDsMarginTenths, std::optional<int>(12));
+        QCOMPARE(p.page->Summary().resyncs, 1); // what was read before stays
+
+        p.history.visits.clear();
+        p.page->Selector().ShowLast(PlotRange::Span::Days30);
+        const qint64 from = dip.sample.time - PlotRange::SpanSeconds(PlotRange::Span::Days30);
+        QCOMPARE(p.history.visits.size(), 5);
+        QCOMPARE(p.history.visits.first().first, from);
+        for (qsizetype n = 1; n < p.history.visits.size(); ++n)
+            QCOMPARE(p.history.visits[n].first, p.history.visits[n - 1].second + 1);
+        QCOMPARE(p.history.visits.last().second, dip.sample.time);
+        QCOMPARE(p.page->Summary().minDsMarginTenths, std::optional<int>(12));
+    }
+
     // A stored sample reads the range again only when the range reaches now and the page is in view.
     void refresh()
     {

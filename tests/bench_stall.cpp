@@ -103,7 +103,8 @@ int main(int argc, char **argv)
         if (last)
             sampler.ContinueFrom(*last);
         page = std::make_unique<HistoryPage>(
-            &sheet, &sheet, [&](QObject *context, std::function<void(HistoryReads &)> work, std::function<void()> done) {
+            &sheet, &sheet,
+            [&](QObject *context, std::function<void(HistoryReads &)> work, std::function<void()> done) {
                 recorder->Ask(context, std::move(work), std::move(done));
             });
         QObject::connect(recorder.get(), &HistoryRecorderThread::SampleStored, &page->Selector(),
@@ -119,14 +120,15 @@ int main(int argc, char **argv)
             app.quit();
         });
     };
-    QObject::connect(&sampleTimer, &QTimer::timeout, [&] {
-        sampler.Take(sampleAt(QDateTime::currentSecsSinceEpoch(), samples++));
-    });
+    QObject::connect(&sampleTimer, &QTimer::timeout,
+                     [&] { sampler.Take(sampleAt(QDateTime::currentSecsSinceEpoch(), samples++)); });
     QTimer::singleShot(100, &app, [&] {
         recorder = std::make_unique<HistoryRecorderThread>(path, report);
         recorder->SetKeepDays(KeepDays);
         QObject::connect(recorder.get(), &HistoryRecorderThread::Opened, &app,
-                         [&](const std::optional<LineSample> &last) { QTimer::singleShot(200, &app, [&, last] { startRecording(last); }); });
+                         [&](const std::optional<LineSample> &last) {
+                             QTimer::singleShot(200, &app, [&, last] { startRecording(last); });
+                         });
     });
     probe.Start();
     const int rc = app.exec();

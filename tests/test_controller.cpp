@@ -534,8 +534,8 @@ private slots:
         for (const char *rule : {"quota_warning", "quota_exceeded"})
             QCOMPARE(metric(QStringLiteral("tarmon_alarm_active{rule=\"%1\"}").arg(QLatin1String(rule))),
                      std::optional<double>(1));
-        const QVector<HistoryEvent> restarts = m_controller->ReadEvents(
-            0, start.addSecs(3600).toSecsSinceEpoch(), {EventKind::CountersRestarted});
+        const QVector<HistoryEvent> restarts =
+            m_controller->ReadEvents(0, start.addSecs(3600).toSecsSinceEpoch(), {EventKind::CountersRestarted});
         QCOMPARE(restarts.size(), 1);
         const QVector<TrafficHour> hours = m_controller->ReadTraffic(0, start.addSecs(3600).toSecsSinceEpoch());
         QCOMPARE(hours.size(), 1);

@@ -102,13 +102,13 @@ private slots:
         int events = -1;
         for (int n = 0; n < 3; ++n) {
             history.Ask(
-                &context,
-                [&events](HistoryReads &reads) { events = int(reads.ReadEvents(0, T0 + 3600).size()); },
+                &context, [&events](HistoryReads &reads) { events = int(reads.ReadEvents(0, T0 + 3600).size()); },
                 [&answered, n] {
                     QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
                     answered << n;
                 });
-            history.Ask(gone.get(), [](HistoryReads &) {}, [&answered] { answered << -1; });
+            history.Ask(
+                gone.get(), [](HistoryReads &) {}, [&answered] { answered << -1; });
         }
         gone.reset();
         QTRY_COMPARE(answered, QList<int>({0, 1, 2}));
@@ -133,9 +133,8 @@ private slots:
         QVERIFY(holder.waitForStarted());
         // Its answer in a file: the pipe holds it back until the end.
         const QString heldMark = path + QStringLiteral(".held");
-        holder.write(QStringLiteral("BEGIN IMMEDIATE;\n.output %1\nSELECT 'held';\n.output stdout\n")
-                         .arg(heldMark)
-                         .toUtf8());
+        holder.write(
+            QStringLiteral("BEGIN IMMEDIATE;\n.output %1\nSELECT 'held';\n.output stdout\n").arg(heldMark).toUtf8());
         const auto held = [&heldMark] {
             QFile file(heldMark);
             return file.open(QIODevice::ReadOnly) && file.readAll().contains("held");

@@ -49,9 +49,8 @@ QStringList migration(int fromVersion)
 
 // Indexes any file of this program may gain at any time: a file without them reads the same,
 // a program that knows nothing of them keeps them up to date.
-const QStringList indexes{
-    // The newest event of a kind (the last resync, a clock change within the samples).
-    QStringLiteral("CREATE INDEX IF NOT EXISTS events_by_kind ON events (kind, time)")};
+const QStringList indexes{// The newest event of a kind (the last resync, a clock change within the samples).
+                          QStringLiteral("CREATE INDEX IF NOT EXISTS events_by_kind ON events (kind, time)")};
 
 template <typename T> QVariant bound(const std::optional<T> &value)
 {
@@ -127,10 +126,9 @@ void HistoryDatabase::addConnection(const QString &path, const QString &options)
 
 void HistoryDatabase::Close()
 {
-    for (auto *query :
-         {&m_insertSample, &m_insertResync, &m_insertEvent, &m_deleteSamples, &m_deleteResyncs, &m_deleteEvents,
-          &m_countSamples, &m_readSamples, &m_readBefore, &m_readResyncs, &m_addTraffic, &m_deleteTraffic,
-          &m_pruneStop})
+    for (auto *query : {&m_insertSample, &m_insertResync, &m_insertEvent, &m_deleteSamples, &m_deleteResyncs,
+                        &m_deleteEvents, &m_countSamples, &m_readSamples, &m_readBefore, &m_readResyncs, &m_addTraffic,
+                        &m_deleteTraffic, &m_pruneStop})
         query->reset();
     m_version = 0;
     if (!m_db.isValid())

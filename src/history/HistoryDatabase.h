@@ -66,7 +66,7 @@ public:
     std::optional<qint64> PruneStop(qint64 before, int rows);
     // Copies the WAL journal into the file and empties it (what readers still need stays).
     void Checkpoint();
-    bool AddTraffic(const TrafficHour &hour);    // added to what the hour holds
+    bool AddTraffic(const TrafficHour &hour); // added to what the hour holds
     bool DeleteTrafficBefore(qint64 time);
     bool Commit();
     void Rollback();
@@ -100,5 +100,6 @@ private:
     int m_errorCode = 0; // SQLite's primary result code of the last failure
     int m_version = 0;   // the open file's schema
     std::unique_ptr<QSqlQuery> m_insertSample, m_insertResync, m_insertEvent, m_deleteSamples, m_deleteResyncs,
-        m_deleteEvents, m_countSamples, m_readSamples, m_readBefore, m_readResyncs, m_addTraffic, m_deleteTraffic, m_pruneStop;
+        m_deleteEvents, m_countSamples, m_readSamples, m_readBefore, m_readResyncs, m_addTraffic, m_deleteTraffic,
+        m_pruneStop;
 };

@@ -113,8 +113,8 @@ void HistoryPage::readRange(qint64 from, qint64 to)
     to = std::clamp(to, -latest, latest);
     const int columns = Chart->Columns();
     // The samples after those shown, where the range is the same.
-    const bool append = m_shown && m_shown->lastSample && m_shown->from == from && m_shown->to == to &&
-                        m_shown->columns == columns;
+    const bool append =
+        m_shown && m_shown->lastSample && m_shown->from == from && m_shown->to == to && m_shown->columns == columns;
     m_reading = append ? m_shown : std::make_shared<Read>(from, to, columns);
     m_reading->cursor = append ? *m_shown->lastSample + 1 : from;
     readPiece(m_reading);

@@ -67,8 +67,8 @@ private:
 
     QWidget *m_sheet;
     HistoryAsk m_ask;
-    std::shared_ptr<Read> m_shown;   // the last read done: its rows are appended to
-    std::shared_ptr<Read> m_reading; // under way
+    std::shared_ptr<Read> m_shown;                  // the last read done: its rows are appended to
+    std::shared_ptr<Read> m_reading;                // under way
     std::optional<std::pair<qint64, qint64>> m_due; // asked for while a read was under way
     RangeSelector *m_selector = nullptr;
     RangeSummary m_summary;

@@ -39,7 +39,8 @@ void HistoryRecorderThread::start(const HistoryRecorder::Report &report)
     // Lines reach report on this object's thread, in their order.
     HistoryRecorder::Report forward = [this, report](const QString &line) {
         if (report)
-            QMetaObject::invokeMethod(this, [report, line] { report(line); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [report, line] { report(line); }, Qt::QueuedConnection);
     };
     const qint64 now = Clock::Now().toSecsSinceEpoch();
     post([this, forward, now] {
@@ -106,5 +107,6 @@ void HistoryRecorderThread::Wait(const std::function<void(HistoryRecorder &)> &w
         work(*m_recorder);
         return;
     }
-    QMetaObject::invokeMethod(m_worker, [this, &work] { work(*m_recorder); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this, &work] { work(*m_recorder); }, Qt::BlockingQueuedConnection);
 }

@@ -45,6 +45,6 @@ private:
 
     const QString m_path;
     QThread m_thread;
-    QObject *m_worker = nullptr;                // lives on m_thread: the queue's receiver
+    QObject *m_worker = nullptr;                 // lives on m_thread: the queue's receiver
     std::unique_ptr<HistoryRecorder> m_recorder; // made, used and ended on m_thread only
 };

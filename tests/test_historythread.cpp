@@ -157,7 +157,12 @@ private slots:
         // Resumed with the sample after the lock, or with one that was waiting for it.
         QVERIFY2(reports[1].startsWith(Msg(Msgs::HistoryResumed).section(QLatin1Char('%'), 0, 0)),
                  qPrintable(reports[1]));
-        QCOMPARE(storedTimes(path), timesOf(0, 4));
+        QList<qint64> times; // read on the recorder's thread: one connection to the file in this process
+        history.Wait([&times](HistoryRecorder &recorder) {
+            for (const SampleRow &row : recorder.Read(0, T0 + 3600).samples)
+                times << row.sample.time;
+        });
+        QCOMPARE(times, timesOf(0, 4));
     }
 };
 

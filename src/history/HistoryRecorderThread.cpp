@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <latch>
 
 HistoryRecorderThread::HistoryRecorderThread(const QString &path, HistoryRecorder::Report report, QObject *parent)
     : QObject(parent), m_path(path)
@@ -11,7 +12,13 @@ HistoryRecorderThread::HistoryRecorderThread(const QString &path, HistoryRecorde
     m_thread.setObjectName(QStringLiteral("tarmon-history"));
     m_worker = new QObject;
     m_worker->moveToThread(&m_thread);
+    // Nothing is posted before the thread's event loop is there to take it.
+    std::latch running(1);
+    connect(
+        &m_thread, &QThread::started, m_worker, [&running] { running.count_down(); }, Qt::DirectConnection);
     m_thread.start();
+    running.wait();
+    disconnect(&m_thread, &QThread::started, m_worker, nullptr);
     start(report);
 }
 

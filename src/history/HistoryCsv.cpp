@@ -288,6 +288,7 @@ int HistoryCsvCommand(const QString &databasePath, const QString &since, const Q
     HistoryDatabase db;
     if (!db.OpenForReading(databasePath))
         return fail(Msg(Msgs::HistoryCsvUnreadable).arg(databasePath, db.ErrorText()));
+    db.MapForLongRead();
 
     out.setEncoding(QStringConverter::Utf8);
     WriteHistoryCsvHeader(out);

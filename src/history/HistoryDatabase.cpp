@@ -304,8 +304,6 @@ bool HistoryDatabase::OpenForReading(const QString &path, int busyTimeoutMs)
     if (!m_db.open()) {
         fail(m_db.lastError());
     } else if (exec(QStringLiteral("PRAGMA user_version"), &version)) {
-        // Pages mapped rather than copied in: a long read is mostly the file's pages.
-        exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
         m_version = version.toInt();
         if (m_version < 1)
             m_error = QStringLiteral("no line history in it");
@@ -429,6 +427,11 @@ std::optional<qint64> HistoryDatabase::PruneStop(qint64 before, int rows)
         exec(query) && query.next() ? std::optional<qint64>(query.value(0).toLongLong()) : std::nullopt;
     query.finish();
     return stop;
+}
+
+void HistoryDatabase::MapForLongRead()
+{
+    exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
 }
 
 void HistoryDatabase::Checkpoint()

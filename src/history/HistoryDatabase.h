@@ -64,6 +64,9 @@ public:
     // Where a prune of what is older than before stops to take at most rows samples: the time of
     // the sample after them, or empty when fewer are older than before.
     std::optional<qint64> PruneStop(qint64 before, int rows);
+    // The file's pages mapped rather than copied in, for a read through all of it (they count as
+    // the process's memory meanwhile).
+    void MapForLongRead();
     // Copies the WAL journal into the file and empties it (what readers still need stays).
     void Checkpoint();
     bool AddTraffic(const TrafficHour &hour); // added to what the hour holds

@@ -835,6 +835,12 @@ private slots:
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(done.written);
         QCOMPARE(done.text, csvText([&](QTextStream &out) { WriteHistoryCsv(known.read(T0, T0 + 6 * Hour), out); }));
+        // Thirty days are written in pieces: the same rows as at once.
+        p.page->Selector().ShowLast(PlotRange::Span::Days30);
+        const Export month = exportThrough(*p.page, p.page->HistoryExport, QStringLiteral("месяц.csv"));
+        QVERIFY(month.written);
+        QCOMPARE(month.text, done.text);
+        QVERIFY(p.page->HistoryExport->isEnabled());
 
         // A folder that is not there: the box names the file and the reason.
         const QString bad = m_dir.filePath(QStringLiteral("missing/history.csv"));

@@ -13,6 +13,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// The last second of the piece that begins at cursor.
+qint64 pieceEnd(qint64 cursor, qint64 to)
+{
+    return to - cursor < HistoryPage::PieceSeconds ? to : cursor + HistoryPage::PieceSeconds - 1;
+}
+
+} // namespace
+
 // A read of the page's range: the plot data of the rows handed to it so far, in pieces.
 struct HistoryPage::Read final : public RangeVisitor {
     Read(qint64 from, qint64 to, int columns) : from(from), to(to), columns(columns), data(from, to, columns) {}
@@ -30,6 +40,19 @@ struct HistoryPage::Read final : public RangeVisitor {
     std::optional<qint64> lastSample; // the newest handed over
     qint64 cursor = 0;                // where the next piece begins
     QVector<HistoryEvent> alarms;     // read with the last piece
+};
+
+// An export under way: the file made, written piece by piece and closed on the history's thread.
+struct HistoryPage::Export {
+    Export(const QString &path, qint64 from, qint64 to) : path(path), to(to), cursor(from) {}
+
+    const QString path;
+    const qint64 to;
+    qint64 cursor; // where the next piece begins
+    std::unique_ptr<CsvFile> file;
+    std::unique_ptr<HistoryCsvWriter> writer;
+    bool finished = false;
+    QString failure;
 };
 
 HistoryPage::HistoryPage(QWidget *sheet, QObject *owner, HistoryAsk ask)
@@ -123,7 +146,7 @@ void HistoryPage::readRange(qint64 from, qint64 to)
 void HistoryPage::readPiece(std::shared_ptr<Read> read)
 {
     const auto work = [read](HistoryReads &reads) {
-        const qint64 last = read->to - read->cursor < PieceSeconds ? read->to : read->cursor + PieceSeconds - 1;
+        const qint64 last = pieceEnd(read->cursor, read->to);
         reads.Visit(read->cursor, last, *read);
         read->cursor = last + 1;
         if (read->Done())
@@ -176,18 +199,37 @@ void HistoryPage::ExportCsv()
     if (path.isEmpty())
         return;
     HistoryExport->setEnabled(false); // one export at a time
-    auto failure = std::make_shared<QString>();
-    m_ask(
-        this,
-        [path, from, to, failure](HistoryReads &reads) {
-            *failure = WriteCsvFile(path, [&](QTextStream &out) {
-                WriteHistoryCsvHeader(out);
-                HistoryCsvWriter writer(out);
-                reads.Visit(from, to, writer);
-            });
-        },
-        [this, path, failure] {
-            HistoryExport->setEnabled(true);
-            ShowCsvFailure(m_sheet->window(), path, *failure);
-        });
+    exportPiece(std::make_shared<Export>(path, from, to));
+}
+
+void HistoryPage::exportPiece(std::shared_ptr<Export> file)
+{
+    const auto work = [file](HistoryReads &reads) {
+        if (!file->file) {
+            file->file = std::make_unique<CsvFile>(file->path);
+            if (file->file->IsOpen()) {
+                WriteHistoryCsvHeader(file->file->Out());
+                file->writer = std::make_unique<HistoryCsvWriter>(file->file->Out());
+            }
+        }
+        if (file->writer && file->cursor <= file->to) {
+            const qint64 last = pieceEnd(file->cursor, file->to);
+            reads.Visit(file->cursor, last, *file->writer);
+            file->cursor = last + 1;
+        }
+        if (!file->writer || file->cursor > file->to) {
+            file->writer.reset(); // its last rows into the file
+            file->failure = file->file->Commit();
+            file->file.reset();
+            file->finished = true;
+        }
+    };
+    m_ask(this, work, [this, file] {
+        if (!file->finished) {
+            exportPiece(file);
+            return;
+        }
+        HistoryExport->setEnabled(true);
+        ShowCsvFailure(m_sheet->window(), file->path, file->failure);
+    });
 }

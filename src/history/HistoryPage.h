@@ -41,8 +41,8 @@ public:
     RangeSelector &Selector() const { return *m_selector; }
     const RangeSummary &Summary() const { return m_summary; }
 
-    // Writes the range shown to the file the user picks, away from the page's thread; an error
-    // box says why it could not.
+    // Writes the range shown to the file the user picks, away from the page's thread and in
+    // pieces; an error box says why it could not.
     void ExportCsv();
     // A file dialog unless set.
     ExportPathChooser ChooseExportPath;
@@ -61,8 +61,10 @@ private:
     void buildSelector(QObject *owner);
     void buildSummary();
     struct Read;
+    struct Export;
     void readRange(qint64 from, qint64 to);
     void readPiece(std::shared_ptr<Read> read);
+    void exportPiece(std::shared_ptr<Export> file);
     void show(const Read &read);
 
     QWidget *m_sheet;

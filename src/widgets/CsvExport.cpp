@@ -19,17 +19,28 @@ QString ChooseCsvPath(QWidget *window, const QString &caption, const QString &st
                   : QFileDialog::getSaveFileName(window, caption, suggested, Msg(Msgs::HistoryCsvFiles));
 }
 
-QString WriteCsvFile(const QString &path, const std::function<void(QTextStream &out)> &write)
+CsvFile::CsvFile(const QString &path) : m_file(std::make_unique<QSaveFile>(path))
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    write(out);
-    out.flush();
-    if (out.status() != QTextStream::Ok || !file.commit())
-        return file.errorString();
+    if (m_file->open(QIODevice::WriteOnly)) {
+        m_out = std::make_unique<QTextStream>(m_file.get());
+        m_out->setEncoding(QStringConverter::Utf8);
+    }
+}
+
+CsvFile::~CsvFile() = default;
+
+bool CsvFile::IsOpen() const
+{
+    return bool(m_out);
+}
+
+QString CsvFile::Commit()
+{
+    if (!m_out)
+        return m_file->errorString();
+    m_out->flush();
+    if (m_out->status() != QTextStream::Ok || !m_file->commit())
+        return m_file->errorString();
     return {};
 }
 
@@ -44,6 +55,10 @@ void ExportCsvFile(QWidget *window, const QString &caption, const QString &stem,
                    const ExportPathChooser &choose, const std::function<void(QTextStream &out)> &write)
 {
     const QString path = ChooseCsvPath(window, caption, stem, from, choose);
-    if (!path.isEmpty())
-        ShowCsvFailure(window, path, WriteCsvFile(path, write));
+    if (path.isEmpty())
+        return;
+    CsvFile file(path);
+    if (file.IsOpen())
+        write(file.Out());
+    ShowCsvFailure(window, path, file.Commit());
 }

@@ -48,6 +48,40 @@ QList<qint64> timesOf(int first, int count)
     return times;
 }
 
+// A sqlite3 process that holds the write lock of a file until released.
+class LockHolder {
+public:
+    explicit LockHolder(const QString &path) : m_mark(path + QStringLiteral(".held"))
+    {
+        m_process.start(QStandardPaths::findExecutable(QStringLiteral("sqlite3")), {path});
+        // Its answer in a file: the pipe holds it back until the end.
+        m_process.write(
+            QStringLiteral("BEGIN IMMEDIATE;\n.output %1\nSELECT 'held';\n.output stdout\n").arg(m_mark).toUtf8());
+    }
+    ~LockHolder() { Release(); }
+    bool Held()
+    {
+        if (!m_process.waitForStarted())
+            return false;
+        const auto held = [this] {
+            QFile file(m_mark);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("held");
+        };
+        return QTest::qWaitFor(held);
+    }
+    bool Release()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return true;
+        m_process.write("ROLLBACK;\n.quit\n");
+        return m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+    const QString m_mark;
+};
+
 } // namespace
 
 class TestHistoryThread final : public QObject {
@@ -119,8 +153,6 @@ private slots:
     // and writes every one of them once the lock is gone.
     void lockedFileKeepsSamplesQueued()
     {
-        const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-        QVERIFY2(!sqlite.isEmpty(), "sqlite3 is needed: it holds the lock");
         const QString path = freshPath();
         QStringList reports;
         HistoryRecorderThread history(path, [&reports](const QString &line) { reports << line; });
@@ -128,18 +160,8 @@ private slots:
         history.Store(intervalAt(0));
         QVERIFY(stored.wait());
 
-        QProcess holder;
-        holder.start(sqlite, {path});
-        QVERIFY(holder.waitForStarted());
-        // Its answer in a file: the pipe holds it back until the end.
-        const QString heldMark = path + QStringLiteral(".held");
-        holder.write(
-            QStringLiteral("BEGIN IMMEDIATE;\n.output %1\nSELECT 'held';\n.output stdout\n").arg(heldMark).toUtf8());
-        const auto held = [&heldMark] {
-            QFile file(heldMark);
-            return file.open(QIODevice::ReadOnly) && file.readAll().contains("held");
-        };
-        QTRY_VERIFY(held());
+        LockHolder holder(path);
+        QVERIFY(holder.Held());
 
         history.Store(intervalAt(1));
         history.Store(intervalAt(2));
@@ -149,8 +171,7 @@ private slots:
                  qPrintable(reports[0]));
         QCOMPARE(stored.size(), 1);
 
-        holder.write("ROLLBACK;\n.quit\n");
-        QVERIFY(holder.waitForFinished());
+        QVERIFY(holder.Release());
         history.Store(intervalAt(3));
         QTRY_COMPARE(stored.size(), 4);
         QVERIFY2(reports.size() == 2, qPrintable(reports.join(QLatin1Char('\n'))));
@@ -163,6 +184,27 @@ private slots:
                 times << row.sample.time;
         });
         QCOMPARE(times, timesOf(0, 4));
+    }
+
+    // Still locked when the recorder goes: a few more tries, then one line says what was not
+    // written.
+    void lockedAtExitIsTold()
+    {
+        const QString path = freshPath();
+        QStringList reports;
+        auto history =
+            std::make_unique<HistoryRecorderThread>(path, [&reports](const QString &line) { reports << line; });
+        QSignalSpy opened(history.get(), &HistoryRecorderThread::Opened);
+        QVERIFY(opened.wait());
+        LockHolder holder(path);
+        QVERIFY(holder.Held());
+        history->Store(intervalAt(0));
+        history->Store(intervalAt(1));
+        history.reset(); // while the lock is held
+        QCOMPARE(reports.size(), 2);
+        QVERIFY2(
+            reports[1].startsWith(Msg(Msgs::HistoryNotWrittenAtExit).arg(2).arg(0).section(QLatin1Char('%'), 0, 0)),
+            qPrintable(reports[1]));
     }
 };
 

@@ -50,7 +50,18 @@ HistoryRecorder::HistoryRecorder(const QString &path, Report report, QObject *pa
 
 HistoryRecorder::~HistoryRecorder()
 {
-    flush(); // the traffic counted since the last write
+    // What is queued (the traffic counted since the last write, samples while the file is
+    // locked) gets a few more tries, each up to the busy timeout.
+    for (int attempt = 0; attempt < FinalWriteTries && !m_disabled && pending(); ++attempt)
+        flush();
+    if (pending() && !m_disabled && m_report)
+        m_report(
+            Msg(Msgs::HistoryNotWrittenAtExit).arg(m_queue.size()).arg(m_events.size()).arg(m_path, m_db.ErrorText()));
+}
+
+bool HistoryRecorder::pending() const
+{
+    return !m_queue.empty() || !m_events.empty() || !m_traffic.empty();
 }
 
 void HistoryRecorder::SetKeepDays(int days)
@@ -266,7 +277,7 @@ bool HistoryRecorder::pruneStep(qint64 before, qint64 trafficBefore, bool &more)
 
 void HistoryRecorder::flush()
 {
-    if ((m_queue.empty() && m_events.empty() && m_traffic.empty()) || !open(true))
+    if (!pending() || !open(true))
         return;
     const std::optional<qint64> newest =
         m_queue.empty() ? std::nullopt : std::optional<qint64>(m_queue.back().row.sample.time);

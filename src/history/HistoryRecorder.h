@@ -25,6 +25,8 @@ public:
     // Samples kept while the file cannot be written: a day at the default period. As many events
     // are kept beside them.
     static constexpr int DefaultQueueLimit = 24 * 60;
+    // Writes tried when the recorder goes, before what is still queued is given up (and told).
+    static constexpr int FinalWriteTries = 3;
     // Traffic is written at most this often, or with the next sample or event.
     static constexpr int TrafficWriteMs = 60 * 1000;
     // Traffic hours are kept at least this long, whatever KeepDays says: a year of months to sum up.
@@ -84,7 +86,8 @@ signals:
 private:
     bool open(bool check);
     void queueEvent(const HistoryEvent &event);
-    bool write(); // the queues in one transaction
+    bool pending() const; // anything queued
+    bool write();         // the queues in one transaction
     void flush();
     void reportResumed(int written);
     void pause(const QString &line);

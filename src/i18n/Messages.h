@@ -296,4 +296,6 @@ inline constexpr MessageText LineTransmitPower{1006, "мощность %1/%2 д�
 inline constexpr MessageText HistoryLocked{
     1400, "История линии: файл %1 занят другой программой (%2); замеры ждут в очереди (не больше %3) и будут "
           "записаны, когда файл освободится"};
+inline constexpr MessageText HistoryNotWrittenAtExit{
+    1401, "История линии: при выходе не записаны замеры (%1) и события (%2): файл %3 недоступен: %4"};
 } // namespace Msgs

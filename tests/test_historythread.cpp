@@ -48,38 +48,38 @@ QList<qint64> timesOf(int first, int count)
     return times;
 }
 
-// A sqlite3 process that holds the write lock of a file until released.
+// A sqlite3 process that holds the write lock of a file until released. One for all cases:
+// the ThreadSanitizer runtime allows one start of a process from a program with threads.
 class LockHolder {
 public:
-    explicit LockHolder(const QString &path) : m_mark(path + QStringLiteral(".held"))
+    explicit LockHolder(const QString &folder) : m_folder(folder)
     {
-        m_process.start(QStandardPaths::findExecutable(QStringLiteral("sqlite3")), {path});
-        // Its answer in a file: the pipe holds it back until the end.
-        m_process.write(
-            QStringLiteral("BEGIN IMMEDIATE;\n.output %1\nSELECT 'held';\n.output stdout\n").arg(m_mark).toUtf8());
+        m_process.start(QStandardPaths::findExecutable(QStringLiteral("sqlite3")), {});
     }
-    ~LockHolder() { Release(); }
-    bool Held()
+    ~LockHolder()
     {
-        if (!m_process.waitForStarted())
-            return false;
-        const auto held = [this] {
-            QFile file(m_mark);
-            return file.open(QIODevice::ReadOnly) && file.readAll().contains("held");
-        };
-        return QTest::qWaitFor(held);
+        m_process.write(".quit\n");
+        m_process.waitForFinished();
     }
-    bool Release()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return true;
-        m_process.write("ROLLBACK;\n.quit\n");
-        return m_process.waitForFinished();
-    }
+    bool Hold(const QString &path) { return say(QStringLiteral(".open %1\nBEGIN IMMEDIATE;\n").arg(path)); }
+    bool Release() { return say(QStringLiteral("ROLLBACK;\n")); }
 
 private:
+    // Sends commands, then waits for an answer that comes after them. The answer goes through a
+    // file: the pipe holds it back until the end.
+    bool say(const QString &commands)
+    {
+        const QString mark = QStringLiteral("%1/answer-%2").arg(m_folder).arg(++m_answers);
+        m_process.write((commands + QStringLiteral(".output %1\nSELECT 'done';\n.output stdout\n").arg(mark)).toUtf8());
+        return QTest::qWaitFor([&mark] {
+            QFile file(mark);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("done");
+        });
+    }
+
     QProcess m_process;
-    const QString m_mark;
+    const QString m_folder;
+    int m_answers = 0;
 };
 
 } // namespace
@@ -88,6 +88,7 @@ class TestHistoryThread final : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     int m_files = 0;
+    LockHolder m_holder{m_dir.path()};
 
     QString freshPath() { return m_dir.filePath(QStringLiteral("History-%1.sqlite").arg(++m_files)); }
 
@@ -160,8 +161,7 @@ private slots:
         history.Store(intervalAt(0));
         QVERIFY(stored.wait());
 
-        LockHolder holder(path);
-        QVERIFY(holder.Held());
+        QVERIFY(m_holder.Hold(path));
 
         history.Store(intervalAt(1));
         history.Store(intervalAt(2));
@@ -171,7 +171,7 @@ private slots:
                  qPrintable(reports[0]));
         QCOMPARE(stored.size(), 1);
 
-        QVERIFY(holder.Release());
+        QVERIFY(m_holder.Release());
         history.Store(intervalAt(3));
         QTRY_COMPARE(stored.size(), 4);
         QVERIFY2(reports.size() == 2, qPrintable(reports.join(QLatin1Char('\n'))));
@@ -196,11 +196,11 @@ private slots:
             std::make_unique<HistoryRecorderThread>(path, [&reports](const QString &line) { reports << line; });
         QSignalSpy opened(history.get(), &HistoryRecorderThread::Opened);
         QVERIFY(opened.wait());
-        LockHolder holder(path);
-        QVERIFY(holder.Held());
+        QVERIFY(m_holder.Hold(path));
         history->Store(intervalAt(0));
         history->Store(intervalAt(1));
         history.reset(); // while the lock is held
+        QVERIFY(m_holder.Release());
         QCOMPARE(reports.size(), 2);
         QVERIFY2(
             reports[1].startsWith(Msg(Msgs::HistoryNotWrittenAtExit).arg(2).arg(0).section(QLatin1Char('%'), 0, 0)),

@@ -114,6 +114,10 @@ void HistoryRecorderThread::Wait(const std::function<void(HistoryRecorder &)> &w
         work(*m_recorder);
         return;
     }
-    QMetaObject::invokeMethod(
-        m_worker, [this, &work] { work(*m_recorder); }, Qt::BlockingQueuedConnection);
+    std::latch done(1);
+    post([this, &work, &done] {
+        work(*m_recorder);
+        done.count_down();
+    });
+    done.wait();
 }

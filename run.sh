@@ -19,7 +19,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           libxcb-damage0-dev
           qt6-translations-l10n libqt6sql6-sqlite sqlite3
           python3-pyatspi at-spi2-core dbus-daemon dbus-bin
-          prometheus-cpp-dev prometheus
+          prometheus-cpp-dev prometheus chromium
+          libmosquitto-dev mosquitto mosquitto-clients openssl
           lintian desktop-file-utils appstream dpkg-dev file systemd)
 
 setup() {

@@ -36,6 +36,9 @@ if(NOT TARMON_TSAN_ONLY)
     install(FILES ${CMAKE_CURRENT_LIST_DIR}/${TARMON_APPSTREAM_ID}.metainfo.xml DESTINATION share/metainfo)
     install(FILES ${packaging_dir}/tarmon@.service DESTINATION lib/systemd/user)
     install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${packaging_dir}/changelog.gz DESTINATION share/doc/tarmon)
+    # For Prometheus and Grafana users: alert rules and a dashboard of the metrics endpoint.
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/prometheus/tarmon-rules.yml ${CMAKE_CURRENT_LIST_DIR}/grafana/tarmon-dashboard.json
+            DESTINATION share/tarmon)
 endif()
 
 set(CPACK_GENERATOR DEB)

@@ -178,6 +178,8 @@ private slots:
         writeIni("[Settings]\r\nPass=secret\r\n[EXTRA]\r\nEncryptPass=0\r\n");
         LoadConfig();
         Config.Password = QStringLiteral("dyn");
+        Config.WebPassword = QStringLiteral("webword");
+        Config.MqttPassword = QStringLiteral("broker-secret");
         Config.UCommand[4] = QStringLiteral("ps");
         Config.Language = QStringLiteral("  English.lng ");
         SaveConfig();
@@ -188,13 +190,14 @@ private slots:
         QVERIFY(saved.contains("EncryptPass=1\r\n"));
         QVERIFY(saved.contains("Language=English.lng\r\n"));
         QVERIFY(saved.contains("SNMPInColor=32768\r\n"));
-        QVERIFY(!saved.contains("secret") && !saved.contains("=dyn"));
+        QVERIFY(!saved.contains("secret") && !saved.contains("=dyn") && !saved.contains("webword"));
+        QVERIFY(saved.contains("MqttPassword=") && !saved.contains("broker"));
         QStringList sections;
         for (const QByteArray &line : saved.split('\n'))
             if (line.startsWith('['))
                 sections << QString::fromLatin1(line.trimmed());
         QCOMPARE(sections, QStringList({"[Settings]", "[EXTRA]", "[DynDNS]", "[SyslogD]", "[SNMP]", "[Commands]",
-                                        "[History]", "[Alarms]", "[Usage]", "[Metrics]"}));
+                                        "[History]", "[Alarms]", "[Usage]", "[Metrics]", "[Web]", "[MQTT]"}));
         QVERIFY(saved.indexOf("UCommand5=ps") < saved.indexOf("ShowCommands="));
         QVERIFY(saved.indexOf("SNMPShow=") < saved.indexOf("SNMPCommunity="));
         QVERIFY(saved.indexOf("SNMPOutColor=") < saved.indexOf("SNMPPort="));
@@ -204,6 +207,8 @@ private slots:
         LoadConfig();
         QCOMPARE(Config.Pass, QStringLiteral("secret"));
         QCOMPARE(Config.Password, QStringLiteral("dyn"));
+        QCOMPARE(Config.WebPassword, QStringLiteral("webword"));
+        QCOMPARE(Config.MqttPassword, QStringLiteral("broker-secret"));
         QCOMPARE(Config.Login, QStringLiteral("root"));
         QCOMPARE(Config.UCommand[4], QStringLiteral("ps"));
         QCOMPARE(Config.LastTime, before.LastTime);
@@ -235,7 +240,9 @@ private slots:
                 "UnreachableSeconds LowMargin Resyncs Errors PppDown ModemUnreachable WanAddressChanged "
                 "DynDnsRefused Notify Quota80 Quota100 "
                 "[Usage] QuotaGiB BillingDay Direction WarnedPeriod ExceededPeriod "
-                "[Metrics] Listen")
+                "[Metrics] Listen "
+                "[Web] Listen User Password MetricsNeedLogin "
+                "[MQTT] MqttHost MqttPort MqttTLS MqttUser MqttPassword MqttTopicPrefix MqttStateMinutes MqttResyncs")
                 .split(u' ');
         QCOMPARE(written, expected);
     }

@@ -9,6 +9,7 @@
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
 #include "support/FreePort.h"
+#include "support/LocalBroker.h"
 #include "support/TestSettings.h"
 
 #include <QDir>
@@ -707,6 +708,36 @@ private slots:
         QCOMPARE(value(dsRate), std::nullopt);
         m_controller->Shutdown();
         QVERIFY(!m_controller->Metrics().IsListening());
+    }
+
+    // The desktop's settings step: MQTT switched off in the dialog takes the device off the broker.
+    void mqttDeviceGoesWithItsSettings()
+    {
+        if (!LocalBroker::Installed())
+            QSKIP("mosquitto and mosquitto-clients are not installed");
+        LocalBroker broker;
+        QVERIFY(broker.Start());
+        MqttWatch watch(broker.Port());
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("none.INI")));
+        Config.Alarms.notify = false;
+        Config.MqttHost = QStringLiteral("127.0.0.1");
+        Config.MqttPort = broker.Port();
+        m_sim->setMovingLine();
+        m_controller->StartUp();
+        m_controller->SampleLine();
+        const HomeAssistantDevice device(Config.MqttTopicPrefix, MqttFeed::HostName(), {});
+        QTRY_COMPARE_WITH_TIMEOUT(watch.Last(device.StateTopic(MqttEntity::DsRate)),
+                                  QString::number(m_sim->dsRateKbps()), 10000);
+        QVERIFY(!watch.Last(device.ConfigTopic(MqttEntity::DsRate)).isEmpty());
+        m_view.settingsDialog = [] {
+            Config.MqttHost.clear();
+            return true;
+        };
+        m_controller->EditSettings();
+        QTRY_VERIFY_WITH_TIMEOUT(watch.Saw("0 " + device.ConfigTopic(MqttEntity::DsRate) + "="), 10000);
+        QVERIFY(watch.Saw("0 " + device.StatusTopic() + "="));
+        m_controller->Shutdown();
     }
 
     // The line reaches the alarm rules, the metrics and the usage count whether history is

@@ -3,8 +3,10 @@
 #include "i18n/Translator.h"
 #include "settings/Settings.h"
 #include "support/FreePort.h"
+#include "support/LocalBroker.h"
 #include "support/NoDisplay.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -128,8 +130,8 @@ private slots:
     void mapsOnlyTheLibrariesItUses_data()
     {
         QTest::addColumn<bool>("on");
-        QTest::newRow("SNMP and metrics off") << false;
-        QTest::newRow("SNMP and metrics on") << true;
+        QTest::newRow("SNMP, metrics and MQTT off") << false;
+        QTest::newRow("SNMP, metrics and MQTT on") << true;
     }
     void mapsOnlyTheLibrariesItUses()
     {
@@ -139,6 +141,8 @@ private slots:
         writeSettings(home, [on, metricsPort] {
             Config.SNMPEnabled = on;
             Config.MetricsListen = on ? QStringLiteral("127.0.0.1:%1").arg(metricsPort) : QString();
+            Config.MqttHost = on ? QStringLiteral("127.0.0.1") : QString(); // no broker needed for the module
+            Config.MqttPort = metricsPort;
         });
         QProcess process;
         start(process, home.path());
@@ -149,7 +153,8 @@ private slots:
         };
         QTRY_COMPARE_WITH_TIMEOUT(mapped("/libnetsnmp.so"), on, 10000);
         QCOMPARE(mapped("/libcrypto.so"), on);
-        for (const char *library : {"/libprometheus-cpp-pull.so", "/libcivetweb.so", "/libtarmon-metrics.so"})
+        for (const char *library : {"/libprometheus-cpp-core.so", "/libcivetweb.so", "/libtarmon-metrics.so",
+                                    "/libmosquitto.so", "/libtarmon-mqtt.so"})
             QVERIFY2(mapped(library) == on, library);
         for (const char *library : {"/libQt6Gui.so", "/libQt6Widgets.so", "/libQt6DBus.so", "/libQt6Network.so"})
             QVERIFY2(!mapped(library), library);
@@ -209,6 +214,49 @@ private slots:
         QVERIFY(monitor.waitForFinished(10000));
         QVERIFY(server.waitForFinished(10000));
         QCOMPARE(monitor.exitCode(), 0);
+    }
+
+    // The monitor as a Home Assistant device at a real broker: its states, its last will when it is
+    // killed, and a resync count that goes on from where the killed run left it.
+    void mqttDeviceOutlivesTheProgram()
+    {
+        if (!LocalBroker::Installed())
+            QSKIP("mosquitto and mosquitto-clients are not installed");
+        LocalBroker broker;
+        QVERIFY(broker.Start());
+        MqttWatch watch(broker.Port());
+        m_sim.setMovingLine();
+        QTemporaryDir home;
+        writeSettings(home, [&broker] {
+            Config.MqttHost = QStringLiteral("127.0.0.1");
+            Config.MqttPort = broker.Port();
+            Config.HistorySampleSeconds = 10;
+        });
+        const QString base = QStringLiteral("tarmon/tarmon_") + QDir(home.path()).dirName().toLower() + u'/';
+        const auto state = [&](const char *entity) { return watch.Last(base + QLatin1String(entity)); };
+        QProcess monitor;
+        start(monitor, home.path());
+        QTRY_COMPARE_WITH_TIMEOUT(state("ds_rate"), QString::number(m_sim.dsRateKbps()), 30000);
+        QCOMPARE(state("status"), QStringLiteral("online"));
+        QCOMPARE(state("line_up"), QStringLiteral("ON"));
+        QTRY_COMPARE_WITH_TIMEOUT(state("ppp_up"), QStringLiteral("ON"), 10000);
+        const int before = state("resyncs").toInt();
+        m_sim.resyncLine();
+        QTRY_COMPARE_WITH_TIMEOUT(state("resyncs"), QString::number(before + 1), 60000);
+
+        monitor.kill();
+        QVERIFY(monitor.waitForFinished(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(state("status"), QStringLiteral("offline"), 10000); // the will
+
+        start(monitor, home.path());
+        QTRY_COMPARE_WITH_TIMEOUT(state("status"), QStringLiteral("online"), 30000);
+        QCOMPARE(state("resyncs"), QString::number(before + 1));
+        m_sim.resyncLine();
+        QTRY_COMPARE_WITH_TIMEOUT(state("resyncs"), QString::number(before + 2), 60000);
+        monitor.terminate();
+        QVERIFY(monitor.waitForFinished(10000));
+        QCOMPARE(monitor.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(state("status"), QStringLiteral("offline"), 10000);
     }
 
     // With history off nothing is recorded, but the line still raises its alarms and is served.

@@ -3,6 +3,7 @@
 #include "dyndns/DynDnsProviders.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
+#include "mqtt/MqttSettingsGroup.h"
 #include "platform/Autorun.h"
 #include "settings/Settings.h"
 #include "snmp/SnmpSettingsButtons.h"
@@ -62,6 +63,10 @@ const std::pair<const char *, const char *> ControlOfKey[] = {
     {"ShowDynDNS", "CheckBoxShowDynDNS"},
     {"Server", "EditDNSServer"},
     {"Listen", "EditMetricsListen"},
+    {"Web/Listen", "EditWebListen"},
+    {"Web/User", "EditWebUser"},
+    {"Web/Password", "EditWebPass"},
+    {"MetricsNeedLogin", "CheckBoxWebMetricsLogin"},
     {"RefreshDays", "SpinDNSRefreshDays"},
     {"SyslogDON", "CheckBoxEnableSyslog"},
     {"SyslogDShow", "CheckBoxSysLogShow"},
@@ -114,6 +119,8 @@ const std::vector<std::pair<const char *, const char *>> &controlsOfKeys()
             if (row.figureKey)
                 all.emplace_back(row.figureKey, row.spinBox);
         }
+        const auto &mqtt = MqttSettingsGroup::ControlsOfKeys();
+        all.insert(all.end(), mqtt.begin(), mqtt.end());
         return all;
     }();
     return pairs;
@@ -161,6 +168,7 @@ TSettingsForm::TSettingsForm(QWidget *parent)
     buildDynDNSPage();
     buildCommandsPage();
     buildAlarmsPage();
+    buildMqttPage();
     collectPlainControls();
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
         if (m_pages->currentWidget() == MainTabSheet)
@@ -426,7 +434,24 @@ void TSettingsForm::buildSnmpPage()
     EditMetricsListen = lineEdit(p, "EditMetricsListen", QStringLiteral("Например 127.0.0.1:9788; пусто - выключено"));
     grid->addWidget(label(p, "LabelMetricsListen", QStringLiteral("Метрики Prometheus")), 11, 0);
     grid->addWidget(EditMetricsListen, 11, 1);
-    grid->setRowStretch(12, 1);
+    EditWebListen = lineEdit(p, "EditWebListen", QStringLiteral("Например 127.0.0.1:9788; пусто - выключено"));
+    grid->addWidget(label(p, "LabelWebListen", QStringLiteral("Веб-страница")), 12, 0);
+    grid->addWidget(EditWebListen, 12, 1);
+    grid->addWidget(label(p, "LabelWebUser", QStringLiteral("Пользователь")), 13, 0);
+    grid->addWidget(lineEdit(p, "EditWebUser"), 13, 1);
+    QLineEdit *password = lineEdit(p, "EditWebPass");
+    password->setEchoMode(QLineEdit::Password);
+    grid->addWidget(label(p, "LabelWebPass", QStringLiteral("Пароль")), 14, 0);
+    grid->addWidget(password, 14, 1);
+    grid->addWidget(checkBox(p, "CheckBoxWebMetricsLogin", QStringLiteral("Метрики тоже только со входом")), 15, 0, 1,
+                    3);
+    QLabel *warning = label(p, "LabelWebWarning",
+                            QStringLiteral("Вход нужен на любом адресе, кроме 127.0.0.1. Без TLS пароль виден в сети: "
+                                           "открывайте страницу только в своей сети"));
+    warning->setStyleSheet(QStringLiteral("color: #b00000"));
+    warning->setWordWrap(true);
+    grid->addWidget(warning, 16, 0, 1, 3);
+    grid->setRowStretch(17, 1);
 }
 
 void TSettingsForm::buildDynDNSPage()
@@ -525,6 +550,14 @@ void TSettingsForm::buildAlarmsPage()
     grid->setColumnStretch(3, 1);
 }
 
+void TSettingsForm::buildMqttPage()
+{
+    QWidget *p = page("MqttTabSheet", QStringLiteral("MQTT"));
+    auto *layout = new QVBoxLayout(p);
+    layout->addWidget(new MqttSettingsGroup(this, p));
+    layout->addStretch();
+}
+
 void TSettingsForm::buildCommandsPage()
 {
     QWidget *p = page("CommandsTabSheet", QStringLiteral("Commands"));
@@ -607,18 +640,23 @@ void TSettingsForm::collectPlainControls()
     QHash<QString, QString> controlOf;
     for (const auto &[key, control] : controlsOfKeys())
         controlOf.insert(QLatin1String(key), QLatin1String(control));
-    for (const SettingKey &key : SettingKeys())
-        if (const QString control = controlOf.value(key.Key); !control.isEmpty()) {
+    for (const SettingKey &key : SettingKeys()) {
+        // A name in several sections: its first key answers to the bare name, the others to "Section/Key".
+        QString control = controlOf.value(key.Section + QLatin1Char('/') + key.Key);
+        if (control.isEmpty() && FindSettingKey(key.Key) == &key)
+            control = controlOf.value(key.Key);
+        if (!control.isEmpty()) {
             m_plainControls.emplace_back(&key, findChild<QWidget *>(control));
             Q_ASSERT(m_plainControls.back().second);
         }
+    }
 }
 
 QString TSettingsForm::settingShownBy(const QWidget *control) const
 {
     for (const auto &[key, plain] : m_plainControls)
         if (plain == control)
-            return key->Key;
+            return FindSettingKey(key->Key) == key ? key->Key : key->Section + QLatin1Char('/') + key->Key;
     return {};
 }
 

@@ -66,6 +66,7 @@ private:
     void buildDynDNSPage();
     void buildCommandsPage();
     void buildAlarmsPage();
+    void buildMqttPage();
     void providerChosen(int index); // fills the server field, unless "other"
     void serverEdited(const QString &server);
     void FormShow();
@@ -119,7 +120,7 @@ private:
     QComboBox *ComboUsageDirection = nullptr; // [Usage] Direction
     QSpinBox *SpinDNSRefreshDays = nullptr;
     QLabel *LabelDNSPlainHttp = nullptr; // beside a server reached without TLS
-    QLineEdit *EditMetricsListen = nullptr;
+    QLineEdit *EditMetricsListen = nullptr, *EditWebListen = nullptr;
 
     std::array<QLineEdit *, 5> EditCommand{}, EditCommandName{};
     QCheckBox *CheckBoxShowCommands = nullptr, *SaveCommandLogCheckBox = nullptr;

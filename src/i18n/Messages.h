@@ -298,4 +298,70 @@ inline constexpr MessageText HistoryLocked{
           "записаны, когда файл освободится"};
 inline constexpr MessageText HistoryNotWrittenAtExit{
     1401, "История линии: при выходе не записаны замеры (%1) и события (%2): файл %3 недоступен: %4"};
+// MQTT (1600..1699): the Home Assistant entities' names; the alarm sensors' (1650 + the rule)
+// default to the rule's caption.
+inline constexpr MessageText MqttDsRate{1600, "Скорость DS"};
+inline constexpr MessageText MqttUsRate{1601, "Скорость US"};
+inline constexpr MessageText MqttDsMargin{1602, "Запас помех DS"};
+inline constexpr MessageText MqttUsMargin{1603, "Запас помех US"};
+inline constexpr MessageText MqttAttenuation{1604, "Затухание DS"};
+inline constexpr MessageText MqttLineUp{1605, "Линия в работе"};
+inline constexpr MessageText MqttPppUp{1606, "PPP подключён"};
+inline constexpr MessageText MqttWanAddress{1607, "WAN-адрес"};
+inline constexpr MessageText MqttResyncs{1608, "Ресинхронизации"};
+inline constexpr MessageText MqttCrcPerHour{1609, "Ошибки CRC DS за час"};
+inline constexpr MessageText MqttConnected{1620, "MQTT: подключено к брокеру %1"};
+inline constexpr MessageText MqttFailed{1621, "MQTT: нет связи с брокером %1: %2; программа пробует снова"};
+inline constexpr MessageText MqttLost{1622, "MQTT: связь с брокером %1 потеряна: %2; программа подключится снова"};
+inline constexpr MessageText MqttModuleMissing{1623, "MQTT: модуль libtarmon-mqtt.so не открыт: %1"};
+inline constexpr MessageText MqttBadPrefix{
+    1624, "MQTT: префикс топиков '%1' недопустим (буквы, цифры, _ и -, уровни через /); MQTT выключен"};
+inline constexpr MessageText MqttResyncsNotStored{1625, "MQTT: счёт ресинхронизаций не записан в файл настроек: %1"};
+// The web page and its API (1900..1999).
+inline constexpr MessageText WebListenBadValue{
+    1900, "Веб-страница: неверный адрес '%1': нужен IPv4-адрес и порт, например 127.0.0.1:9788"};
+inline constexpr MessageText WebListenNoIpv6{
+    1901, "Веб-страница: IPv6-адрес '%1' не поддерживается: библиотека civetweb собрана без IPv6"};
+inline constexpr MessageText WebListenFailed{1902, "Веб-страница: не удаётся слушать %1: %2"};
+inline constexpr MessageText WebNeedsLogin{
+    1903, "Веб-страница: адрес %1 виден из сети, а пользователь или пароль [Web] не заданы: страница не открыта"};
+inline constexpr MessageText WebWrongLogin{
+    1904, "Веб-страница: неверный вход с адреса %1 (следующие с него в течение часа не записываются)"};
+inline constexpr MessageText WebServing{1905, "Веб-страница: http://%1/"};
+inline constexpr MessageText WebPageTitle{1910, "tarmon: линия ADSL"};
+inline constexpr MessageText WebModem{1911, "Модем"};
+inline constexpr MessageText WebReachable{1912, "на связи"};
+inline constexpr MessageText WebUnreachable{1913, "нет связи"};
+inline constexpr MessageText WebPpp{1914, "PPP"};
+inline constexpr MessageText WebUp{1915, "поднят"};
+inline constexpr MessageText WebDown{1916, "опущен"};
+inline constexpr MessageText WebWan{1917, "WAN-адрес"};
+inline constexpr MessageText WebDsRate{1918, "Скорость приёма"};
+inline constexpr MessageText WebUsRate{1919, "Скорость передачи"};
+inline constexpr MessageText WebMargin{1920, "Запас по шуму, дБ"};
+inline constexpr MessageText WebRate{1921, "Скорость, кбит/с"};
+inline constexpr MessageText WebErrors{1922, "Ошибки CRC за час"};
+inline constexpr MessageText WebAlarms{1923, "Тревоги"};
+inline constexpr MessageText WebNoAlarms{1924, "Тревог нет"};
+inline constexpr MessageText WebEvents{1925, "События"};
+inline constexpr MessageText WebNoEvents{1926, "Событий нет"};
+inline constexpr MessageText WebTones{1927, "Биты и SNR по тонам"};
+inline constexpr MessageText WebNoTones{1928, "Чтения по тонам нет"};
+inline constexpr MessageText WebDay{1929, "24 ч"};
+inline constexpr MessageText WebWeek{1930, "7 дн"};
+inline constexpr MessageText WebMonth{1931, "30 дн"};
+inline constexpr MessageText WebDownstream{1932, "приём"};
+inline constexpr MessageText WebUpstream{1933, "передача"};
+inline constexpr MessageText WebResync{1934, "ресинхронизация"};
+inline constexpr MessageText WebUpdated{1935, "Обновлено"};
+inline constexpr MessageText WebUsage{1936, "Трафик за период"};
+inline constexpr MessageText WebKbps{1937, "кбит/с"};
+inline constexpr MessageText WebNoData{1938, "Нет данных"};
+inline constexpr MessageText WebAttenuation{1939, "Затухание, дБ"};
+inline constexpr MessageText WebLineUptime{1940, "На линии"};
+inline constexpr MessageText WebNoLine{1941, "Нет линии"};
+inline constexpr MessageText WebFailed{1942, "Нет ответа от программы"};
+inline constexpr MessageText WebBits{1943, "биты"};
+inline constexpr MessageText WebSnr{1944, "SNR, дБ"};
+inline constexpr MessageText WebLanguage{1945, "ru"}; // the page's lang attribute
 } // namespace Msgs

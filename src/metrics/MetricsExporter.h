@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HttpListener.h"
 #include "LineMetrics.h"
 
 #include <QByteArray>
@@ -10,7 +11,6 @@
 #include <optional>
 
 class SharedMetricsState;
-struct MetricsServer;
 
 // Serves the monitor's last values at http://<address>:<port>/metrics in the Prometheus text
 // format. The web server (prometheus-cpp's Exposer, civetweb, in a module opened when first
@@ -36,11 +36,12 @@ public:
     // changes. Otherwise the old server stops first. False with a text for the user in *error (may
     // be null) on a malformed value, an IPv6 address the web server was built without, an address
     // it cannot bind (in use, not this machine's), or a web server module that cannot be opened.
-    bool Listen(const QString &hostPort, QString *error);
+    // site, when given, serves the other paths of the same listener (and may refuse /metrics).
+    bool Listen(const QString &hostPort, QString *error, std::shared_ptr<HttpSite> site = {});
     // Waits for a scrape being served, then for the server's threads (some 10 to 50 ms).
-    void Stop();
-    bool IsListening() const { return m_server != nullptr; }
-    int Port() const; // the bound port; 0 while off
+    void Stop() { m_listener.Stop(); }
+    bool IsListening() const { return m_listener.IsListening(); }
+    int Port() const { return m_listener.Port(); } // the bound port; 0 while off
 
     // The modem's last exchange succeeded (true) or failed (false; forgets the line, PPP and WAN
     // address figures). Before the first call: unreachable.
@@ -69,6 +70,5 @@ public:
 
 private:
     std::shared_ptr<SharedMetricsState> m_state;
-    MetricsServer *m_server = nullptr; // owned; the module deletes it when it stops
-    QString m_listening;               // as given to Listen; empty while off
+    HttpListener m_listener;
 };

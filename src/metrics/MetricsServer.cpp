@@ -7,8 +7,6 @@
 #include <chrono>
 #include <civetweb.h>
 #include <netinet/in.h>
-#include <prometheus/collectable.h>
-#include <prometheus/exposer.h>
 #include <prometheus/metric_family.h>
 #include <prometheus/text_serializer.h>
 #include <sys/socket.h>
@@ -241,30 +239,84 @@ void knockUntil(const std::atomic<bool> &done, SocketAddress target)
     }
 }
 
-// The one collectable of the exposer: all series from one copy of the state, so a scrape never
-// sees half a change (a family-by-family update of a Registry would show, say,
-// tarmon_modem_reachable 0 beside line gauges not yet removed).
-class StateCollectable final : public prometheus::Collectable {
-public:
-    explicit StateCollectable(std::shared_ptr<const SharedMetricsState> state) : m_state(std::move(state)) {}
-    std::vector<MetricFamily> Collect() const override { return families(m_state->Copy()); }
+// The reply to a request the site leaves to the server: /metrics while state is served.
+ServedReply ownReply(const ServedRequest &request, const SharedMetricsState *state)
+{
+    ServedReply reply;
+    if (request.path == "/metrics" && state) {
+        if (request.method != "GET" && request.method != "HEAD") {
+            reply.status = 405;
+            reply.headers.emplace_back("Allow", "GET, HEAD");
+            return reply;
+        }
+        reply.status = 200;
+        reply.contentType = "text/plain; version=0.0.4; charset=utf-8";
+        reply.body = prometheus::TextSerializer().Serialize(families(state->Copy()));
+        return reply;
+    }
+    reply.status = 404;
+    reply.contentType = "text/plain; charset=utf-8";
+    reply.body = "Not found\n";
+    return reply;
+}
 
-private:
-    std::shared_ptr<const SharedMetricsState> m_state;
-};
+// The request as the site sees it; a missing part is empty.
+ServedRequest requestOf(mg_connection *connection)
+{
+    const mg_request_info *info = mg_get_request_info(connection);
+    ServedRequest request;
+    request.method = info->request_method ? info->request_method : "";
+    request.path = info->local_uri ? info->local_uri : "";
+    request.query = info->query_string ? info->query_string : "";
+    request.peer = info->remote_addr;
+    if (const char *authorization = mg_get_header(connection, "Authorization"))
+        request.authorization = authorization;
+    return request;
+}
+
+void send(mg_connection *connection, const ServedRequest &request, const ServedReply &reply)
+{
+    std::string head =
+        "HTTP/1.1 " + std::to_string(reply.status) + " " + mg_get_response_code_text(connection, reply.status) + "\r\n";
+    if (!reply.contentType.empty())
+        head += "Content-Type: " + reply.contentType + "\r\n";
+    head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";
+    for (const auto &[name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    head += "\r\n";
+    mg_write(connection, head.data(), head.size());
+    if (request.method != "HEAD" && !reply.body.empty())
+        mg_write(connection, reply.body.data(), reply.body.size());
+}
 
 } // namespace
 
 struct MetricsServer {
-    std::shared_ptr<StateCollectable> collectable; // the exposer keeps only a weak pointer
-    std::unique_ptr<prometheus::Exposer> exposer;
+    std::shared_ptr<const SharedMetricsState> state; // null: no /metrics
+    std::shared_ptr<HttpSite> site;                  // null: nothing beside /metrics
+    std::unique_ptr<CivetServer> civet;
     std::string local;
 };
 
 namespace {
 
+// Every request, on one of the server's threads.
+int answer(mg_connection *connection, void *data)
+{
+    const auto *server = static_cast<const MetricsServer *>(data);
+    const ServedRequest request = requestOf(connection);
+    ServedReply reply;
+    if (server->site)
+        reply = server->site->Answer(request);
+    if (reply.status == 0)
+        reply = ownReply(request, server->state.get());
+    send(connection, request, reply);
+    return reply.status;
+}
+
 MetricsServer *serve(const std::string &civetPort, const std::string &local,
-                     std::shared_ptr<const SharedMetricsState> state, std::string *error)
+                     std::shared_ptr<const SharedMetricsState> state, std::shared_ptr<HttpSite> site,
+                     std::string *error)
 {
     std::string civetError;
     CivetCallbacks callbacks;
@@ -273,9 +325,11 @@ MetricsServer *serve(const std::string &civetPort, const std::string &local,
     auto server = std::make_unique<MetricsServer>();
     try {
         // A worker serves one connection until its request is read: more workers than a handful of
-        // slow or idle clients, and a short time for a request, keep a scrape from waiting.
-        server->exposer = std::make_unique<prometheus::Exposer>(
-            std::vector<std::string>{"listening_ports", civetPort, "num_threads", "16", "request_timeout_ms", "2000"},
+        // slow or idle clients, and a short time for a request, keep a scrape from waiting. No
+        // document root: no file of the disk is ever served.
+        server->civet = std::make_unique<CivetServer>(
+            std::vector<std::string>{"listening_ports", civetPort, "num_threads", "16", "request_timeout_ms", "2000",
+                                     "max_request_size", "16384"},
             &callbacks);
     } catch (const std::exception &e) {
         t_civetError = nullptr;
@@ -283,22 +337,23 @@ MetricsServer *serve(const std::string &civetPort, const std::string &local,
         return nullptr;
     }
     t_civetError = nullptr;
-    server->collectable = std::make_shared<StateCollectable>(std::move(state));
-    server->exposer->RegisterCollectable(server->collectable);
+    server->state = std::move(state);
+    server->site = std::move(site);
     server->local = local;
+    mg_set_request_handler(const_cast<mg_context *>(server->civet->getContext()), "**", answer, server.get());
     return server.release();
 }
 
 int port(const MetricsServer *server)
 {
-    const std::vector<int> ports = server->exposer->GetListeningPorts();
+    const std::vector<int> ports = server->civet->getListeningPorts();
     return ports.empty() ? 0 : ports.front();
 }
 
 void stop(MetricsServer *server)
 {
-    // The exposer's handler waits for a scrape it is serving, then its server stops its threads;
-    // the knocks make the server's master thread see the stop at once.
+    // The server waits for the requests it is serving, then stops its threads; the knocks make its
+    // master thread see the stop at once.
     std::atomic<bool> stopped{false};
     std::thread knocker(knockUntil, std::cref(stopped), socketAddress(server->local, port(server)));
     delete server;

@@ -64,6 +64,7 @@ void TarmonController::StartUp()
     m_loginRetry.SetEnabled(Config.AutoReconnect);
     applyHistory();
     applyMetrics();
+    m_mqtt.Apply(Config);
     recordEvent(EventKind::ProgramStarted, Msg(Msgs::ProgramStart));
     if (ModemSettingsComplete() && Config.AutoTelnet) {
         // After a boot the network may need a while; the window stays responsive meanwhile.
@@ -111,13 +112,16 @@ void TarmonController::settingsConfirmed(const SConfig &before)
     emit SettingsChanged(before, Config);
     applyHistory();
     applyMetrics();
+    m_mqtt.Apply(Config);
 }
 
 void TarmonController::applyMetrics()
 {
     if (!Config.LastIP.isEmpty())
         m_metrics.DynDnsUpdated(Config.LastTime);
-    if (QString error; !m_metrics.Listen(Config.MetricsListen, &error)) {
+    QStringList errors;
+    m_web.Apply(Config, m_metrics, &errors);
+    for (const QString &error : errors) {
         m_view.AddLog(error);
         m_view.ShowError(error);
     }
@@ -135,7 +139,9 @@ void TarmonController::Shutdown()
     m_session.CloseWorker();
     m_sampleTimer.stop();
     m_unreachableTimer.stop();
+    m_web.Stop();
     m_metrics.Stop();
+    m_mqtt.Finish();
     recordEvent(EventKind::ProgramStopped, Msg(Msgs::ProgramStop));
     m_history.reset();
     WriteMainLog(Msg(Msgs::ProgramStop));
@@ -224,6 +230,7 @@ void TarmonController::observeUsage()
     // Without history the running period is counted from the program's start.
     m_usage.Follow(now, [this](qint64 from, qint64 to) { return ReadTraffic(from, to); });
     tellAlarms(m_alarms.UsageObserved(m_usage.Quota(), now.toSecsSinceEpoch()));
+    m_web.Usage(m_usageMeter.Counting() ? std::optional(m_usage.Quota()) : std::nullopt);
     showHealth();
 }
 
@@ -253,6 +260,8 @@ void TarmonController::lineSampled(const LineInterval &interval)
 {
     m_lastSample = interval.row.sample;
     m_metrics.Sample(interval.row);
+    m_web.Sample(interval.row);
+    m_mqtt.Sample(interval.row);
     tellAlarms(m_alarms.Sample(interval.row));
     showHealth();
 }
@@ -261,6 +270,8 @@ void TarmonController::resyncFound(const ResyncEvent &event)
 {
     m_lastResync = event.time;
     m_metrics.Resync(event.time);
+    m_web.Resync(event.time);
+    m_mqtt.Resync();
     tellAlarms(m_alarms.Resync(event.time));
     showHealth();
 }
@@ -308,6 +319,8 @@ void TarmonController::dynDnsAnswered(const QString &host, const QString &code)
 void TarmonController::feedLink()
 {
     m_metrics.Link(m_session.LoggedIn(), m_linkWatch.PppUp(), m_linkWatch.WanAddress());
+    m_web.Link(m_session.LoggedIn(), m_linkWatch.PppUp(), m_linkWatch.WanAddress());
+    m_mqtt.Link(m_session.LoggedIn(), m_linkWatch.PppUp(), m_linkWatch.WanAddress());
 }
 
 void TarmonController::tellOutcome(const LinkWatch::Outcome &outcome)
@@ -359,6 +372,8 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
     }
     // Also without a change: a quota alarm of an earlier run in this period is held again untold.
     m_metrics.Alarms(m_alarms.Active());
+    m_web.Alarms(m_alarms.Active());
+    m_mqtt.Alarms(m_alarms.Active());
     showHealth();
 }
 

@@ -2,6 +2,8 @@
 
 #include "LoginRetry.h"
 #include "MetricsFeed.h"
+#include "MqttFeed.h"
+#include "WebFeed.h"
 #include "alarms/AlarmRules.h"
 #include "alarms/LinkWatch.h"
 #include "dyndns/DynDnsClient.h"
@@ -77,6 +79,7 @@ public:
     const AlarmRules &Alarms() const { return m_alarms; }
     const LinkWatch &Link() const { return m_linkWatch; }
     const MetricsExporter &Metrics() const { return m_metrics.Exporter(); }
+    int WebPort() const { return m_web.Port(); } // the page's own listener; 0 while none
 
     void StartUp(); // once, after the main window first appeared (or stays in the tray)
     // Every way to the settings: the dialog, and after OK the steps that follow a change.
@@ -110,7 +113,8 @@ private:
     void checkUnreachable();
     void retryLogin();
     void dynDnsAnswered(const QString &host, const QString &code);
-    void applyMetrics(); // serves the endpoint where [Metrics] Listen says, or stops it
+    // Serves the endpoint where [Metrics] Listen says and the page where [Web] Listen says, or stops them.
+    void applyMetrics();
     void feedLink();
     void lineSampled(const LineInterval &interval);
     void resyncFound(const ResyncEvent &event);
@@ -143,6 +147,8 @@ private:
     AlarmRules m_alarms;
     LinkWatch m_linkWatch{m_alarms};
     MetricsFeed m_metrics;
+    WebFeed m_web{this, [this](const QString &text) { m_view.AddLog(text); }};
+    MqttFeed m_mqtt{[this](const QString &text) { m_view.AddLog(text); }};
     std::optional<LineSample> m_lastSample;
     std::optional<qint64> m_lastResync;
     UsageMeter m_usageMeter;

@@ -16,7 +16,11 @@ public:
     MetricsFeed();
 
     // Empty: off. False with the reason in *error when the address cannot be served.
-    bool Listen(const QString &hostPort, QString *error) { return m_exporter.Listen(hostPort, error); }
+    // site, when given, serves the other paths of the same listener.
+    bool Listen(const QString &hostPort, QString *error, std::shared_ptr<HttpSite> site = {})
+    {
+        return m_exporter.Listen(hostPort, error, std::move(site));
+    }
     void Stop() { m_exporter.Stop(); }
     const MetricsExporter &Exporter() const { return m_exporter; }
 

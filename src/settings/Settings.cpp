@@ -215,6 +215,22 @@ std::vector<SettingKey> settingKeys()
                     .Key = u"Listen"_s,
                     .Member = &SConfig::MetricsListen,
                     .Trimmed = TrimOnLoad | TrimFromDialog});
+    const QString web = u"Web"_s;
+    keys.insert(
+        keys.end(),
+        {{.Section = web, .Key = u"Listen"_s, .Member = &SConfig::WebListen, .Trimmed = TrimOnLoad | TrimFromDialog},
+         {.Section = web, .Key = u"User"_s, .Member = &SConfig::WebUser, .Trimmed = TrimOnLoad | TrimFromDialog},
+         {.Section = web, .Key = u"Password"_s, .Member = &SConfig::WebPassword, .Scrambled = true},
+         {.Section = web, .Key = u"MetricsNeedLogin"_s, .Member = &SConfig::WebMetricsNeedLogin, .Default = false}});
+    const QString mqtt = u"MQTT"_s;
+    keys.insert(keys.end(), {{KEY(mqtt, MqttHost), .Trimmed = trimmedText},
+                             {KEY(mqtt, MqttPort), .Default = 1883, .Minimum = 1, .Maximum = 65535},
+                             {KEY(mqtt, MqttTLS), .Default = false},
+                             {KEY(mqtt, MqttUser), .Trimmed = trimmedText},
+                             {KEY(mqtt, MqttPassword), .Trimmed = TrimFromDialog, .Scrambled = true},
+                             {KEY(mqtt, MqttTopicPrefix), .Default = u"tarmon"_s, .Trimmed = trimmedText},
+                             {KEY(mqtt, MqttStateMinutes), .Default = 5, .Minimum = 1, .Maximum = 1440},
+                             {KEY(mqtt, MqttResyncs), .Default = 0, .Minimum = 0}});
     return keys;
 }
 
@@ -278,8 +294,12 @@ const std::vector<SettingKey> &SettingKeys()
 const SettingKey *FindSettingKey(QStringView key)
 {
     const auto &keys = SettingKeys();
-    const auto found =
-        std::find_if(keys.begin(), keys.end(), [key](const SettingKey &k) { return k.Key.compare(key) == 0; });
+    const qsizetype slash = key.indexOf(u'/');
+    const QStringView section = slash < 0 ? QStringView() : key.left(slash);
+    const QStringView name = slash < 0 ? key : key.mid(slash + 1);
+    const auto found = std::find_if(keys.begin(), keys.end(), [&](const SettingKey &k) {
+        return k.Key.compare(name) == 0 && (slash < 0 || k.Section.compare(section) == 0);
+    });
     return found == keys.end() ? nullptr : &*found;
 }
 

@@ -65,6 +65,16 @@ struct SConfig {
     QString UsageDirection, UsageWarnedPeriod, UsageExceededPeriod;
     // [Metrics] Listen: "address:port" of the Prometheus endpoint; empty: off
     QString MetricsListen;
+    // [Web]: Listen ("address:port" of the page and its API; empty: off), User and the scrambled
+    // Password of its login (asked on any address but loopback), MetricsNeedLogin (/metrics too)
+    QString WebListen, WebUser, WebPassword;
+    bool WebMetricsNeedLogin = false;
+    // [MQTT]: the broker (MqttHost empty: off), its port, TLS and login, the prefix of the state
+    // topics, the minutes between two sendings of every state; MqttResyncs, the resyncs counted
+    // so far, which the resync sensor's total goes on from
+    QString MqttHost, MqttUser, MqttPassword, MqttTopicPrefix;
+    int MqttPort = 0, MqttStateMinutes = 0, MqttResyncs = 0;
+    bool MqttTLS = false;
 };
 
 extern SConfig Config;
@@ -107,7 +117,8 @@ struct SettingKey {
 
 // Every key in the order a fresh file is written; LoadConfig reads EncryptPass before the others.
 const std::vector<SettingKey> &SettingKeys();
-// The key of that name (key names are unique across sections); nullptr for an unknown name.
+// The key of that name, or of "Section/Key" where a name is in several sections (the first of them
+// answers to the bare name); nullptr for an unknown name.
 const SettingKey *FindSettingKey(QStringView key);
 // The default of a key of the table.
 QVariant SettingDefault(QStringView key);

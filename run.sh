@@ -21,6 +21,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           python3-pyatspi at-spi2-core dbus-daemon dbus-bin
           prometheus-cpp-dev prometheus chromium
           libmosquitto-dev mosquitto mosquitto-clients openssl
+          libcurl4-openssl-dev python3-aiosmtpd
           lintian desktop-file-utils appstream dpkg-dev file systemd)
 
 setup() {

@@ -126,6 +126,32 @@ class TestApp : public QObject {
     {
         return form->findChild<T *>(QLatin1String(name));
     }
+    // Each tab, once chosen, lies whole in the tab bar, clear of its scroll arrows, and on the screen.
+    static void verifyEveryTabReachable(QWidget *form)
+    {
+        auto *pages = form->findChild<QTabWidget *>(QStringLiteral("PageControl"));
+        const QTabBar *tabs = pages->tabBar();
+        const QRect screen = form->screen()->availableGeometry();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i))
+                continue;
+            pages->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            const QRect tab = tabs->tabRect(i);
+            QVERIFY2(tabs->rect().contains(tab), qPrintable(tabs->tabText(i)));
+            for (const QToolButton *arrow : tabs->findChildren<QToolButton *>())
+                QVERIFY2(!arrow->isVisible() || !arrow->geometry().intersects(tab), qPrintable(tabs->tabText(i)));
+            QVERIFY2(screen.contains(QRect(tabs->mapToGlobal(tab.topLeft()), tab.size())),
+                     qPrintable(tabs->tabText(i)));
+        }
+    }
+    static void showEveryPage()
+    {
+        Config.AutoTelnet = false;
+        Config.SyslogDShow = Config.SNMPShow = Config.ShowDynDNS = Config.ShowLQ = Config.ShowCommands =
+            Config.ShowIpAcc = Config.HistoryShow = Config.SNMPEnabled = true;
+        Config.SNMPPort = 9; // discard: nothing answers, nothing waits
+    }
     QString artifact(const QString &name) const
     {
         QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
@@ -386,8 +412,8 @@ private slots:
         QVERIFY(!controller.Syslog().Listening());
     }
 
-    // Every page's tab is in view at the window's fixed size, in Russian and in English; the window
-    // is mapped at that size, not laid out again after its first frame.
+    // Every page's tab can be brought into view, in Russian and in English; the window is mapped
+    // at its first size, not laid out again after its first frame.
     void everyTabFits_data()
     {
         QTest::addColumn<QString>("language");
@@ -397,26 +423,85 @@ private slots:
     void everyTabFits()
     {
         QFETCH(QString, language);
-        Config.AutoTelnet = false;
-        Config.SyslogDShow = Config.SNMPShow = Config.ShowDynDNS = Config.ShowLQ = Config.ShowCommands =
-            Config.ShowIpAcc = Config.HistoryShow = Config.SNMPEnabled = true;
-        Config.SNMPPort = 9; // discard: nothing answers, nothing waits
+        showEveryPage();
         BuiltLanguages languages;
         auto f = formIn(languages, language);
         f->show();
         const int shownWidth = f->width();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
         QCOMPARE(f->width(), shownWidth);
-        const QTabBar *tabs = child<QTabWidget>(f.get(), "PageControl")->tabBar();
         f->grab().save(artifact(QStringLiteral("tabs-%1.png").arg(QTest::currentDataTag())));
-        for (int i = 0; i < tabs->count(); ++i)
-            QVERIFY2(tabs->mapTo(f.get(), tabs->tabRect(i).bottomRight()).x() < f->width(),
-                     qPrintable(tabs->tabText(i)));
+        verifyEveryTabReachable(f.get());
         // The error caption and the error text side by side, not on top of each other.
         child<QLabel>(f.get(), "LabelLastError")->setText(QStringLiteral("No connection with Kelda"));
         QCoreApplication::processEvents();
         QVERIFY(child<QLabel>(f.get(), "LabelLastErrMain")->geometry().right() <
                 child<QLabel>(f.get(), "LabelLastError")->geometry().left());
+        f->close();
+    }
+
+    // In Russian with every page on, the window opens whole on the screen, every tab within reach
+    // (run on the offscreen default screen and on a 1024x768 one); it grows and shrinks, never
+    // below its designed size, and the next start opens it where it closed.
+    void wholeWindowOnScreen()
+    {
+        showEveryPage();
+        Config.WindowWidth = Config.WindowHeight = 0; // a first start
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        BuiltLanguages languages;
+        auto f = formIn(languages, QString());
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        QVERIFY2(screen.contains(f->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(f->x()).arg(f->y()).arg(f->width()).arg(f->height())));
+        f->grab().save(artifact(QStringLiteral("window-%1x%2.png").arg(screen.width()).arg(screen.height())));
+        verifyEveryTabReachable(f.get());
+        const QSize smallest = f->minimumSize();
+        f->resize(smallest - QSize(50, 50));
+        QCOMPARE(f->size(), smallest);
+        verifyEveryTabReachable(f.get());
+        f->setGeometry(QRect(screen.topLeft() + QPoint(30, 40), smallest + QSize(100, 80)));
+        const QRect closedAt = f->geometry();
+        f->close();
+        auto again = formIn(languages, QString());
+        again->show();
+        QVERIFY(QTest::qWaitForWindowExposed(again.get()));
+        QCOMPARE(again->geometry(), closedAt);
+        child<QTabWidget>(again.get(), "PageControl")->setCurrentWidget(child<QWidget>(again.get(), "LogTab"));
+        QCoreApplication::processEvents();
+        const int logHeight = child<TMemoLog>(again.get(), "LogMemo")->height();
+        again->resize(again->size() + QSize(0, 100));
+        QCoreApplication::processEvents();
+        QCOMPARE(child<TMemoLog>(again.get(), "LogMemo")->height(), logHeight + 100);
+        again->close();
+        Config.WindowWidth = 0;
+    }
+
+    // The tray menu opens the window at the History or the Events page, while they are shown.
+    void trayMenuOpensTheHistoryPages_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("history") << "OpenHistoryMenu"
+                                 << "HistoryTab";
+        QTest::newRow("events") << "OpenEventsMenu"
+                                << "EventsTab";
+    }
+    void trayMenuOpensTheHistoryPages()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, page);
+        Config.AutoTelnet = false;
+        Config.HistoryShow = true;
+        auto f = form();
+        auto *item = f->findChild<QAction *>(action);
+        QVERIFY(item && item->isVisible());
+        item->trigger();
+        QVERIFY(f->isVisible());
+        QCOMPARE(child<QTabWidget>(f.get(), "PageControl")->currentWidget()->objectName(), page);
+        Config.HistoryShow = false;
+        f->ApplyViewSettings();
+        QVERIFY(!item->isVisible());
         f->close();
     }
 
@@ -481,6 +566,21 @@ private slots:
         QVERIFY(!child<QWidget>(f.get(), "HistoryRange24h"));
         pages->setCurrentWidget(child<QWidget>(f.get(), "HistoryTab"));
         QCOMPARE(child<QToolButton>(f.get(), "HistoryRange24h")->text(), caption);
+        f->close();
+    }
+
+    // The traffic page shows its period and totals as soon as it is first opened, before any poll.
+    void usagePageFilledWhenFirstShown()
+    {
+        Config.AutoTelnet = false;
+        Config.HistoryShow = Config.SNMPEnabled = true;
+        Config.SNMPPort = 9; // discard: nothing answers, nothing waits
+        auto f = form();
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        child<QTabWidget>(f.get(), "PageControl")->setCurrentWidget(child<QWidget>(f.get(), "UsageTab"));
+        for (const char *name : {"UsagePeriodLabel", "UsageTotalsLabel", "UsageQuotaLabel", "UsageForecastLabel"})
+            QVERIFY2(!child<QLabel>(f.get(), name)->text().isEmpty(), name);
         f->close();
     }
 

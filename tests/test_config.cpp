@@ -182,6 +182,8 @@ private slots:
         Config.MqttPassword = QStringLiteral("broker-secret");
         Config.UCommand[4] = QStringLiteral("ps");
         Config.Language = QStringLiteral("  English.lng ");
+        Config.WebhookToken = QStringLiteral("hooktoken");
+        Config.MailPassword = QStringLiteral("mailword");
         SaveConfig();
         QVERIFY(Config.EncryptPass);
         const QByteArray saved = readIni();
@@ -192,12 +194,14 @@ private slots:
         QVERIFY(saved.contains("SNMPInColor=32768\r\n"));
         QVERIFY(!saved.contains("secret") && !saved.contains("=dyn") && !saved.contains("webword"));
         QVERIFY(saved.contains("MqttPassword=") && !saved.contains("broker"));
+        QVERIFY(!saved.contains("hooktoken") && !saved.contains("mailword"));
         QStringList sections;
         for (const QByteArray &line : saved.split('\n'))
             if (line.startsWith('['))
                 sections << QString::fromLatin1(line.trimmed());
         QCOMPARE(sections, QStringList({"[Settings]", "[EXTRA]", "[DynDNS]", "[SyslogD]", "[SNMP]", "[Commands]",
-                                        "[History]", "[Alarms]", "[Usage]", "[Metrics]", "[Web]", "[MQTT]"}));
+                                        "[History]", "[Alarms]", "[Usage]", "[Metrics]", "[Web]", "[MQTT]", "[Webhook]",
+                                        "[Mail]", "[Alerts]"}));
         QVERIFY(saved.indexOf("UCommand5=ps") < saved.indexOf("ShowCommands="));
         QVERIFY(saved.indexOf("SNMPShow=") < saved.indexOf("SNMPCommunity="));
         QVERIFY(saved.indexOf("SNMPOutColor=") < saved.indexOf("SNMPPort="));
@@ -209,6 +213,8 @@ private slots:
         QCOMPARE(Config.Password, QStringLiteral("dyn"));
         QCOMPARE(Config.WebPassword, QStringLiteral("webword"));
         QCOMPARE(Config.MqttPassword, QStringLiteral("broker-secret"));
+        QCOMPARE(Config.WebhookToken, QStringLiteral("hooktoken"));
+        QCOMPARE(Config.MailPassword, QStringLiteral("mailword"));
         QCOMPARE(Config.Login, QStringLiteral("root"));
         QCOMPARE(Config.UCommand[4], QStringLiteral("ps"));
         QCOMPARE(Config.LastTime, before.LastTime);
@@ -232,7 +238,8 @@ private slots:
                 "[SNMP] SNMPEnabled SNMPTimer SNMPIncoming SNMPOutgoing SNMPUptime SNMPShow SNMPCommunity "
                 "SNMPBits SNMPCommonAxis SNMPCountersVisible SNMPInColor SNMPOutColor SNMPPort "
                 "[EXTRA] TarselLog EncryptPass TelenetFont TelenetFontSize DevDialCMD PoeDropCMD "
-                "NoBlinkIcon Language MainOnTop PPPConnectionTime ShowLQ ShowIpAcc "
+                "NoBlinkIcon Language MainOnTop PPPConnectionTime ShowLQ ShowIpAcc WindowLeft WindowTop WindowWidth "
+                "WindowHeight "
                 "[Commands] UCommand1 UCommand1Name UCommand2 UCommand2Name UCommand3 UCommand3Name "
                 "UCommand4 UCommand4Name UCommand5 UCommand5Name ShowCommands LogCommands "
                 "[History] Enabled SampleSeconds KeepDays Show "
@@ -242,7 +249,13 @@ private slots:
                 "[Usage] QuotaGiB BillingDay Direction WarnedPeriod ExceededPeriod "
                 "[Metrics] Listen "
                 "[Web] Listen User Password MetricsNeedLogin "
-                "[MQTT] MqttHost MqttPort MqttTLS MqttUser MqttPassword MqttTopicPrefix MqttStateMinutes MqttResyncs")
+                "[MQTT] MqttHost MqttPort MqttTLS MqttUser MqttPassword MqttTopicPrefix MqttStateMinutes MqttResyncs "
+
+                "[Webhook] WebhookOn WebhookPreset WebhookUrl WebhookToken WebhookChat WebhookNotices "
+                "WebhookWarnings WebhookFaults "
+                "[Mail] MailOn MailServer MailPort MailSecurity MailUser MailPassword MailFrom MailTo MailNotices "
+                "MailWarnings MailFaults "
+                "[Alerts] AlertQuietStart AlertQuietEnd AlertOutboxLimit AlertCaFile")
                 .split(u' ');
         QCOMPARE(written, expected);
     }

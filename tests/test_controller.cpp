@@ -31,6 +31,7 @@ public:
     int statusShown = 0;
     int viewSettingsApplied = 0;
     int dialogsShown = 0;
+    QList<bool> firstStarts;                                     // each dialog's
     std::function<bool()> settingsDialog = [] { return false; }; // changes Config, tells OK
 
     void ShowStatus(const StatusLook &) override { ++statusShown; }
@@ -40,9 +41,10 @@ public:
     void ShowStatusPage() override {}
     void SetWaitCursor(bool) override {}
     void ApplyViewSettings() override { ++viewSettingsApplied; }
-    bool ExecSettingsDialog() override
+    bool ExecSettingsDialog(bool firstStart) override
     {
         ++dialogsShown;
+        firstStarts << firstStart;
         return settingsDialog();
     }
     void ShowError(const QString &text) override { errors << text; }
@@ -75,6 +77,8 @@ public:
 };
 
 Q_DECLARE_METATYPE(modemsim::Driver)
+
+using QuotaPolls = QList<QPair<int, int>>;
 
 class TestController : public QObject {
     Q_OBJECT
@@ -202,6 +206,35 @@ private slots:
         QCOMPARE(m_view.dialogsShown, 1);
         QCOMPARE(m_view.viewSettingsApplied, confirmed ? 1 : 0);
         QCOMPARE(m_controller->Syslog().Listening(), confirmed);
+    }
+
+    // A start with no modem to watch leads to the modem's settings; OK with an address connects
+    // at once (even without the automatic connect), Cancel leaves the program idle.
+    void firstStartLeadsToTheModem_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::newRow("filled in, OK") << QStringLiteral("127.0.0.1") << true << true;
+        QTest::newRow("filled in, Cancel") << QStringLiteral("127.0.0.1") << false << false;
+        QTest::newRow("left empty, OK") << QString() << true << false;
+    }
+    void firstStartLeadsToTheModem()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, confirmed);
+        Config.IP.clear();
+        Config.AutoTelnet = false;
+        m_view.settingsDialog = [&] {
+            if (confirmed)
+                Config.IP = address;
+            return confirmed;
+        };
+        m_controller->StartUp();
+        QCOMPARE(m_view.firstStarts, QList<bool>{true});
+        QTEST(m_controller->Session().LoggedIn(), "loggedIn");
+        m_controller->EditSettings(); // the gear button later: no first-start line
+        QCOMPARE(m_view.firstStarts, (QList<bool>{true, false}));
     }
 
     // Every status poll reaches DynDNS: a new address is registered at once, an unchanged one when
@@ -518,10 +551,13 @@ private slots:
                                         Msg(Msgs::AlarmRaisedTitle) + QStringLiteral(": ") +
                                             Msg(Msgs::QuotaExceededRaised).arg(ByteText(1030 << 20), "01.05.2026")}));
         QCOMPARE(m_view.worst, AlarmSeverity::Fault);
+        // Under the figures the alarms held, the worst first.
         QVERIFY2(m_view.health.endsWith(
                      Msg(Msgs::HealthUsage)
                          .arg(UsageText(1030 << 20,
-                                        {.quotaBytes = 1 << 30, .billingDay = 1, .direction = UsageDirection::Both}))),
+                                        {.quotaBytes = 1 << 30, .billingDay = 1, .direction = UsageDirection::Both})) +
+                     QLatin1Char('\n') + Msg(Msgs::QuotaExceededRaised).arg(ByteText(1030 << 20), "01.05.2026") +
+                     QLatin1Char('\n') + Msg(Msgs::QuotaWarningRaised).arg(ByteText(830 << 20), "01.05.2026")),
                  qPrintable(m_view.health));
         m_controller->Shutdown();
         m_controller = std::make_unique<TarmonController>(m_view, [](int) {});
@@ -541,6 +577,40 @@ private slots:
         const QVector<TrafficHour> hours = m_controller->ReadTraffic(0, start.addSecs(3600).toSecsSinceEpoch());
         QCOMPARE(hours.size(), 1);
         QCOMPARE(hours[0].in, quint64(1040) << 20);
+    }
+
+    // The quota's notifications share one entry of the desktop: 100 % replaces 80 %, and the new
+    // billing period clears it once. Each poll: day of May 2026 and MiB received in all, a
+    // minute after the one before (or days, when the day changes).
+    void quotaNotificationsShareOneEntry_data()
+    {
+        QTest::addColumn<QuotaPolls>("polls");
+        QTest::addColumn<QStringList>("told"); // "raise" or "clear", the key
+        const QString key = QString::number(int(AlarmRule::QuotaWarning));
+        const QString raise = QStringLiteral("raise ") + key, clear = QStringLiteral("clear ") + key;
+        QTest::newRow("80 then 100") << QuotaPolls{{6, 0}, {6, 700}, {6, 830}, {6, 1030}} << QStringList{raise, raise};
+        QTest::newRow("past both in one poll") << QuotaPolls{{6, 0}, {6, 700}, {6, 1030}} << QStringList{raise, raise};
+        QTest::newRow("new period clears once")
+            << QuotaPolls{{6, 0}, {6, 700}, {6, 1030}, {32, 1040}, {32, 1050}} << QStringList{raise, raise, clear};
+    }
+    void quotaNotificationsShareOneEntry()
+    {
+        QFETCH(QuotaPolls, polls);
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("tarmon.INI")));
+        Config.UsageQuotaGiB = 1;
+        m_controller->StartUp();
+        quint32 uptime = 0;
+        for (const auto &[day, mib] : polls) {
+            m_clock.setNow(QDateTime(QDate(2026, 5, 1).addDays(day - 1), QTime(9, 0), Qt::UTC).addSecs(uptime / 100));
+
+            snmpPolled(quint32(mib) << 20, uptime += 6000);
+        }
+        QStringList told;
+        for (const QString &line : m_view.notifier.told)
+            if (line.startsWith(QLatin1String("raise ")) || line.startsWith(QLatin1String("clear ")))
+                told << line.section(QLatin1Char(':'), 0, 0);
+        QTEST(told, "told");
     }
 
     // The tray tells the period's traffic only while the SNMP poll counts it.

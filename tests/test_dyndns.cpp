@@ -988,6 +988,26 @@ private slots:
         QCOMPARE(DynDNSPlainHttpWarning(), QStringLiteral("Без https:// пароль передаётся незашифрованным"));
     }
 
+    // The warning waits for a complete scheme: the start of "https://" being typed is no plain http.
+    void plainHttpJudgedOnAWholeScheme_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("h") << "h" << false;
+        QTest::newRow("http") << "http" << false;
+        QTest::newRow("HTTPS:/") << "HTTPS:/" << false;
+        QTest::newRow("http:") << "http:" << true;
+        QTest::newRow("http://") << "http://" << true;
+        QTest::newRow("bare host") << "upd.example" << true;
+        QTest::newRow("https host") << "https://upd.example" << false;
+        QTest::newRow("blanks") << "   " << false;
+    }
+    void plainHttpJudgedOnAWholeScheme()
+    {
+        QFETCH(QString, server);
+        QTEST(DynDNSServerIsPlainHttp(server), "plain");
+    }
+
     // The page: one line per host and what holds automatic registration; the service's words as
     // plain text.
     void pageShowsHostsAndHold()

@@ -125,8 +125,41 @@ private slots:
         QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("History.sqlite"))));
     }
 
-    // No GUI, D-Bus or network library is mapped; net-snmp (with the OpenSSL it brings) only while
-    // SNMP is on, the metrics web server only while it serves: the monitor's memory is what it uses.
+    // Standard output carries the program's events, the modem's poll answers only with --verbose;
+    // a language file named but not found is one warning line, and the built-in texts speak.
+    void outputCarriesEventsNotPollAnswers_data()
+    {
+        QTest::addColumn<bool>("verbose");
+        QTest::newRow("plain") << false;
+        QTest::newRow("verbose") << true;
+    }
+    void outputCarriesEventsNotPollAnswers()
+    {
+        QFETCH(bool, verbose);
+        QTemporaryDir home;
+        writeSettings(home, [] { Config.Language = QStringLiteral("English.lng"); });
+        QProcess process;
+        process.setProcessEnvironment(withoutDisplay());
+        QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--home"), home.path()};
+        if (verbose)
+            arguments << QStringLiteral("--verbose");
+        const int pollsBefore = polls();
+        process.start(QStringLiteral(TARMON_EXE), arguments);
+        QVERIFY(process.waitForStarted());
+        QVERIFY(loggedIn(process));
+        QTRY_VERIFY_WITH_TIMEOUT(polls() >= pollsBefore + 2, 10000);
+        process.terminate();
+        QVERIFY(process.waitForFinished(10000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(out.contains(QStringLiteral("inet addr")), verbose);
+        QVERIFY2(out.contains(QStringLiteral("PPP работает, адрес ")), qPrintable(out)); // a timeline entry
+        QCOMPARE(err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(err.contains(home.filePath(QStringLiteral("English.lng"))), qPrintable(err));
+    }
+
+    // No GUI, D-Bus or network library (nor libcurl, alerts being off) is mapped; net-snmp (with the OpenSSL it brings)
+    // only while SNMP is on, the metrics web server only while it serves: the monitor's memory is what it uses.
     void mapsOnlyTheLibrariesItUses_data()
     {
         QTest::addColumn<bool>("on");
@@ -156,7 +189,8 @@ private slots:
         for (const char *library : {"/libprometheus-cpp-core.so", "/libcivetweb.so", "/libtarmon-metrics.so",
                                     "/libmosquitto.so", "/libtarmon-mqtt.so"})
             QVERIFY2(mapped(library) == on, library);
-        for (const char *library : {"/libQt6Gui.so", "/libQt6Widgets.so", "/libQt6DBus.so", "/libQt6Network.so"})
+        for (const char *library : {"/libQt6Gui.so", "/libQt6Widgets.so", "/libQt6DBus.so", "/libQt6Network.so",
+                                    "/libcurl.so", "/libtarmon-alerts.so"})
             QVERIFY2(!mapped(library), library);
         process.terminate();
         QVERIFY(process.waitForFinished(10000));

@@ -201,6 +201,31 @@ private slots:
         QTEST(QCoreApplication::translate("QPlatformTheme", "Cancel"), "cancel");
     }
 
+    // A language file named but not found is told once, and the built-in texts stay; the
+    // built-in Russian needs no file.
+    void missingLanguageFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("English") << "English.lng" << true;
+        QTest::newRow("Russian") << "Russian.lng" << false;
+        QTest::newRow("Russian, other case") << "RUSSIAN.LNG" << false;
+        QTest::newRow("none") << "" << false;
+    }
+    void missingLanguageFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, told);
+        TLexTranslator translator;
+        translator.SetDirectory(m_dir.path() + QStringLiteral("/nowhere/"));
+        translator.SetFileName(name);
+        QCOMPARE(!translator.FileProblem().isEmpty(), told);
+        if (told)
+            QVERIFY2(translator.FileProblem().contains(m_dir.path() + QStringLiteral("/nowhere/") + name),
+                     qPrintable(translator.FileProblem()));
+        QCOMPARE(translator.GetMsgString(120, QStringLiteral("d")), QStringLiteral("d"));
+    }
+
     void hostileLanguageFile()
     {
         QByteArray garbage(1 << 20, '\0');

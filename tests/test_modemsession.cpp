@@ -455,8 +455,7 @@ private slots:
         m_session->EndSession();
         QVERIFY(!m_session->State().TelnetOn && !m_session->State().PppoeOn);
         QCOMPARE(m_session->State().CurrentIP, QStringLiteral("?"));
-        QVERIFY(m_host.logs().contains(QStringLiteral("line:") + DateTimeText(m_now) +
-                                       QStringLiteral(" Конец соединения с Kelda")));
+        QVERIFY(m_host.logs().contains(QStringLiteral("log:Конец соединения с Kelda")));
         QCOMPARE(m_host.look.telnetCircle, StatusLook::Red);
         QCOMPARE(m_host.look.currentIPText, QStringLiteral("?"));
         QVERIFY(!m_host.timerEnabled);
@@ -469,7 +468,7 @@ private slots:
     {
         QTest::addColumn<bool>("noAnswer");
         QTest::addColumn<QString>("log");
-        QTest::newRow("session end") << false << stamped("Session over");
+        QTest::newRow("session end") << false << "log:Session over";
         QTest::newRow("no answer to the password") << true << "log:No answer";
     }
     // clang-format on

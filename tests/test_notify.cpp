@@ -211,6 +211,7 @@ private slots:
         QCOMPARE(calls[2].Summary, QStringLiteral("Margin recovered"));
         QCOMPARE(calls[2].Body, QStringLiteral("DS 7.2 dB"));
         for (const FakeNotificationService::Call &call : calls) {
+            QCOMPARE(call.Hints.value(QStringLiteral("image-path")).toString(), AppIcon); // each carries the icon
             QVERIFY(call.Actions.isEmpty());
             QCOMPARE(call.ExpireTimeout, -1);
         }

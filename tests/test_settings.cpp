@@ -13,6 +13,7 @@
 #include "settings/Settings.h"
 #include "snmp/InterfacePicker.h"
 #include "snmp/SnmpClient.h"
+#include "support/AlertPeer.h"
 #include "support/SnmpSupport.h"
 #include "terminal/TerminalWindow.h"
 #include "widgets/ColorButton.h"
@@ -495,6 +496,59 @@ private slots:
         QCOMPARE(pages->tabText(0), QStringLiteral("Status")); // stays until the next start
     }
 
+    // The choices filled from messages follow a language picked in the open dialog; the chosen
+    // one stays chosen.
+    void languagePickRetranslatesTheChoices_data()
+    {
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("in") << "in"
+                            << "received";
+        QTest::newRow("out") << "out"
+                             << "sent";
+        QTest::newRow("both") << "both"
+                              << "received and sent";
+    }
+    void languagePickRetranslatesTheChoices()
+    {
+        QFETCH(QString, direction);
+        writeFile(m_langDir + QLatin1String("English.lng"),
+                  "[Messages]\r\nMsg802=received\r\nMsg803=sent\r\nMsg804=received and sent\r\n");
+        Config.UsageDirection = direction;
+        m_translator->SetForms({m_form.get()});
+        showForm();
+        auto *choice = child<QComboBox>("ComboUsageDirection");
+        auto *box = child<QComboBox>("LanguageComboBox");
+        box->setCurrentIndex(box->findText(QStringLiteral("English.lng")));
+        emit box->activated(box->currentIndex());
+        QTEST(choice->currentText(), "shown");
+        QCOMPARE(choice->itemText(0), QStringLiteral("received"));
+        m_form->reject();
+    }
+
+    // The plain-http warning shows once the scheme is typed whole, in a row kept for it: the
+    // fields below never move under the user's next click.
+    void plainHttpWarningKeepsTheFieldsInPlace()
+    {
+        Config.Server.clear();
+        showForm();
+        child<QTabWidget>("PageControl1")->setCurrentWidget(child<QWidget>("DynDNSTabSheet"));
+        auto *server = child<QLineEdit>("EditDNSServer");
+        server->clear();
+        QCoreApplication::processEvents();
+        const QRect name = child<QLineEdit>("EditDNSName")->geometry();
+        QStringList shownAt;
+        for (const QChar c : QStringLiteral("http://upd.example")) {
+            QTest::keyClick(server, c.toLatin1());
+            QCoreApplication::processEvents();
+            QCOMPARE(child<QLineEdit>("EditDNSName")->geometry(), name);
+            if (child<QLabel>("LabelDNSPlainHttp")->isVisible())
+                shownAt << server->text();
+        }
+        QCOMPARE(shownAt.value(0), QStringLiteral("http:"));
+        m_form->reject();
+    }
+
     void settingsButtonAppliesTheSettings()
     {
         Config.TarselLog = true;
@@ -546,6 +600,37 @@ private slots:
         main.TelnetButOnClick();
         QVERIFY(main.Session().State().TelnetOn);
         QVERIFY(main.Session().State().PppoeOn);
+    }
+
+    // A fresh account's first start opens the dialog at the modem's settings with a line of what
+    // to fill in; OK connects without a click on Connect. The gear button later shows no such line.
+    void firstStartOpensAtTheModemAndConnects()
+    {
+        modemsim::ModemSim sim;
+        QVERIFY(sim.start());
+        LoadConfig(); // no INI file: every default
+        TTarmonForm main;
+        main.SetDialogs({.settings = [this] { return m_form.get(); }, .about = {}, .bitsPerTone = {}, .terminal = {}});
+        child<QTabWidget>("PageControl1")->setCurrentIndex(2); // where a user left it
+        bool led = false;
+        QTimer::singleShot(0, this, [this, &sim, &led] {
+            led = child<QLabel>("LabelFirstStart")->isVisible() &&
+                  child<QTabWidget>("PageControl1")->currentWidget() == child<QWidget>("MainTabSheet");
+            child<CEditIPAddr>("IPEdit")->setText(QStringLiteral("127.0.0.1"));
+            child<QSpinBox>("EditPort")->setValue(sim.port());
+            child<QLineEdit>("EditPass")->setText(QStringLiteral("admin"));
+            child<QPushButton>("OkBtn")->click();
+        });
+        main.StartUp();
+        QVERIFY(led);
+        QVERIFY(main.Session().LoggedIn());
+        QTimer::singleShot(0, this, [this, &led] {
+            led = child<QLabel>("LabelFirstStart")->isVisible();
+            child<QPushButton>("CancelBtn")->click();
+        });
+        main.SettingsButtonClick();
+        QVERIFY(!led);
+        main.Controller().Shutdown();
     }
 
     // Every key of the shipped language file names a component and a text it has.
@@ -620,6 +705,36 @@ private slots:
         m_form->OkBtnClick();
         QCOMPARE(Config.TelenetFont, QStringLiteral("Liberation Mono"));
         QCOMPARE(Config.TelenetFontSize, 13);
+    }
+
+    // A channel's test goes with the values the page shows, not yet saved, and its answer shows
+    // beside the button; a setting it cannot use is named there.
+    void alertTestSendsWhatThePageShows()
+    {
+        if (python().isEmpty())
+            QSKIP("python3 is not installed");
+        AlertPeer peer(QStringLiteral("alert_http_peer.py"), {});
+        const int port = peer.Greeting().toInt();
+        QVERIFY(port > 0);
+        showForm();
+        auto *preset = child<QComboBox>("ComboWebhookPreset");
+        preset->setCurrentIndex(preset->findData(QStringLiteral("gotify")));
+        child<QLineEdit>("EditWebhookUrl")->setText(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        auto *answer = child<QLabel>("LabelWebhookTest");
+        child<QPushButton>("ButtonWebhookTest")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            answer->text(), Msg(Msgs::AlertTestFailed).arg(Msg(Msgs::AlertBadSetting).arg(QStringLiteral("token"))),
+            20000);
+        child<QLineEdit>("EditWebhookToken")->setText(QStringLiteral("app-token"));
+        child<QPushButton>("ButtonWebhookTest")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answer->text(), Msg(Msgs::AlertTestSent), 20000);
+        QCOMPARE(peer.Received().size(), 1);
+        const QJsonObject request = peer.Received()[0];
+        QCOMPARE(request.value(QStringLiteral("path")).toString(), QStringLiteral("/message"));
+        const QJsonObject body =
+            QJsonDocument::fromJson(request.value(QStringLiteral("body")).toString().toUtf8()).object();
+        QCOMPARE(body.value(QStringLiteral("message")).toString(), Msg(Msgs::AlertTestText));
+        QVERIFY(Config.WebhookToken.isEmpty()); // nothing saved
     }
 
     // Every page, to look at (Russian and English); the headings stay centred in both.

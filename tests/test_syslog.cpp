@@ -102,6 +102,12 @@ private slots:
         QTest::newRow("zero byte") << QByteArray("<13>before\0after", 16) << false << full + "before";
         QTest::newRow("8-bit text") << ToAnsi(QStringLiteral("<13>модем: связь")) << true
                                     << QStringLiteral("(5) 12:00:05  связь");
+        QTest::newRow("UTF-8 text") << QStringLiteral("<13>модем: связь").toUtf8() << true
+                                    << QStringLiteral("(5) 12:00:05  связь");
+        QTest::newRow("UTF-8 cut in a character")
+            << QStringLiteral("<13>модем: связь").toUtf8().chopped(1) << true << QStringLiteral("(5) 12:00:05  связ");
+        QTest::newRow("not UTF-8: Windows-1251")
+            << QByteArray("<13>\xD1\xE2\xFF\xE7\xFC") << false << full + QStringLiteral("Связь");
         QTest::newRow("longer than 2048 bytes")
             << "<13>" + QByteArray(3000, 'x') << false << full + QString(2044, QLatin1Char('x'));
         // Payloads as the modem sends them.

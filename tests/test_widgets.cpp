@@ -6,6 +6,7 @@
 #include "widgets/MemoLog.h"
 #include "widgets/SvgIcon.h"
 #include "widgets/TabBarAccessible.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -231,6 +232,46 @@ void addressBox_data()
             QCOMPARE(SvgIcon(file).pixmap(side).toImage().convertToFormat(QImage::Format_ARGB32), qts);
             QCOMPARE(QImage(drawn).convertToFormat(QImage::Format_ARGB32), qts);
         }
+    }
+
+    // Where the main window opens: the first start centred and whole on its screen; a saved
+    // frame kept where a user can grab it, else brought back whole onto a screen.
+    void windowPlacement_data()
+    {
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<QSize>("wanted");
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QRect>("placed");
+        const QRect small(0, 0, 1024, 768), right(1024, 0, 1920, 1080);
+        QTest::newRow("first start centred") << QRect() << QSize(600, 300) << QList{small} << QRect(212, 234, 600, 300);
+        QTest::newRow("first start wider than the screen")
+            << QRect() << QSize(1200, 300) << QList{small} << QRect(0, 234, 1024, 300);
+        QTest::newRow("first start below the minimum") << QRect() << QSize(100, 100) << QList{small}
+                                                       << QRect(262, 254, 500, 260);
+        QTest::newRow("first start on the second screen")
+            << QRect() << QSize(600, 300) << QList{right, small} << QRect(1684, 390, 600, 300);
+        QTest::newRow("saved kept") << QRect(10, 20, 700, 400) << QSize(600, 300) << QList{small}
+                                    << QRect(10, 20, 700, 400);
+        QTest::newRow("saved half off the edge, pulled in")
+            << QRect(800, 600, 700, 400) << QSize(600, 300) << QList{small} << QRect(324, 368, 700, 400);
+        QTest::newRow("saved on a screen since unplugged")
+            << QRect(2500, 100, 700, 400) << QSize(600, 300) << QList{small} << QRect(212, 234, 600, 300);
+        QTest::newRow("saved title bar above the screen")
+            << QRect(100, -200, 700, 400) << QSize(600, 300) << QList{small} << QRect(212, 234, 600, 300);
+        QTest::newRow("saved on the other screen")
+            << QRect(1100, 50, 700, 400) << QSize(600, 300) << QList{small, right} << QRect(1100, 50, 700, 400);
+        QTest::newRow("saved larger than the screen, cut")
+            << QRect(0, 0, 3000, 2000) << QSize(600, 300) << QList{small} << QRect(0, 0, 1024, 768);
+        QTest::newRow("saved below the minimum, grown")
+            << QRect(10, 10, 50, 50) << QSize(600, 300) << QList{small} << QRect(10, 10, 500, 260);
+        QTest::newRow("no screen") << QRect() << QSize(600, 300) << QList<QRect>{} << QRect(0, 0, 600, 300);
+    }
+    void windowPlacement()
+    {
+        QFETCH(QRect, saved);
+        QFETCH(QSize, wanted);
+        QFETCH(QList<QRect>, screens);
+        QTEST(PlaceWindow({saved, wanted, QSize(500, 260)}, screens), "placed");
     }
 };
 

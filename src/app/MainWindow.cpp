@@ -1,7 +1,10 @@
 #include "MainWindow.h"
 
+#include "SettingsDialog.h"
+
 #include "base/Clock.h"
 #include "base/DateText.h"
+#include "base/FileError.h"
 #include "commands/CommandsPage.h"
 #include "dyndns/DynDnsPage.h"
 #include "history/EventsPage.h"
@@ -26,6 +29,7 @@
 #include "widgets/Shape.h"
 #include "widgets/SvgIcon.h"
 #include "widgets/TabBarAccessible.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,6 +60,8 @@ static void initResources()
 namespace {
 constexpr int ClientWidth = 492, ClientHeight = 226, ToolPanelHeight = 42;
 constexpr int CycleIntervalMs = 250;
+constexpr int FrameGuessWidth = 8, FrameGuessHeight = 30;
+constexpr int FirstHeight = 620; // at the first start, where the screen has room: charts and lists readable
 
 QIcon icon(const char *name)
 {
@@ -85,12 +91,16 @@ TTarmonForm::TTarmonForm(QWidget *parent)
     setWindowIcon(icon("modem_green"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(ClientWidth, ClientHeight);
-    if (const QScreen *desktop = screen())
-        move(desktop->availableGeometry().center() - rect().center());
+    setMinimumSize(ClientWidth, ClientHeight);
+    resize(ClientWidth, ClientHeight);
 
     buildToolbar();
     buildPages();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(findChild<QFrame *>(QStringLiteral("ToolPanel")));
+    layout->addWidget(PageControl, 1);
     buildTray();
 
     CurrentIPEdit->setText(Session().State().CurrentIP);
@@ -126,7 +136,7 @@ QToolButton *TTarmonForm::toolButton(const char *name, int left, const char *ico
 void TTarmonForm::buildToolbar()
 {
     auto *panel = own(new QFrame(this), "ToolPanel");
-    panel->setGeometry(0, 0, ClientWidth, ToolPanelHeight);
+    panel->setFixedHeight(ToolPanelHeight);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     TelnetButOn = toolButton("TelnetButOn", 3, "tool_telnet_on", QStringLiteral("Telnet соединение c модемом"),
                              &TTarmonForm::TelnetButOnClick);
@@ -240,10 +250,9 @@ std::vector<TTarmonForm::Page> TTarmonForm::pageList()
 void TTarmonForm::buildPages()
 {
     PageControl = own(new QTabWidget(this), "PageControl");
-    PageControl->setGeometry(0, ToolPanelHeight, ClientWidth, ClientHeight - ToolPanelHeight);
     PageControl->setIconSize(QSize(16, 16));
-    PageControl->tabBar()->setUsesScrollButtons(false);
-    PageControl->installEventFilter(this); // its tabs change with the settings and the language
+    PageControl->tabBar()->setUsesScrollButtons(true); // a narrow window still reaches every tab
+    PageControl->tabBar()->setElideMode(Qt::ElideNone);
 
     m_pages = pageList();
     for (const Page &page : m_pages) {
@@ -337,6 +346,8 @@ void TTarmonForm::buildTray()
     };
     const auto separator = [this](const char *name) { own(PopupMenu->addSeparator(), name); };
     item("ShowForm", QStringLiteral("Показать"), &TTarmonForm::ShowForm);
+    OpenHistoryMenu = item("OpenHistoryMenu", QStringLiteral("Открыть историю"), &TTarmonForm::OpenHistory);
+    OpenEventsMenu = item("OpenEventsMenu", QStringLiteral("Открыть события"), &TTarmonForm::OpenEvents);
     separator("N1");
     PPPoEMenuEnd = item("PPPoEMenuEnd", QStringLiteral("Разорвать PPPoE сеесию"), &TTarmonForm::PPPoeButOffClick);
     PPPoEMenuStart = item("PPPoEMenuStart", QStringLiteral("Начать PPPoE сеесию"), &TTarmonForm::PPPoEButOnClick);
@@ -407,6 +418,8 @@ void TTarmonForm::ApplyViewSettings()
         if (page.shown)
             PageControl->setTabVisible(PageControl->indexOf(this->*page.sheet), page.shown());
     DynDNSButton->setVisible(Config.ShowDynDNS);
+    OpenHistoryMenu->setVisible(Config.HistoryShow);
+    OpenEventsMenu->setVisible(Config.HistoryShow);
     m_commandsPage->SetupCommandButtons();
     m_snmpPage->ApplyViewSettings();
     if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != Config.MainOnTop) {
@@ -447,6 +460,8 @@ void TTarmonForm::closeEvent(QCloseEvent *event)
     if (m_closing)
         return;
     m_closing = true;
+    if (m_placed)
+        storeWindowFrame();
     emit Closing();
     const auto quit = qScopeGuard([] { QCoreApplication::quit(); }); // even when a step throws
     m_controller.Shutdown();
@@ -460,8 +475,6 @@ QString TTarmonForm::dynDNSHint() const
 
 bool TTarmonForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == PageControl && event->type() == QEvent::LayoutRequest)
-        fitWidthToTabs();
     if (watched == DynDNSButton && event->type() == QEvent::ToolTip) {
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), dynDNSHint(), DynDNSButton);
         return true;
@@ -469,22 +482,55 @@ bool TTarmonForm::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-// The window keeps its designed size unless the visible tabs need more width: the desktop's
-// font is wider than the one it was drawn for, and no tab may hide behind scroll arrows.
-void TTarmonForm::fitWidthToTabs()
+// The frame's border and title bar around the window; a guess before the window manager framed it.
+QSize TTarmonForm::frameExtra() const
 {
-    const int wanted = std::max(ClientWidth, PageControl->tabBar()->sizeHint().width() + 4);
-    if (wanted == width())
-        return;
-    setFixedSize(wanted, ClientHeight);
-    findChild<QFrame *>(QStringLiteral("ToolPanel"))->resize(wanted, ToolPanelHeight);
-    PageControl->resize(wanted, ClientHeight - ToolPanelHeight);
+    const QSize extra = frameGeometry().size() - size();
+    return extra.isEmpty() ? QSize(FrameGuessWidth, FrameGuessHeight) : extra;
 }
 
-// Sized before it is first mapped: the first frame is laid out at the final width.
+// Placed before it is first mapped: the last session's frame, else room for the charts and the
+// width that shows every visible tab (the desktop's font may be wider than the one it was drawn
+// for), whole on the screen it opens on.
+void TTarmonForm::placeWindow()
+{
+    const QSize extra = frameExtra();
+    WindowPlacement placement;
+    if (Config.WindowWidth > 0 && Config.WindowHeight > 0)
+        placement.saved = QRect(Config.WindowLeft, Config.WindowTop, Config.WindowWidth, Config.WindowHeight) +
+                          QMargins(0, 0, extra.width(), extra.height());
+    placement.wanted = QSize(std::max(ClientWidth, PageControl->tabBar()->sizeHint().width() + 4), FirstHeight) + extra;
+    placement.minimum = minimumSize() + extra;
+    QList<QRect> screens;
+    if (const QScreen *opening = screen())
+        screens << opening->availableGeometry();
+    for (const QScreen *other : QGuiApplication::screens())
+        if (other != screen())
+            screens << other->availableGeometry();
+    const QRect frame = PlaceWindow(placement, screens);
+    resize(frame.size() - extra);
+    move(frame.topLeft());
+}
+
+void TTarmonForm::storeWindowFrame()
+{
+    // A maximised window keeps the place it had before; the frame's corner is what move() takes.
+    const bool normal = !isMaximized() && !isFullScreen();
+    const QRect client = normal ? geometry() : normalGeometry();
+    const QPoint corner = client.topLeft() - (geometry().topLeft() - pos());
+    try {
+        StoreWindowFrame(corner.x(), corner.y(), client.width(), client.height());
+    } catch (const FileError &error) { // the window's place is not worth a failed exit
+        WriteMainLog(QString::fromUtf8(error.what()));
+    }
+}
+
 void TTarmonForm::showEvent(QShowEvent *event)
 {
-    fitWidthToTabs();
+    if (!m_placed) {
+        m_placed = true;
+        placeWindow();
+    }
     QWidget::showEvent(event);
 }
 
@@ -502,6 +548,12 @@ void TTarmonForm::ShowForm()
     Session().UpdateButtons();
 }
 
+void TTarmonForm::showPage(QWidget *sheet)
+{
+    ShowFromTray();
+    PageControl->setCurrentWidget(sheet);
+}
+
 void TTarmonForm::ShowFromTray()
 {
     ShowForm();
@@ -513,9 +565,18 @@ void TTarmonForm::ShowFromTray()
     activateWindow();
 }
 
-bool TTarmonForm::ExecSettingsDialog()
+bool TTarmonForm::ExecSettingsDialog(bool firstStart)
 {
-    return m_dialogs.settings && m_dialogs.settings()->exec() == QDialog::Accepted;
+    if (!m_dialogs.settings)
+        return false;
+    QDialog *dialog = m_dialogs.settings();
+    auto *form = qobject_cast<TSettingsForm *>(dialog);
+    if (form)
+        form->LeadToModemSettings(firstStart);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (form)
+        form->LeadToModemSettings(false);
+    return accepted;
 }
 
 void TTarmonForm::showTrayMessage(const QString &summary, const QString &text, DesktopNotifier::Urgency urgency)

@@ -58,10 +58,12 @@ public:
     // Shows the window, and the terminal window if it is open (minimised or hidden with this one).
     void ShowFromTray();
     void ShowForm();
+    void OpenHistory() { showPage(HistoryTab); }
+    void OpenEvents() { showPage(EventsTab); }
 
     // ControllerView
     void ApplyViewSettings() override;
-    bool ExecSettingsDialog() override;
+    bool ExecSettingsDialog(bool firstStart) override;
     void ShowError(const QString &text) override;
     AlarmNotifier *Notifier() override { return &m_notifier; }
     void ShowHealth(AlarmSeverity worst, const QString &summary) override;
@@ -109,7 +111,10 @@ private:
     void showTrayHint();
     void queueStartUp();
     void buildPage(QWidget *sheet); // its controls, if they are still to be made
-    void fitWidthToTabs();
+    void showPage(QWidget *sheet);  // the window from the tray, at that page
+    QSize frameExtra() const;
+    void placeWindow();
+    void storeWindowFrame();
     QString dynDNSHint() const;
     void updateCycling();
 
@@ -120,6 +125,7 @@ private:
     TarmonController m_controller{*this};
     bool m_closing = false;
     bool m_startupQueued = false;
+    bool m_placed = false; // on its first show
     Dialogs m_dialogs;
     QPointer<TTelnetForm> m_terminal; // once opened
 
@@ -158,7 +164,7 @@ private:
     TMemoLog *LogMemo = nullptr;
     QSystemTrayIcon *TrayIcon = nullptr;
     QMenu *PopupMenu = nullptr;
-    QAction *PPPoEMenuStart = nullptr, *PPPoEMenuEnd = nullptr;
+    QAction *PPPoEMenuStart = nullptr, *PPPoEMenuEnd = nullptr, *OpenHistoryMenu = nullptr, *OpenEventsMenu = nullptr;
     QTimer *m_cycleTimer = nullptr;
     bool m_cycling = false;
     QIcon m_trayImages[4];  // ImageListIcons: grey, red, yellow, green light

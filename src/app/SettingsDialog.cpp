@@ -1,5 +1,6 @@
 #include "SettingsDialog.h"
 
+#include "alerts/AlertsPage.h"
 #include "dyndns/DynDnsProviders.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
@@ -109,7 +110,8 @@ const std::pair<const char *, const char *> ControlOfKey[] = {
     {"UCommand5Name", "EditCommand5Name"},
 };
 
-// Every key a plain control shows: the table above, then each alarm rule's switch and figure.
+// Every key a plain control shows: the table above, each alarm rule's switch and figure, then the
+// alert page's controls.
 const std::vector<std::pair<const char *, const char *>> &controlsOfKeys()
 {
     static const std::vector<std::pair<const char *, const char *>> pairs = [] {
@@ -121,6 +123,8 @@ const std::vector<std::pair<const char *, const char *>> &controlsOfKeys()
         }
         const auto &mqtt = MqttSettingsGroup::ControlsOfKeys();
         all.insert(all.end(), mqtt.begin(), mqtt.end());
+        const auto &alerts = AlertPlainControls();
+        all.insert(all.end(), alerts.begin(), alerts.end());
         return all;
     }();
     return pairs;
@@ -169,6 +173,12 @@ TSettingsForm::TSettingsForm(QWidget *parent)
     buildCommandsPage();
     buildAlarmsPage();
     buildMqttPage();
+    m_alerts = new AlertsPage(this, page("AlertsTabSheet", QStringLiteral("Оповещения")), [this] {
+        SConfig shown = Config;
+        takePlainControls(shown);
+        m_alerts->Take(shown);
+        return shown;
+    });
     collectPlainControls();
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
         if (m_pages->currentWidget() == MainTabSheet)
@@ -246,6 +256,12 @@ void TSettingsForm::buildMainPage()
     QPalette red = required->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
     required->setPalette(red);
+    LabelFirstStart = label(p, "LabelFirstStart",
+                            QStringLiteral("Впишите адрес модема, логин и пароль и нажмите OK: программа "
+                                           "подключится к модему."));
+    LabelFirstStart->setWordWrap(true);
+    LabelFirstStart->hide();
+    layout->addWidget(LabelFirstStart);
 
     auto *modem = new QGridLayout;
     IPEdit = own(new CEditIPAddr(p), "IPEdit");
@@ -469,6 +485,9 @@ void TSettingsForm::buildDynDNSPage()
     LabelDNSPlainHttp = own(new QLabel(p), "LabelDNSPlainHttp");
     LabelDNSPlainHttp->setStyleSheet(QStringLiteral("color: #b00000"));
     LabelDNSPlainHttp->setWordWrap(true);
+    QSizePolicy keepsItsRow = LabelDNSPlainHttp->sizePolicy(); // the fields below stay put as it comes and goes
+    keepsItsRow.setRetainSizeWhenHidden(true);
+    LabelDNSPlainHttp->setSizePolicy(keepsItsRow);
     EditDNSName = lineEdit(p, "EditDNSName");
     EditDNSPass = lineEdit(p, "EditDNSPass");
     EditDNSPass->setEchoMode(QLineEdit::Password);
@@ -512,8 +531,8 @@ void TSettingsForm::providerChosen(int index)
 void TSettingsForm::serverEdited(const QString &server)
 {
     ComboDNSProvider->setCurrentIndex(DynDNSProviderIndex(server));
-    LabelDNSPlainHttp->setText(DynDNSServerIsPlainHttp(server) ? DynDNSPlainHttpWarning() : QString());
-    LabelDNSPlainHttp->setVisible(!LabelDNSPlainHttp->text().isEmpty());
+    LabelDNSPlainHttp->setText(DynDNSPlainHttpWarning());
+    LabelDNSPlainHttp->setVisible(DynDNSServerIsPlainHttp(server));
 }
 
 void TSettingsForm::buildAlarmsPage()
@@ -616,10 +635,18 @@ void TSettingsForm::keepOneSize()
     m_pages->setMinimumSize(std::max(largest.width(), tabBar.width()) + 8, largest.height() + tabBar.height() + 8);
 }
 
+void TSettingsForm::LeadToModemSettings(bool lead)
+{
+    LabelFirstStart->setVisible(lead);
+    if (lead)
+        m_pages->setCurrentWidget(MainTabSheet);
+}
+
 void TSettingsForm::FormShow()
 {
     const SConfig &c = Config;
     fillPlainControls();
+    m_alerts->Fill(c);
     IPEdit->setText(c.IP);
     fillLanguages();
     TelentFontComboBox->setEditText(c.TelenetFont);
@@ -666,11 +693,11 @@ void TSettingsForm::fillPlainControls()
         control->metaObject()->userProperty().write(control, key->Get(Config));
 }
 
-void TSettingsForm::takePlainControls()
+void TSettingsForm::takePlainControls(SConfig &into)
 {
     for (const auto &[key, control] : m_plainControls) {
         const QVariant value = control->metaObject()->userProperty().read(control);
-        key->Set(Config, key->Trimmed & TrimFromDialog ? TrimmedSetting(value.toString()) : value);
+        key->Set(into, key->Trimmed & TrimFromDialog ? TrimmedSetting(value.toString()) : value);
     }
 }
 
@@ -713,8 +740,11 @@ void TSettingsForm::MainTabSheetShow()
 
 void TSettingsForm::LanguageComboBoxChange(int index)
 {
-    if (index >= 0 && Translator)
-        Translator->ChangeLanguage(LanguageComboBox->itemText(index));
+    if (index < 0 || !Translator)
+        return;
+    Translator->ChangeLanguage(LanguageComboBox->itemText(index));
+    // Choices filled from messages follow the language too, the one chosen kept.
+    fillUsageDirection(UsageDirection(ComboUsageDirection->currentData().toInt()));
 }
 
 void TSettingsForm::DefaultButtonExtraClick()
@@ -758,7 +788,8 @@ void TSettingsForm::OkBtnClick()
 
     const SConfig before = Config;
     SConfig &c = Config;
-    takePlainControls();
+    takePlainControls(c);
+    m_alerts->Take(c);
     c.IP = IPEdit->text();
     if (LanguageComboBox->currentIndex() >= 0)
         c.Language = LanguageComboBox->itemText(LanguageComboBox->currentIndex());

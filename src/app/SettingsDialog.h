@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+class AlertsPage;
 class CEditIPAddr;
 class QButtonGroup;
 class QCheckBox;
@@ -20,6 +21,7 @@ class QSpinBox;
 class QTabWidget;
 class TColorButton;
 class TSelectIfaceForm;
+struct SConfig;
 struct SettingKey;
 
 // The settings dialog: filled from Config each time it is shown; OK validates, updates the
@@ -47,6 +49,8 @@ public:
     void DefaultButtonExtraClick();
     void DefaultsButtonClick();
     void LanguageComboBoxChange(int index);
+    // Opens at the modem's settings with a line of what to fill in (the first start), or as left.
+    void LeadToModemSettings(bool lead);
 
 protected:
     void showEvent(QShowEvent *event) override; // FormShow
@@ -80,12 +84,14 @@ private:
     void collectPlainControls();
     QString settingShownBy(const QWidget *control) const; // the INI key of a plain control
     void fillPlainControls();
-    void takePlainControls();
+    void takePlainControls(SConfig &into);
 
     QTabWidget *m_pages = nullptr;
+    AlertsPage *m_alerts = nullptr; // its own controls' choices, and the tests
     PlainControlList m_plainControls;
     QWidget *MainTabSheet = nullptr, *DynDNSTabSheet = nullptr;
     QList<QLabel *> m_mainHeadings;
+    QLabel *LabelFirstStart = nullptr; // what to fill in at the first start
 
     CEditIPAddr *IPEdit = nullptr;
     QLineEdit *EditLogin = nullptr, *EditPass = nullptr;

@@ -1,5 +1,6 @@
 #include "Cp1251.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <array>
 
@@ -59,4 +60,27 @@ QString FromAnsi(const QByteArray &bytes)
     QString text(bytes.size(), Qt::Uninitialized);
     std::transform(bytes.begin(), bytes.end(), text.begin(), [](char byte) { return QChar(charOf(uchar(byte))); });
     return text;
+}
+
+QString FromUtf8OrAnsi(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    // A stateless decoder flags a cut-off last sequence as an error: valid UTF-8 before it is still UTF-8.
+    for (qsizetype cut = 1; cut <= 3 && cut < bytes.size(); ++cut) {
+        const uchar lead = uchar(bytes[bytes.size() - cut]);
+        if ((lead & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back for the lead
+        const qsizetype wanted = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (wanted <= cut)
+            break;
+        QStringDecoder head(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = head(bytes.left(bytes.size() - cut));
+        if (!head.hasError())
+            return text;
+        break;
+    }
+    return FromAnsi(bytes);
 }

@@ -55,7 +55,9 @@ int DynDNSProviderIndex(const QString &server)
 bool DynDNSServerIsPlainHttp(const QString &server)
 {
     const QString trimmed = server.trimmed();
-    return !trimmed.isEmpty() && !trimmed.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    const QString tls = QStringLiteral("https://");
+    return !trimmed.isEmpty() && !trimmed.startsWith(tls, Qt::CaseInsensitive) &&
+           !tls.startsWith(trimmed, Qt::CaseInsensitive);
 }
 
 QString DynDNSPlainHttpWarning()

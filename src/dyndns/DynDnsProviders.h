@@ -17,7 +17,8 @@ QVector<DynDNSProvider> DynDNSProviders();
 int DynDNSProviderIndex(const QString &server);
 
 // Whether requests to server travel without TLS: an "http://" URL, or a bare host, which means
-// "http://" (DynDNSBaseUrl). An empty server is none of them.
+// "http://" (DynDNSBaseUrl). An empty server is none of them, nor the start of "https://" that a
+// user is still typing.
 bool DynDNSServerIsPlainHttp(const QString &server);
 // The warning the settings page shows beside such a server (message 712).
 QString DynDNSPlainHttpWarning();

@@ -317,6 +317,9 @@ inline constexpr MessageText MqttModuleMissing{1623, "MQTT: модуль libtarm
 inline constexpr MessageText MqttBadPrefix{
     1624, "MQTT: префикс топиков '%1' недопустим (буквы, цифры, _ и -, уровни через /); MQTT выключен"};
 inline constexpr MessageText MqttResyncsNotStored{1625, "MQTT: счёт ресинхронизаций не записан в файл настроек: %1"};
+// The window, the first start, the console's output (1700..1799).
+inline constexpr MessageText LanguageFileMissing{1700,
+                                                 "Файл языка %1 не найден: тексты остаются встроенными (русскими)"};
 // The web page and its API (1900..1999).
 inline constexpr MessageText WebListenBadValue{
     1900, "Веб-страница: неверный адрес '%1': нужен IPv4-адрес и порт, например 127.0.0.1:9788"};
@@ -364,4 +367,19 @@ inline constexpr MessageText WebFailed{1942, "Нет ответа от прог�
 inline constexpr MessageText WebBits{1943, "биты"};
 inline constexpr MessageText WebSnr{1944, "SNR, дБ"};
 inline constexpr MessageText WebLanguage{1945, "ru"}; // the page's lang attribute
+// Alert channels (1500..1599).
+inline constexpr MessageText AlertHeldFor{1500, "%1 (держалась %2)"};
+inline constexpr MessageText AlertFailed{1501, "Оповещения: %1 не доставлено: %2"};
+inline constexpr MessageText AlertRecovered{1502, "Оповещения: %1 снова доставляется"};
+inline constexpr MessageText AlertOutboxFull{1503, "Оповещения: очередь полна, удалено старейших сообщений: %1"};
+inline constexpr MessageText AlertOutboxFailed{1504, "Оповещения: очередь в базе истории недоступна: %1"};
+inline constexpr MessageText AlertTestTitle{1505, "Проверка оповещений"};
+inline constexpr MessageText AlertTestText{1506, "Проверочное сообщение: канал работает."};
+inline constexpr MessageText AlertTestSent{1507, "Отправлено"};
+inline constexpr MessageText AlertTestFailed{1508, "Не отправлено: %1"};
+inline constexpr MessageText AlertTestSending{1509, "Отправка..."};
+inline constexpr MessageText AlertBadSetting{1510, "неверная настройка: %1"};
+inline constexpr MessageText AlertWebhook{1511, "вебхук"};
+inline constexpr MessageText AlertMail{1512, "почта"};
+inline constexpr MessageText AlertHeldSeconds{1513, "%1 с"};
 } // namespace Msgs

@@ -36,6 +36,13 @@ void TLexTranslator::SetDirectory(const QString &directory)
     m_directory = directory;
 }
 
+namespace {
+bool builtInLanguage(const QString &name)
+{
+    return name.isEmpty() || name.compare(QLatin1String("Russian.lng"), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
 void TLexTranslator::SetFileName(const QString &name)
 {
     useStandardTextsOf(name);
@@ -46,7 +53,13 @@ void TLexTranslator::SetFileName(const QString &name)
     m_fileProblem.clear();
     if (name.isEmpty())
         return;
-    m_file = std::make_unique<IniFile>(languageFilePath(name));
+    const QString path = languageFilePath(name);
+    if (!QFileInfo::exists(path)) {
+        if (!builtInLanguage(name)) // the built-in Russian needs no file
+            m_fileProblem = Msg(Msgs::LanguageFileMissing).arg(path);
+        return;
+    }
+    m_file = std::make_unique<IniFile>(path);
     if (m_file->TooLarge()) {
         m_fileProblem = Msg(Msgs::LanguageFileTooLarge).arg(m_file->path()).arg(IniFile::MaxBytes >> 20);
         m_file.reset();
@@ -55,8 +68,7 @@ void TLexTranslator::SetFileName(const QString &name)
 
 void TLexTranslator::useStandardTextsOf(const QString &name)
 {
-    const bool russian = name.isEmpty() || name.compare(QLatin1String("Russian.lng"), Qt::CaseInsensitive) == 0;
-    if (!russian) {
+    if (!builtInLanguage(name)) {
         m_standardTexts.reset(); // a translator leaves the application as it goes
         return;
     }

@@ -304,7 +304,7 @@ void TModemSession::EndSession()
     if (Telnet)
         Telnet->Close(); // the worker ends on its own; the next login replaces it
     m_control.SetRefreshTimerEnabled(false);
-    m_display.AddLogLines({DateTimeText(Clock::Now()) + QLatin1Char(' ') + Msg(Msgs::SessionEnd)});
+    m_display.AddLog(Msg(Msgs::SessionEnd));
     report(SessionReport::Kind::EndedByUser, {});
     ShowStatus();
     UpdateButtons();

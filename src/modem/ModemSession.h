@@ -17,7 +17,7 @@ public:
     virtual void ShowStatus(const StatusLook &look) = 0;
     virtual void UpdateButtons(const ButtonStates &buttons) = 0;
     virtual void AddLog(const QString &text) = 0;           // time-stamped line on the log page
-    virtual void AddLogLines(const QStringList &lines) = 0; // the lines as they are, in one update
+    virtual void AddLogLines(const QStringList &lines) = 0; // a modem's answer as it came, in one update
     virtual void ShowStatusPage() = 0;
     virtual void SetWaitCursor(bool on) = 0;
 };

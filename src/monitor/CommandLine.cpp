@@ -13,6 +13,8 @@ struct Options {
     QCommandLineOption headless{QStringLiteral("headless"),
                                 QStringLiteral("Watch the modem without any window; the event log goes to standard "
                                                "output.")};
+    QCommandLineOption verbose{QStringLiteral("verbose"),
+                               QStringLiteral("With --headless: also the modem's answers to every poll.")};
     QCommandLineOption home{QStringLiteral("home"),
                             QStringLiteral("Keep settings, logs and the line history in <folder>; one monitor per "
                                            "folder."),
@@ -37,7 +39,7 @@ struct Options {
     {
         parser.setApplicationDescription(QStringLiteral("Monitor of an ADSL modem-router of the TI AR7 family."));
         parser.addOptions(
-            {help, version, headless, home, historyCsv, since, until, saveTranslation, writeLanguageFile});
+            {help, version, headless, verbose, home, historyCsv, since, until, saveTranslation, writeLanguageFile});
     }
 };
 
@@ -52,6 +54,8 @@ QString modeError(const QCommandLineParser &parser, const Options &options)
         return QStringLiteral("Choose one of --headless, --history-csv, --save-translation.");
     if ((parser.isSet(options.since) || parser.isSet(options.until)) && !parser.isSet(options.historyCsv))
         return QStringLiteral("--since and --until go with --history-csv.");
+    if (parser.isSet(options.verbose) && !parser.isSet(options.headless))
+        return QStringLiteral("--verbose goes with --headless.");
     if (!parser.positionalArguments().isEmpty())
         return QStringLiteral("Unexpected argument: ") + parser.positionalArguments().constFirst();
     return {};
@@ -84,6 +88,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     line.since = parser.value(options.since);
     line.until = parser.value(options.until);
     line.languageFile = parser.value(options.writeLanguageFile);
+    line.verbose = parser.isSet(options.verbose);
     if (parser.isSet(options.headless))
         line.mode = CommandLine::Mode::Headless;
     else if (parser.isSet(options.historyCsv))

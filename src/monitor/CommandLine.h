@@ -10,6 +10,7 @@ struct CommandLine {
     QString home;         // --home: settings, logs and history there; empty: the default folder
     QString since, until; // --history-csv's range
     QString languageFile; // --write-language-file's path
+    bool verbose = false; // --verbose: the headless event log also carries the modem's answers
     QString error;        // not empty: the command line is wrong (exit 2)
 };
 

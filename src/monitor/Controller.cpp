@@ -65,8 +65,13 @@ void TarmonController::StartUp()
     applyHistory();
     applyMetrics();
     m_mqtt.Apply(Config);
+    m_alerts.Apply(Config);
     recordEvent(EventKind::ProgramStarted, Msg(Msgs::ProgramStart));
-    if (ModemSettingsComplete() && Config.AutoTelnet) {
+    if (!ModemSettingsComplete()) { // nothing to watch yet: the user is led to the modem's settings
+        editSettings(true);
+        if (ModemSettingsComplete())
+            connectAtStartUp();
+    } else if (Config.AutoTelnet) {
         // After a boot the network may need a while; the window stays responsive meanwhile.
         const int pause = m_session.StartupPauseMs();
         if (pause > 0)
@@ -93,12 +98,17 @@ void TarmonController::connectAtStartUp()
 
 void TarmonController::EditSettings()
 {
+    editSettings(false);
+}
+
+void TarmonController::editSettings(bool firstStart)
+{
     if (m_editingSettings) // a timer tick while the dialog is open
         return;
     m_editingSettings = true;
     const auto done = qScopeGuard([this] { m_editingSettings = false; });
     const SConfig before = Config;
-    if (m_view.ExecSettingsDialog())
+    if (m_view.ExecSettingsDialog(firstStart))
         settingsConfirmed(before);
 }
 
@@ -113,6 +123,7 @@ void TarmonController::settingsConfirmed(const SConfig &before)
     applyHistory();
     applyMetrics();
     m_mqtt.Apply(Config);
+    m_alerts.Apply(Config);
 }
 
 void TarmonController::applyMetrics()
@@ -335,6 +346,7 @@ void TarmonController::showHealth()
     // The period's traffic only while the poll counts it: without SNMP it would be a made-up 0.
     QStringList lines{LineHealthText(m_lastSample, m_lastResync),
                       m_usageMeter.Counting() ? m_usage.HealthLine() : QString()};
+    lines += HeldAlarmLines(m_alarms.Active());
     lines.removeAll(QString());
     std::pair health{m_alarms.WorstActive(), lines.join(QLatin1Char('\n'))};
     if (health == m_shownHealth)
@@ -343,11 +355,21 @@ void TarmonController::showHealth()
     m_view.ShowHealth(health.first, health.second);
 }
 
+namespace {
+// The desktop shows one notification per key: the quota's 100 % replaces its 80 %.
+QString notificationKey(AlarmRule rule)
+{
+    return rule == AlarmRule::QuotaExceeded ? QString::number(int(AlarmRule::QuotaWarning))
+                                            : QString::number(int(rule));
+}
+} // namespace
+
 void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
 {
     AlarmNotifier *notifier = m_view.Notifier();
+    QStringList clearedKeys; // a notification shared by two rules is cleared once
     for (const AlarmChange &change : changes) {
-        const QString key = QString::number(int(change.rule));
+        const QString key = notificationKey(change.rule);
         switch (change.type) {
         case AlarmChange::Type::Raised:
             if (change.rule == AlarmRule::QuotaWarning || change.rule == AlarmRule::QuotaExceeded)
@@ -356,17 +378,21 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
             recordEvent(EventKind::AlarmRaised, change.text);
             if (notifier)
                 notifier->Raise(key, Msg(Msgs::AlarmRaisedTitle), change.text);
+            tellChannels(AlertMessage::State::Raised, change);
             break;
         case AlarmChange::Type::Cleared:
             m_view.AddLog(Msg(Msgs::AlarmClearedTitle) + QStringLiteral(": ") + change.text);
             recordEvent(EventKind::AlarmCleared, change.text);
-            if (notifier)
+            if (notifier && !clearedKeys.contains(key))
                 notifier->Clear(key, Msg(Msgs::AlarmClearedTitle), change.text);
+            clearedKeys << key;
+            tellChannels(AlertMessage::State::Cleared, change);
             break;
         case AlarmChange::Type::Notice:
             m_view.AddLog(change.text);
             if (notifier)
                 notifier->Tell(Msg(Msgs::AlarmNoticeTitle), change.text);
+            tellChannels(AlertMessage::State::Notice, change);
             break;
         }
     }
@@ -377,8 +403,16 @@ void TarmonController::tellAlarms(const QVector<AlarmChange> &changes)
     showHealth();
 }
 
+void TarmonController::tellChannels(AlertMessage::State state, const AlarmChange &change)
+{
+    m_alerts.Tell(
+        {.state = state, .rule = change.rule, .severity = change.severity, .text = change.text, .time = change.time},
+        m_lastSample);
+}
+
 void TarmonController::recordEvent(EventKind kind, const QString &text)
 {
+    m_view.EventHappened(kind, text);
     if (m_history)
         m_history->RecordEvent(kind, text, Clock::Now().toSecsSinceEpoch());
 }

@@ -6,6 +6,7 @@
 #include "WebFeed.h"
 #include "alarms/AlarmRules.h"
 #include "alarms/LinkWatch.h"
+#include "alerts/AlertDispatcher.h"
 #include "dyndns/DynDnsClient.h"
 #include "history/HistoryRecorderThread.h"
 #include "ipacc/IpAccounts.h"
@@ -31,14 +32,21 @@ struct LogWriteReport;
 class ControllerView : public SessionDisplay {
 public:
     virtual void ApplyViewSettings() = 0;
-    // The settings dialog, modal; true when it closed with OK and the settings were saved.
-    virtual bool ExecSettingsDialog() = 0;
+    // The settings dialog, modal; true when it closed with OK and the settings were saved. At the
+    // first start (no modem to watch yet) it opens at the modem's settings and says what to fill in.
+    virtual bool ExecSettingsDialog(bool firstStart) = 0;
     // An error the user should act on while the program goes on; shown after the current step.
     virtual void ShowError(const QString &text) = 0;
     // Where alarms are told beyond the event log; none in a program without windows.
     virtual AlarmNotifier *Notifier() = 0;
     // The worst alarm held and the line's figures, for the tray icon's mark and tooltip.
     virtual void ShowHealth(AlarmSeverity worst, const QString &summary) = 0;
+    // An entry of the timeline as it is recorded; the windows show the Events page instead.
+    virtual void EventHappened(EventKind kind, const QString &text)
+    {
+        Q_UNUSED(kind);
+        Q_UNUSED(text);
+    }
 };
 
 // Owns the modem session, its poll timer, the feature services (syslog collector, SNMP poll,
@@ -79,6 +87,7 @@ public:
     const AlarmRules &Alarms() const { return m_alarms; }
     const LinkWatch &Link() const { return m_linkWatch; }
     const MetricsExporter &Metrics() const { return m_metrics.Exporter(); }
+    AlertDispatcher &Alerts() { return m_alerts; }
     int WebPort() const { return m_web.Port(); } // the page's own listener; 0 while none
 
     void StartUp(); // once, after the main window first appeared (or stays in the tray)
@@ -98,6 +107,7 @@ signals:
 private:
     static constexpr int UnreachableCheckMs = 15000;
     void connectAtStartUp();
+    void editSettings(bool firstStart);
     void settingsConfirmed(const SConfig &before);
     void showLogWrite(const LogWriteReport &report);
     void applyHistory(); // the sample period, and the recorder started, changed or stopped
@@ -108,6 +118,7 @@ private:
     void rememberQuotaRaise(AlarmRule rule);
     void tellAlarms(const QVector<AlarmChange> &changes); // event log, timeline, notification
     void recordEvent(EventKind kind, const QString &text);
+    void tellChannels(AlertMessage::State state, const AlarmChange &change); // webhook, e-mail
     void tellOutcome(const LinkWatch::Outcome &outcome);
     void showHealth();
     void checkUnreachable();
@@ -147,6 +158,7 @@ private:
     AlarmRules m_alarms;
     LinkWatch m_linkWatch{m_alarms};
     MetricsFeed m_metrics;
+    AlertDispatcher m_alerts{[this](const QString &line) { m_view.AddLog(line); }, HistoryDatabasePath};
     WebFeed m_web{this, [this](const QString &text) { m_view.AddLog(text); }};
     MqttFeed m_mqtt{[this](const QString &text) { m_view.AddLog(text); }};
     std::optional<LineSample> m_lastSample;

@@ -39,7 +39,7 @@ int historyCsv(QCoreApplication &app, const CommandLine &line)
 }
 
 // The monitor without windows, until SIGTERM or SIGINT.
-int headless(QCoreApplication &app)
+int headless(QCoreApplication &app, bool verbose)
 {
     QTextStream err(stderr);
     if (const QString problem = HeadlessMonitor::SettingsProblem(); !problem.isEmpty()) {
@@ -55,7 +55,7 @@ int headless(QCoreApplication &app)
     if (const QString problem = Translator->FileProblem(); !problem.isEmpty())
         err << problem << Qt::endl;
     QTextStream out(stdout);
-    HeadlessMonitor monitor(out, err);
+    HeadlessMonitor monitor(out, err, verbose);
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::TerminationRequested, &app, [&monitor, &app] {
         monitor.Stop();
@@ -110,6 +110,6 @@ int RunWithoutWindows(int argc, char *argv[], const CommandLine &line)
     case CommandLine::Mode::HistoryCsv:
         return historyCsv(app, line);
     default:
-        return headless(app);
+        return headless(app, line.verbose);
     }
 }

@@ -7,6 +7,8 @@
 #include "settings/Settings.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <iterator>
 
 void ConsoleView::AddLog(const QString &text)
 {
@@ -15,6 +17,8 @@ void ConsoleView::AddLog(const QString &text)
 
 void ConsoleView::AddLogLines(const QStringList &lines)
 {
+    if (!m_verbose)
+        return;
     // The first line carries its time already; the rest are an answer's continuation.
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0)
@@ -24,7 +28,16 @@ void ConsoleView::AddLogLines(const QStringList &lines)
     m_out.flush();
 }
 
-bool ConsoleView::ExecSettingsDialog()
+// The timeline's entries that no log line tells already (the login's, the alarms' have theirs).
+void ConsoleView::EventHappened(EventKind kind, const QString &text)
+{
+    static const EventKind told[] = {EventKind::LoggedIn, EventKind::LoginFailed, EventKind::AlarmRaised,
+                                     EventKind::AlarmCleared};
+    if (std::find(std::begin(told), std::end(told), kind) == std::end(told))
+        AddLog(text);
+}
+
+bool ConsoleView::ExecSettingsDialog(bool /*firstStart*/)
 {
     AddLog(Msg(Msgs::HeadlessNoDialog).arg(QFileInfo(ConfigPath()).absoluteFilePath()));
     return false;
@@ -47,7 +60,10 @@ QString HeadlessMonitor::SettingsProblem()
     return {};
 }
 
-HeadlessMonitor::HeadlessMonitor(QTextStream &out, QTextStream &err) : m_view(out, err), m_controller(m_view) {}
+HeadlessMonitor::HeadlessMonitor(QTextStream &out, QTextStream &err, bool verbose)
+    : m_view(out, err, verbose), m_controller(m_view)
+{
+}
 
 void HeadlessMonitor::Start()
 {

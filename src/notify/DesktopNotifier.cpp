@@ -98,7 +98,10 @@ void DesktopNotifier::send(const Notice &notice, quint32 replacesId, Answer answ
 {
     QDBusMessage call = QDBusMessage::createMethodCall(NotificationService, NotificationPath, NotificationInterface,
                                                        QStringLiteral("Notify"));
-    const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(uchar(notice.Level))}};
+    // The icon as the image too: services that draw only the image, or that drop the icon of a
+    // notification that replaces another, show it on every one.
+    const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(uchar(notice.Level))},
+                            {QStringLiteral("image-path"), m_appIcon}};
     call << m_appName << replacesId << m_appIcon << notice.Summary << notice.Body << QStringList() << hints
          << ServerDecidesExpiry;
     if (!m_bus.isConnected())

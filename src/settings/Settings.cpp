@@ -155,6 +155,10 @@ std::vector<SettingKey> settingKeys()
         {KEY(Extra, PPPConnectionTime), .Default = 10},
         {KEY(Extra, ShowLQ), .Default = true},
         {KEY(Extra, ShowIpAcc), .Default = true},
+        {KEY(Extra, WindowLeft), .Default = 0, .Minimum = -100000, .Maximum = 100000},
+        {KEY(Extra, WindowTop), .Default = 0, .Minimum = -100000, .Maximum = 100000},
+        {KEY(Extra, WindowWidth), .Default = 0, .Minimum = 0, .Maximum = 100000},
+        {KEY(Extra, WindowHeight), .Default = 0, .Minimum = 0, .Maximum = 100000},
     };
     for (int i = 0; i < 5; ++i) {
         const QString number = QString::number(i + 1);
@@ -231,6 +235,32 @@ std::vector<SettingKey> settingKeys()
                              {KEY(mqtt, MqttTopicPrefix), .Default = u"tarmon"_s, .Trimmed = trimmedText},
                              {KEY(mqtt, MqttStateMinutes), .Default = 5, .Minimum = 1, .Maximum = 1440},
                              {KEY(mqtt, MqttResyncs), .Default = 0, .Minimum = 0}});
+    const QString webhook = u"Webhook"_s, mail = u"Mail"_s, alerts = u"Alerts"_s;
+    const auto severities = [&keys](const QString &section, const QString &prefix, bool SConfig::*notices,
+                                    bool SConfig::*warnings, bool SConfig::*faults) {
+        keys.push_back({.Section = section, .Key = prefix + "Notices"_L1, .Member = notices, .Default = false});
+        keys.push_back({.Section = section, .Key = prefix + "Warnings"_L1, .Member = warnings, .Default = true});
+        keys.push_back({.Section = section, .Key = prefix + "Faults"_L1, .Member = faults, .Default = true});
+    };
+    keys.insert(keys.end(), {{KEY(webhook, WebhookOn), .Default = false},
+                             {KEY(webhook, WebhookPreset), .Default = u"json"_s, .Trimmed = TrimOnLoad},
+                             {KEY(webhook, WebhookUrl), .Trimmed = trimmedText},
+                             {KEY(webhook, WebhookToken), .Trimmed = TrimFromDialog, .Scrambled = true},
+                             {KEY(webhook, WebhookChat), .Trimmed = trimmedText}});
+    severities(webhook, u"Webhook"_s, &SConfig::WebhookNotices, &SConfig::WebhookWarnings, &SConfig::WebhookFaults);
+    keys.insert(keys.end(), {{KEY(mail, MailOn), .Default = false},
+                             {KEY(mail, MailServer), .Trimmed = trimmedText},
+                             {KEY(mail, MailPort), .Default = 587, .Minimum = 1, .Maximum = 65535},
+                             {KEY(mail, MailSecurity), .Default = u"starttls"_s, .Trimmed = TrimOnLoad},
+                             {KEY(mail, MailUser), .Trimmed = trimmedText},
+                             {KEY(mail, MailPassword), .Scrambled = true},
+                             {KEY(mail, MailFrom), .Trimmed = trimmedText},
+                             {KEY(mail, MailTo), .Trimmed = trimmedText}});
+    severities(mail, u"Mail"_s, &SConfig::MailNotices, &SConfig::MailWarnings, &SConfig::MailFaults);
+    keys.insert(keys.end(), {{KEY(alerts, AlertQuietStart), .Default = 0, .Minimum = 0, .Maximum = 23},
+                             {KEY(alerts, AlertQuietEnd), .Default = 0, .Minimum = 0, .Maximum = 23},
+                             {KEY(alerts, AlertOutboxLimit), .Default = 1000, .Minimum = 10, .Maximum = 100000},
+                             {KEY(alerts, AlertCaFile), .Trimmed = trimmedText}});
     return keys;
 }
 
@@ -358,6 +388,20 @@ void SaveConfig()
     ini.BeginUpdate(); // a crash leaves the old file or the new one, never a mix of both
     for (const SettingKey &key : SettingKeys())
         writeKey(ini, key, Config);
+    ini.EndUpdate();
+}
+
+void StoreWindowFrame(int left, int top, int width, int height)
+{
+    Config.WindowLeft = left;
+    Config.WindowTop = top;
+    Config.WindowWidth = width;
+    Config.WindowHeight = height;
+    IniFile ini(ConfigPath());
+    ini.BeginUpdate();
+    for (const SettingKey &key : SettingKeys())
+        if (key.Key.startsWith(QLatin1String("Window")))
+            writeKey(ini, key, Config);
     ini.EndUpdate();
 }
 

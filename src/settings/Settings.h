@@ -50,6 +50,8 @@ struct SConfig {
     QString Language;
     int PPPConnectionTime = 0;
     bool ShowLQ = false, ShowIpAcc = false;
+    // the main window's frame when it last closed; a width of 0: none saved
+    int WindowLeft = 0, WindowTop = 0, WindowWidth = 0, WindowHeight = 0;
     // [Commands]
     std::array<QString, 5> UCommand, UCommandName;
     bool ShowCommands = false, LogCommands = false;
@@ -75,6 +77,18 @@ struct SConfig {
     QString MqttHost, MqttUser, MqttPassword, MqttTopicPrefix;
     int MqttPort = 0, MqttStateMinutes = 0, MqttResyncs = 0;
     bool MqttTLS = false;
+    // [Webhook]: a POST per raise and clear; Preset names the service's body form; Token is the
+    // service's secret, Chat the Telegram chat; Notices, Warnings, Faults: the severities it gets
+    bool WebhookOn = false, WebhookNotices = false, WebhookWarnings = false, WebhookFaults = false;
+    QString WebhookPreset, WebhookUrl, WebhookToken, WebhookChat;
+    // [Mail]: SMTP; Security "starttls" or "tls"; To: addresses separated by commas
+    bool MailOn = false, MailNotices = false, MailWarnings = false, MailFaults = false;
+    QString MailServer, MailSecurity, MailUser, MailPassword, MailFrom, MailTo;
+    int MailPort = 0;
+    // [Alerts]: quiet hours from QuietStart to QuietEnd o'clock, local time (equal: none); the most
+    // messages the outbox holds; CaFile: an extra certificate authority for servers of one's own
+    int AlertQuietStart = 0, AlertQuietEnd = 0, AlertOutboxLimit = 0;
+    QString AlertCaFile;
 };
 
 extern SConfig Config;
@@ -129,6 +143,8 @@ QString ConfigPath();
 // The line history database, beside the settings file: one per home folder.
 QString HistoryDatabasePath();
 void SetConfigPath(const QString &path);
+// The main window's frame into Config and the settings file, nothing else written.
+void StoreWindowFrame(int left, int top, int width, int height);
 
 // Leading and trailing blanks and control characters removed.
 QString TrimmedSetting(const QString &text);

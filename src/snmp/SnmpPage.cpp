@@ -32,12 +32,12 @@ TSnmpPage::TSnmpPage(QWidget *sheet, QObject *owner, const TSnmpMonitor &monitor
     const auto label = [&](const char *name, const QString &caption) { return own(new QLabel(caption, sheet), name); };
     LabelIn = label("LabelIn", QStringLiteral("Входящий"));
     LabelIncoming = label("LabelIncoming", QStringLiteral("?"));
-    LabelSpeedIn = label("LabelSpeedIn", QStringLiteral("Скорость"));
+    LabelSpeedIn = label("LabelSpeedIn", QStringLiteral("Скорость: сейчас/макс./средн."));
     LabelIncomingS = label("LabelIncomingS", QStringLiteral("----"));
     LabelIncomingS->setToolTip(QStringLiteral("Текущая/Максимальная/Средняя (Входящий трафик)"));
     LabelOut = label("LabelOut", QStringLiteral("Исходящий"));
     LabelOutgoing = label("LabelOutgoing", QStringLiteral("?"));
-    LabelSpeedOut = label("LabelSpeedOut", QStringLiteral("Скорость"));
+    LabelSpeedOut = label("LabelSpeedOut", QStringLiteral("Скорость: сейчас/макс./средн."));
     LabelOutgoingS = label("LabelOutgoingS", QStringLiteral("--"));
     LabelOutgoingS->setToolTip(QStringLiteral("Текущая/Максимальная/Средняя (Исходящий трафик)"));
     LabelUptimeCaption = label("LabelUptimeCaption", QStringLiteral("Uptime"));

@@ -45,7 +45,7 @@ QString ipv4Text(quint32 address)
 QString SyslogText(const QByteArray &payload)
 {
     const qsizetype zero = payload.indexOf('\0');
-    QString text = FromAnsi(zero < 0 ? payload : payload.left(zero));
+    QString text = FromUtf8OrAnsi(zero < 0 ? payload : payload.left(zero));
     StripPriority(text);
     return text;
 }

@@ -84,6 +84,8 @@ UsagePage::UsagePage(QWidget *sheet, QObject *owner, TrafficReader read, Setting
     grid->addWidget(UsageBars, 0, 1, row + 2, 1);
     grid->setColumnStretch(1, 1);
     sheet->installEventFilter(this);
+    if (sheet->isVisible()) // made as its tab is shown: that show is past
+        UsagePage::read();
 }
 
 QToolButton *UsagePage::button(QObject *owner, const char *name, const QString &text, const QString &hint)

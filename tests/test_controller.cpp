@@ -599,7 +599,7 @@ private slots:
         QTemporaryDir home;
         SetConfigPath(home.filePath(QStringLiteral("tarmon.INI")));
         Config.UsageQuotaGiB = 1;
-        m_controller->StartUp();
+        startUpWithHistory();
         quint32 uptime = 0;
         for (const auto &[day, mib] : polls) {
             m_clock.setNow(QDateTime(QDate(2026, 5, 1).addDays(day - 1), QTime(9, 0), Qt::UTC).addSecs(uptime / 100));

@@ -767,6 +767,33 @@ private slots:
         QCOMPARE(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
     }
 
+    // The daily prune takes a step with the sample that makes it due, and the others each on a
+    // turn of the event loop: what the recorder's thread has queued meanwhile goes between them.
+    void dailyPruneGoesAStepAtATime()
+    {
+        const QString path = freshPath();
+        constexpr int count = 3 * HistoryRecorder::PruneStepSamples + 7;
+        LineSample sample = lineAt(T0);
+        {
+            HistoryDatabase db;
+            QCOMPARE(db.OpenForWriting(path, false), HistoryDatabase::Opened::Ok);
+            QVERIFY(db.Begin());
+            for (int n = 0; n < count; ++n, sample = grown(sample))
+                QVERIFY(db.InsertSample(sample, n == 0));
+            QVERIFY(db.Commit());
+        }
+        HistoryRecorder recorder(path, {});
+        recorder.SetKeepDays(1);
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
+        m_clock.setNow(QDateTime::fromSecsSinceEpoch(sample.time));
+        sampler.Take(sample);
+        QCOMPARE(recorder.Read(0, sample.time).samples.size(), count + 1 - HistoryRecorder::PruneStepSamples);
+        QTRY_COMPARE(recorder.Read(0, sample.time).samples.size(), 24 * 60 + 1);
+        QCOMPARE(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+        initTestCase();
+    }
+
     // A clock set years ahead (a machine booted with a wrong date) costs no stored sample at once,
     // and a day's worth per daily prune while the older samples are there.
     void clockJumpAheadKeepsSamples()

@@ -242,7 +242,7 @@ bool HistoryRecorder::write()
     return m_db.Commit();
 }
 
-bool HistoryRecorder::prune(qint64 now)
+bool HistoryRecorder::startPrune(qint64 now)
 {
     const std::optional<std::pair<qint64, qint64>> span = m_db.TimeSpan();
     qint64 before = std::min(span ? span->second : now, now) - qint64(m_keepDays) * SecondsPerDay;
@@ -254,15 +254,39 @@ bool HistoryRecorder::prune(qint64 now)
             before = std::min(before, span->first + SecondsPerDay);
     }
     const qint64 trafficBefore = before - std::max(0, TrafficKeepDays - m_keepDays) * SecondsPerDay;
-    int steps = 0;
-    for (bool more = true; more; ++steps)
-        if (!pruneStep(before, trafficBefore, more)) {
-            m_db.Rollback();
-            return false;
-        }
-    if (steps > 1)
-        m_db.Checkpoint();
+    m_pruning = PruneRun{before, trafficBefore, 0};
     return true;
+}
+
+bool HistoryRecorder::stepPrune()
+{
+    bool more = false;
+    if (!pruneStep(m_pruning->before, m_pruning->trafficBefore, more)) {
+        m_db.Rollback();
+        m_pruning.reset();
+        return false;
+    }
+    ++m_pruning->steps;
+    if (!more) {
+        if (m_pruning->steps > 1)
+            m_db.Checkpoint();
+        m_pruning.reset();
+    }
+    return true;
+}
+
+void HistoryRecorder::continuePrune()
+{
+    if (!m_pruning)
+        return;
+    if (!open(false) || !stepPrune()) {
+        m_pruning.reset();
+        m_reopen = true;
+        m_lastPrune = 0; // tried again with the next sample
+        return;
+    }
+    if (m_pruning)
+        QTimer::singleShot(0, this, &HistoryRecorder::continuePrune);
 }
 
 bool HistoryRecorder::pruneStep(qint64 before, qint64 trafficBefore, bool &more)
@@ -290,11 +314,14 @@ void HistoryRecorder::flush()
             m_trafficTimer.start(); // tried again then, or with the next sample
         return;
     }
-    // A prune that fails is tried again with the next sample.
-    if (pruneDue && !prune(Clock::Now().toSecsSinceEpoch()))
+    // A prune that fails is tried again with the next sample. Its first step is done now, the
+    // others each after what this thread has queued meanwhile (reads, writes).
+    if (pruneDue && !(startPrune(Clock::Now().toSecsSinceEpoch()) && stepPrune()))
         m_reopen = true;
     else if (newest && (pruneDue || std::exchange(m_skipPrune, false)))
         m_lastPrune = *newest;
+    if (pruneDue && m_pruning)
+        QTimer::singleShot(0, this, &HistoryRecorder::continuePrune);
     const std::deque<LineInterval> stored = std::exchange(m_queue, {});
     const std::deque<HistoryEvent> storedEvents = std::exchange(m_events, {});
     const bool trafficStored = !std::exchange(m_traffic, {}).empty();
@@ -328,12 +355,15 @@ void HistoryRecorder::reportResumed(int written)
 
 void HistoryRecorder::Prune(qint64 now)
 {
-    if (!open(false))
-        return;
-    if (!prune(now)) {
+    if (!open(false) || !startPrune(now)) {
         m_reopen = true;
         return;
     }
+    while (m_pruning)
+        if (!stepPrune()) {
+            m_reopen = true;
+            return;
+        }
     m_lastPrune = now;
 }
 

@@ -58,9 +58,10 @@ public:
     // recorder goes.
     void RecordTraffic(qint64 time, quint64 in, quint64 out);
     // Samples older than KeepDays before now (UTC seconds) and before the newest sample go; Store
-    // does it once a day, after the samples are written. While a clock change lies within the
-    // stored samples, one prune takes at most a day's worth: a clock set wrong and then right
-    // again costs a day, not the file. In steps of PruneStepSamples, each a transaction.
+    // does it once a day, after the samples are written, a step per turn of the event loop. While
+    // a clock change lies within the stored samples, one prune takes at most a day's worth: a
+    // clock set wrong and then right again costs a day, not the file. In steps of
+    // PruneStepSamples, each a transaction; Prune takes them all at once.
     void Prune(qint64 now);
 
     // What the file holds from..to (UTC seconds, both included): all at once, or handed to
@@ -93,7 +94,13 @@ private:
     void pause(const QString &line);
     void pauseOnError(); // the database's last failure: a lock another program holds, or another
     void keepTimeOrder(LineInterval &interval);
-    bool prune(qint64 now);
+    struct PruneRun {
+        qint64 before = 0, trafficBefore = 0;
+        int steps = 0; // taken so far
+    };
+    bool startPrune(qint64 now); // m_pruning; false when the file cannot tell what to keep
+    bool stepPrune();            // the next step of m_pruning, which ends with the last
+    void continuePrune();
     bool pruneStep(qint64 before, qint64 trafficBefore, bool &more);
 
     const QString m_path;
@@ -113,8 +120,9 @@ private:
     int m_lost = 0;       // samples dropped from the full queue during this pause
     int m_lostEvents = 0; // the same of events
     qint64 m_lastPrune = 0;
-    std::optional<qint64> m_newest; // the newest sample time stored or queued
-    bool m_newestRead = false;      // m_newest holds the file's too
-    bool m_clockBehind = false;     // samples go after the newest stored one
-    bool m_skipPrune = false;       // the clock jumped ahead with the samples queued
+    std::optional<qint64> m_newest;    // the newest sample time stored or queued
+    bool m_newestRead = false;         // m_newest holds the file's too
+    bool m_clockBehind = false;        // samples go after the newest stored one
+    bool m_skipPrune = false;          // the clock jumped ahead with the samples queued
+    std::optional<PruneRun> m_pruning; // under way
 };

@@ -1,7 +1,7 @@
 # cmake -DSOURCE_DIR=<tree> -P CheckLayers.cmake: fails on an include of src/ that runs upward
 # or sideways between the layers that CONTRIBUTING.md lists.
 cmake_minimum_required(VERSION 3.25)
-set(features dyndns syslog snmp line ipacc commands terminal history alarms usage metrics web mqtt alerts)
+set(features dyndns syslog snmp line ipacc commands terminal history alarms usage metrics web mqtt alerts record)
 set(allowed_base "")
 set(allowed_platform base)
 set(allowed_settings base platform)

@@ -95,7 +95,7 @@ for file in /usr/bin/tarmon /usr/libexec/tarmon/tarmon-headless /usr/share/appli
     /usr/share/tarmon/English.lng /usr/share/tarmon/Russian.lng /usr/share/man/man1/tarmon.1.gz \
     /usr/share/metainfo/io.github.tarmon.metainfo.xml "/usr/lib/systemd/user/tarmon@.service" \
     /usr/share/doc/tarmon/copyright /usr/share/doc/tarmon/changelog.gz /usr/lib/tarmon/libtarmon-http.so \
-    /usr/lib/tarmon/libtarmon-metrics.so /usr/lib/tarmon/libtarmon-mqtt.so \
+    /usr/lib/tarmon/libtarmon-metrics.so /usr/lib/tarmon/libtarmon-mqtt.so /usr/lib/tarmon/libtarmon-report.so \
     /usr/share/tarmon/tarmon-rules.yml /usr/share/tarmon/tarmon-dashboard.json; do
     [ -f "$file" ] || fail "$file is not installed"
 done

@@ -124,6 +124,85 @@ private slots:
         }
     }
 
+    // The training state and releases, in the one answer the statistics' exchange gets.
+    void driverStateOfEveryRelease_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<std::optional<int>>("failTrains");
+        QTest::addColumn<QString>("driver");
+        // clang-format off
+        QTest::newRow("07.01") << "adsl1_interleaved_0701" << "SHOWTIME" << std::optional<int>(0) << "7.01.00.10";
+        QTest::newRow("07.04") << "negative_margin_0704" << "SHOWTIME" << std::optional<int>(0) << "7.04.03.00";
+        QTest::newRow("07.05") << "adsl2plus_precise_0705" << "SHOWTIME" << std::optional<int>(0) << "7.05.01.00";
+        QTest::newRow("training") << "line_training_0705" << "INIT" << std::optional<int>(7) << "7.05.01.00";
+        QTest::newRow("04.02: one line") << "driver_0402" << "SHOWTIME" << std::optional<int>() << "4.02.04.00";
+        // clang-format on
+    }
+    void driverStateOfEveryRelease()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, state);
+        const QString echo = QStringLiteral("cat /proc/avalanche/avsar_modem_stats 2>/dev/null || ...\r\n");
+        const SLineStats stats =
+            ParseLineStats(echo + fixture(line, "avsar_modem_stats.txt") + fixture(line, "avsar_modem_training.txt") +
+                           fixture(line, "avsar_ver.txt") + QStringLiteral("# "));
+        QCOMPARE(stats.Driver.training, state);
+        QCOMPARE(stats.Driver.training, meaning(line).value(QLatin1String("training_state")).toString());
+        QTEST(stats.Driver.failTrains, "failTrains");
+        QTEST(stats.Driver.driverVersion, "driver");
+        QCOMPARE(stats.Driver.datapumpVersion, QStringLiteral("7.02.01.00 Annex A"));
+        QCOMPARE(stats.LineDown(), state != QLatin1String("SHOWTIME"));
+        QCOMPARE(LineSampleOf(stats, 0).showtime, std::optional<bool>(state == QLatin1String("SHOWTIME")));
+    }
+
+    // Answers of other firmware and damaged ones: a state only from a line that is one word.
+    void driverStateOfOtherAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<std::optional<int>>("failTrains");
+        QTest::addColumn<QString>("driver");
+        const QString rates = QStringLiteral("\tUS Connection Rate:\t1020\tDS Connection Rate:\t11264\n"
+                                             "[SAR AAL5 Stats]\n\tTx Total Bytes:\t1\n\tRx Total Bytes:\t2\n");
+        // clang-format off
+        QTest::newRow("no files") << rates + "cat: can't open '/proc/tiatm/avsar_modem_training': No such file or "
+                                             "directory\ncat: can't open '/proc/tiatm/avsar_ver'\n# "
+                                  << "" << std::optional<int>() << "";
+        QTest::newRow("04.02 unknown") << rates + "unknown\n" << "unknown" << std::optional<int>() << "";
+        QTest::newRow("EFM build") << rates + "QUIET1\n-3\nfailTrains=2\nTCMODE=ATM\n"
+                                   << "QUIET1" << std::optional<int>(2) << "";
+        QTest::newRow("count beyond an int") << rates + "IDLE\nfailTrains=99999999999\n" << "IDLE"
+                                             << std::optional<int>() << "";
+        QTest::newRow("word too long") << rates + "SHOWTIMESHOWTIMESHOWTIME\n" << "" << std::optional<int>() << "";
+        QTest::newRow("version not a number") << rates + "ATM Driver version:[7.x';rm]\n" << ""
+                                              << std::optional<int>() << "";
+        QTest::newRow("cut version") << rates + "ATM Driver version:[7.05.0" << "" << std::optional<int>() << "";
+        // clang-format on
+    }
+    void driverStateOfOtherAnswers()
+    {
+        QFETCH(QString, answer);
+        const SLineStats stats = ParseLineStats(answer);
+        QTEST(stats.Driver.training, "state");
+        QTEST(stats.Driver.failTrains, "failTrains");
+        QTEST(stats.Driver.driverVersion, "driver");
+        QCOMPARE(stats.Tokens[SLineStats::DsRate], QStringLiteral("11264"));
+    }
+
+    // A driver training while the rates still read as trained: down, no figures of the line.
+    void trainingStateOverRates()
+    {
+        const QString answer = fixture(QStringLiteral("negative_margin_0704"), "avsar_modem_stats.txt");
+        QVERIFY(!ParseLineStats(answer + QStringLiteral("SHOWTIME\n0\nfailTrains=0\n")).LineDown());
+        const SLineStats stats = ParseLineStats(answer + QStringLiteral("RTDL\n0\nfailTrains=1\n"));
+        QVERIFY(stats.LineDown());
+        const LineSample sample = LineSampleOf(stats, 0);
+        QCOMPARE(sample.showtime, std::optional<bool>(false));
+        QCOMPARE(sample.dsRateKbps, std::nullopt);
+        QCOMPARE(sample.dsMarginTenths, std::nullopt);
+    }
+
     // The per-tone files of every release that prints them, against the fixtures read by hand.
     void tonesAsTheDriverPrintsThem_data()
     {

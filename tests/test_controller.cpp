@@ -3,6 +3,7 @@
 #include "base/Cp1251.h"
 #include "history/HistoryCsv.h"
 #include "i18n/Translator.h"
+#include "line/ToneStore.h"
 #include "log/LogFiles.h"
 #include "modem/LineSampleOf.h"
 #include "monitor/Controller.h"
@@ -15,6 +16,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -948,18 +952,23 @@ private slots:
         QTest::addColumn<QString>("dsRate");   // bytes per second
         QTest::addColumn<QString>("dsMargin"); // after the resync
         QTest::addColumn<QString>("attainable");
+        QTest::addColumn<QString>("driverRelease"); // tarmon_dsl_info's label
         QTest::newRow("04.02") << modemsim::Driver::R0402 << "864000"
                                << "8"
-                               << "";
+                               << ""
+                               << "4.02.04.00";
         QTest::newRow("07.01") << modemsim::Driver::R0701 << "864000"
                                << "8"
-                               << "950375";
+                               << "950375"
+                               << "7.01.00.10";
         QTest::newRow("07.04, too high") << modemsim::Driver::R0704 << "1664000"
                                          << "-2"
-                                         << "1830375";
+                                         << "1830375"
+                                         << "7.04.03.00";
         QTest::newRow("07.05 in tenths") << modemsim::Driver::R0705Precise << "1664000"
                                          << "-1.5"
-                                         << "1830375";
+                                         << "1830375"
+                                         << "7.05.01.00";
     }
     void readsEveryDriverRelease()
     {
@@ -992,6 +1001,85 @@ private slots:
         QCOMPARE(value("tarmon_dsl_last_resync_timestamp_seconds"), now);
         QCOMPARE(value("tarmon_dsl_transmit_power_dbm{direction=\"down\"}"), QStringLiteral("-2"));
         QVERIFY2(metrics.contains("\ntarmon_dsl_info{"), metrics.constData());
+        QFETCH(QString, driverRelease);
+        QVERIFY2(metrics.contains(",driver=\"" + driverRelease.toLatin1() + "\"") ||
+                     metrics.contains("{driver=\"" + driverRelease.toLatin1() + "\""),
+                 metrics.constData());
+    }
+
+    // Each fixture line served as it is, read through the monitor: the metrics, the history CSV
+    // and the per-tone CSV say what the fixture means.
+    void readsEveryFixtureLine_data()
+    {
+        QTest::addColumn<modemsim::Driver>("driver");
+        QTest::addColumn<QString>("line");
+        using D = modemsim::Driver;
+        QTest::newRow("ADSL1") << D::R0701 << "adsl1_interleaved_0701";
+        QTest::newRow("ADSL2+ in tenths") << D::R0705 << "adsl2plus_precise_0705";
+        QTest::newRow("negative margins") << D::R0704 << "negative_margin_0704";
+        QTest::newRow("training") << D::R0705 << "line_training_0705";
+        QTest::newRow("04.02 in /proc/tiatm") << D::R0402 << "driver_0402";
+    }
+    void readsEveryFixtureLine()
+    {
+        QFETCH(modemsim::Driver, driver);
+        QFETCH(QString, line);
+        QFile file(QStringLiteral(FIXTURES_DIR "/ar7/") + line + QStringLiteral("/meaning.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject meaning = QJsonDocument::fromJson(file.readAll()).object();
+        const auto figure = [&meaning](const char *key) { return meaning.value(QLatin1String(key)).toDouble(); };
+        const bool up = meaning.value(QLatin1String("training_state")).toString() == QLatin1String("SHOWTIME");
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("tarmon.INI")));
+        Config.MetricsListen = QStringLiteral("127.0.0.1:0");
+        m_sim->setDriver(driver);
+        m_sim->setFixtureLine(line.toStdString());
+        m_controller->StartUp();
+        m_controller->SampleLine();
+
+        QCOMPARE(metric(QStringLiteral("tarmon_dsl_up")), std::optional<double>(up ? 1 : 0));
+        const QString down = QStringLiteral("{direction=\"down\"}");
+        if (up) {
+            // Printed as the tenths' own decimal: 8.7, never 8.700000000000001.
+            QCOMPARE(metric(QStringLiteral("tarmon_dsl_margin_db") + down), figure("ds_margin_t") / 10);
+            QCOMPARE(metric(QStringLiteral("tarmon_dsl_rate_bytes_per_second") + down), figure("ds_rate") * 125);
+            QCOMPARE(metric(QStringLiteral("tarmon_dsl_transmit_power_dbm") + down),
+                     std::floor(figure("ds_txpower_db")));
+        } else {
+            QCOMPARE(metric(QStringLiteral("tarmon_dsl_margin_db") + down), std::nullopt);
+        }
+
+        QString csv;
+        QTextStream out(&csv);
+        WriteHistoryCsv(m_controller->ReadHistory(0, std::numeric_limits<qint64>::max()), out);
+        out.flush();
+        const QStringList rows = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 2);
+        const QStringList header = rows[0].split(QLatin1Char(','));
+        const QStringList fields = rows[1].split(QLatin1Char(','));
+        const auto column = [&](const char *name) { return fields.value(header.indexOf(QLatin1String(name))); };
+        QCOMPARE(column("showtime"), QString::number(int(up)));
+        QCOMPARE(column("ds_margin_db"), up ? QString::number(figure("ds_margin_t") / 10, 'f', 1) : QString());
+        QCOMPARE(column("ds_tx_power_dbm"), up ? QString::number(std::floor(figure("ds_txpower_db"))) : QString());
+        QCOMPARE(column("line_uptime_s"), QString::number(figure("uptime_s")));
+
+        // The tones are read at the first sample in showtime, and only then.
+        const QString tonesPath = m_controller->Tones().Path();
+        QCOMPARE(QFileInfo::exists(tonesPath), up && meaning.value(QLatin1String("driver")) != QLatin1String("04.02"));
+        if (!QFileInfo::exists(tonesPath))
+            return;
+        QCOMPARE(QFile::permissions(tonesPath) & 0077, QFileDevice::Permissions());
+        QString tones, errors;
+        QTextStream toneOut(&tones), toneErr(&errors);
+        QCOMPARE(ToneCsvCommand(tonesPath, toneOut, toneErr), 0);
+        const QStringList toneRows = tones.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(toneRows.size(), 1 + figure("us_tones") + figure("ds_tones"));
+        QCOMPARE(toneRows.filter(QRegularExpression(QStringLiteral("^\\d+,up,\\d+,,$"))).size(),
+                 qsizetype(figure("us_tones")));
+        const int commands = simLines().size();
+        m_clock.setNow(m_clock.now().addSecs(60));
+        m_controller->SampleLine();
+        QCOMPARE(simLines().size(), commands + 1); // the statistics alone
     }
 
     void connectionDuringThePauseIsKept()

@@ -15,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -322,6 +323,58 @@ private slots:
         QVERIFY(monitor.waitForFinished(10000));
         QCOMPARE(monitor.exitCode(), 0);
         QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("History.sqlite"))));
+    }
+
+    // The real program keeps the tones of a fixture line at its first sample, and --tones-csv
+    // prints them; without a reading it says so and fails.
+    void keepsTheTonesForTonesCsv()
+    {
+        QTemporaryDir home;
+        const auto tonesCsv = [&home](QString &out) {
+            QProcess program;
+            program.setProcessEnvironment(withoutDisplay());
+            program.start(QStringLiteral(TARMON_EXE),
+                          {QStringLiteral("--tones-csv"), QStringLiteral("--home"), home.path()});
+            if (!program.waitForFinished(20000))
+                return -1;
+            out = QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError());
+            return program.exitCode();
+        };
+        QString out;
+        QCOMPARE(tonesCsv(out), 1);
+        QVERIFY2(out.contains(home.filePath(QStringLiteral("Tones.csv"))), qPrintable(out));
+
+        m_sim.setDriver(modemsim::Driver::R0705);
+        m_sim.setFixtureLine("adsl2plus_precise_0705");
+        const auto plainLine = qScopeGuard([this] {
+            m_sim.setFixtureLine({});
+            m_sim.setDriver(modemsim::Driver::Legacy);
+        });
+        const int webPort = freePort(SOCK_STREAM);
+        writeSettings(home, [webPort] {
+            Config.HistorySampleSeconds = 10;
+            Config.WebListen = QStringLiteral("127.0.0.1:%1").arg(webPort);
+        });
+        QProcess monitor;
+        start(monitor, home.path());
+        QVERIFY(loggedIn(monitor));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.filePath(QStringLiteral("Tones.csv"))), 30000);
+        const QJsonObject served =
+            QJsonDocument::fromJson(fetch(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/tones").arg(webPort))))
+                .object();
+        QCOMPARE(served.value(QStringLiteral("bits")).toArray().size(), 512);
+        QCOMPARE(served.value(QStringLiteral("bits")).toArray().at(6).toInt(), 12);  // upstream
+        QCOMPARE(served.value(QStringLiteral("bits")).toArray().at(33).toInt(), 11); // downstream
+        QCOMPARE(served.value(QStringLiteral("snr_db")).toArray().at(33).toDouble(), 43.0);
+        monitor.terminate();
+        QVERIFY(monitor.waitForFinished(10000));
+
+        QCOMPARE(tonesCsv(out), 0);
+        const QStringList rows = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 1 + 32 + 512);
+        QCOMPARE(rows[0], QStringLiteral("tone,direction,bits,snr_db,qln_dbm_hz"));
+        QCOMPARE(rows[1 + 6], QStringLiteral("6,up,12,,"));
+        QCOMPARE(rows[1 + 32 + 33], QStringLiteral("33,down,11,43.0,-44.0"));
     }
 
     void secondMonitorOfAFolderIsRefused()

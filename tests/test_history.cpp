@@ -378,6 +378,8 @@ private slots:
         QSignalSpy stored(&recorder, &HistoryRecorder::SampleStored);
         QSignalSpy resyncs(&sampler, &LineSampler::ResyncFound);
         QList<LineSample> samples{lineAt(T0)};
+        samples[0].dsTransmitPowerDbm = -2; // before driver 07.05 printed as 16777214
+        samples[0].usTransmitPowerDbm = 12;
         for (int n = 1; n < 5; ++n)
             samples << grown(samples.last());
         samples[3].dsRateKbps = 7616; // the line trained again before the fourth sample
@@ -413,13 +415,13 @@ private slots:
             "time,event,ds_rate_kbps,us_rate_kbps,ds_margin_db,us_margin_db,ds_attenuation_db,us_attenuation_db,"
             "ds_crc,us_crc,ds_fec,us_fec,ds_hec,us_hec,line_uptime_s,"
             "ds_ncd,us_ncd,ds_lcd,us_lcd,los,sef,old_ds_rate_kbps,old_us_rate_kbps,old_ds_margin_db,old_us_margin_db,"
-            "errored_s,severely_errored_s,ds_attainable_kbps,us_attainable_kbps,showtime",
-            "2026-12-15T16:20:00Z,,8000,1024,6.5,12.0,20.5,11.0,,,,,,,1700,,,,,,,,,,,,,,,",
-            "2026-12-15T16:21:00Z,,8000,1024,6.5,12.0,20.5,11.0,5,0,30,1,0,0,1759,0,0,0,0,0,0,,,,,0,0,,,",
-            "2026-12-15T16:22:00Z,,8000,1024,6.5,12.0,20.5,11.0,5,0,30,1,0,0,1819,0,0,0,0,0,0,,,,,0,0,,,",
-            "2026-12-15T16:23:00Z,resync,7616,1024,9.0,12.0,,,,,,,,,,,,,,,,8000,1024,6.5,12.0,,,,,",
-            "2026-12-15T16:23:00Z,,7616,1024,9.0,12.0,20.5,11.0,1,0,30,1,0,0,59,0,0,0,0,0,0,,,,,0,0,,,",
-            "2026-12-15T16:24:00Z,,7616,1024,8.8,12.0,20.5,11.0,3,0,30,1,0,0,119,0,0,0,0,0,0,,,,,0,0,,,"};
+            "errored_s,severely_errored_s,ds_attainable_kbps,us_attainable_kbps,showtime,ds_tx_power_dbm,us_tx_power_dbm",
+            "2026-12-15T16:20:00Z,,8000,1024,6.5,12.0,20.5,11.0,,,,,,,1700,,,,,,,,,,,,,,,,-2,12",
+            "2026-12-15T16:21:00Z,,8000,1024,6.5,12.0,20.5,11.0,5,0,30,1,0,0,1759,0,0,0,0,0,0,,,,,0,0,,,,-2,12",
+            "2026-12-15T16:22:00Z,,8000,1024,6.5,12.0,20.5,11.0,5,0,30,1,0,0,1819,0,0,0,0,0,0,,,,,0,0,,,,-2,12",
+            "2026-12-15T16:23:00Z,resync,7616,1024,9.0,12.0,,,,,,,,,,,,,,,,8000,1024,6.5,12.0,,,,,,,",
+            "2026-12-15T16:23:00Z,,7616,1024,9.0,12.0,20.5,11.0,1,0,30,1,0,0,59,0,0,0,0,0,0,,,,,0,0,,,,-2,12",
+            "2026-12-15T16:24:00Z,,7616,1024,8.8,12.0,20.5,11.0,3,0,30,1,0,0,119,0,0,0,0,0,0,,,,,0,0,,,,-2,12"};
         // clang-format on
         QCOMPARE(csvLines(all), expected);
 

@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QToolButton>
@@ -565,34 +567,35 @@ private slots:
             .scaled(p.chart().size() * 2)
             .save(QStringLiteral(ARTIFACT_DIR "/history-chart-%1.png").arg(QTest::currentDataTag()));
 
+        // The plots whole, also where the page scrolls them.
         HistoryChart &chart = p.chart();
-        const QPoint origin = chart.mapTo(&p.sheet, QPoint(0, 0));
-        const QRect margin = chart.PanelRect(HistoryChart::MarginPanel).translated(origin);
-        const auto x = [&](qint64 t) { return chart.XOf(t) + origin.x(); };
+        const QImage plots = chart.grab().toImage();
+        const QRect margin = chart.PanelRect(HistoryChart::MarginPanel);
+        const auto x = [&](qint64 t) { return chart.XOf(t); };
         QVERIFY(chart.Columns() > 300);
         // The columns inside the gap: white, neither line colour nor anything else.
         const int gapLeft = x(known.gapFrom - Minute) + 1, gapRight = x(known.gapTo) - 1;
         QVERIFY2(gapRight - gapLeft > 40, qPrintable(QStringLiteral("%1..%2").arg(gapLeft).arg(gapRight)));
         for (int column = gapLeft + 1; column < gapRight; ++column)
             for (int y = margin.top(); y <= margin.bottom(); ++y)
-                QVERIFY2(image.pixelColor(column, y) == Qt::white ||
-                             image.pixelColor(column, y) == HistoryChart::GridColor,
+                QVERIFY2(plots.pixelColor(column, y) == Qt::white ||
+                             plots.pixelColor(column, y) == HistoryChart::GridColor,
                          qPrintable(
-                             QStringLiteral("(%1, %2) %3").arg(column).arg(y).arg(image.pixelColor(column, y).name())));
+                             QStringLiteral("(%1, %2) %3").arg(column).arg(y).arg(plots.pixelColor(column, y).name())));
         // Lines on both sides of the gap.
-        QVERIFY(hasColor(image, x(known.gapFrom - 2 * Minute), margin.top(), margin.bottom(), HistoryChart::DsColor));
-        QVERIFY(hasColor(image, x(known.gapTo + Minute), margin.top(), margin.bottom(), HistoryChart::DsColor));
+        QVERIFY(hasColor(plots, x(known.gapFrom - 2 * Minute), margin.top(), margin.bottom(), HistoryChart::DsColor));
+        QVERIFY(hasColor(plots, x(known.gapTo + Minute), margin.top(), margin.bottom(), HistoryChart::DsColor));
         // The marker at the resync, in every plot, and nowhere near.
         for (int panel = 0; panel < HistoryChart::PanelCount; ++panel) {
-            const QRect area = chart.PanelRect(panel).translated(origin);
-            QVERIFY(hasColor(image, x(known.resync), area.top(), area.bottom(), HistoryChart::ResyncColor));
-            QVERIFY(!hasColor(image, x(known.resync) - 3, area.top(), area.bottom(), HistoryChart::ResyncColor));
+            const QRect area = chart.PanelRect(panel);
+            QVERIFY(hasColor(plots, x(known.resync), area.top(), area.bottom(), HistoryChart::ResyncColor));
+            QVERIFY(!hasColor(plots, x(known.resync) - 3, area.top(), area.bottom(), HistoryChart::ResyncColor));
         }
         // CRC bars in hour 3 only.
-        const QRect errors = chart.PanelRect(HistoryChart::ErrorPanel).translated(origin);
-        QVERIFY(hasColor(image, x(T0 + 3 * Hour + 30 * Minute), errors.top(), errors.bottom(), HistoryChart::DsColor));
-        QVERIFY(!hasColor(image, x(T0 + 30 * Minute), errors.top(), errors.bottom(), HistoryChart::DsColor));
-        QVERIFY(hasColor(image, x(T0 + 30 * Minute), errors.top(), errors.bottom(), HistoryChart::DsFecColor));
+        const QRect errors = chart.PanelRect(HistoryChart::ErrorPanel);
+        QVERIFY(hasColor(plots, x(T0 + 3 * Hour + 30 * Minute), errors.top(), errors.bottom(), HistoryChart::DsColor));
+        QVERIFY(!hasColor(plots, x(T0 + 30 * Minute), errors.top(), errors.bottom(), HistoryChart::DsColor));
+        QVERIFY(hasColor(plots, x(T0 + 30 * Minute), errors.top(), errors.bottom(), HistoryChart::DsFecColor));
 
         // Every control in view, none over another; the summary's texts whole.
         const QList<QWidget *> row = {p.page->HistoryRange6h,  p.page->HistoryRange24h, p.page->HistoryRange7d,
@@ -643,6 +646,9 @@ private slots:
         QCOMPARE(p.page->SummaryLabels[0]->text(), QStringLiteral("Resyncs: 1"));
         QCOMPARE(p.page->HistoryRange6h->text(), QStringLiteral("6 h"));
         QVERIFY(p.chart().TextAt(QPoint(p.chart().XOf(T0 + 30 * Minute), 5)).contains(QStringLiteral("Margin, dB: ")));
+        QCOMPARE(p.chart().accessibleName(), QStringLiteral("Line history plots"));
+        QCOMPARE(p.page->HistoryPlots->itemText(1), QStringLiteral("Margin"));
+        QCOMPARE(p.page->HistoryWholeRange->text(), QStringLiteral("Whole range"));
         languages.translator.ChangeLanguage(QStringLiteral("Russian.lng"));
         QCoreApplication::sendEvent(&p.sheet, &change);
         QCOMPARE(p.page->SummaryLabels[0]->text(), QStringLiteral("Ресинхронизаций: 1"));
@@ -699,21 +705,20 @@ private slots:
         QVERIFY(image.save(QStringLiteral(ARTIFACT_DIR "/history-page-30days.png")));
         p.chart().grab().scaled(p.chart().size() * 2).save(QStringLiteral(ARTIFACT_DIR "/history-chart-30days.png"));
         HistoryChart &chart = p.chart();
-        const QPoint origin = chart.mapTo(&p.sheet, QPoint(0, 0));
-        const QRect margin = chart.PanelRect(HistoryChart::MarginPanel).translated(origin);
-        const int x = chart.XOf(dip) + origin.x();
+        const QImage plots = chart.grab().toImage();
+        const QRect margin = chart.PanelRect(HistoryChart::MarginPanel);
+        const int x = chart.XOf(dip);
         // The lowest DS pixel of the dip's column and of its neighbours.
         const auto lowest = [&](int column) {
             for (int y = margin.bottom(); y >= margin.top(); --y)
-                if (image.pixelColor(column, y) == HistoryChart::DsColor)
+                if (plots.pixelColor(column, y) == HistoryChart::DsColor)
                     return y;
             return -1;
         };
         QVERIFY(lowest(x) >= margin.bottom() - 3);
         QVERIFY(lowest(x - 2) < margin.bottom() - 5);
         QVERIFY(lowest(x + 2) < margin.bottom() - 5);
-        QVERIFY(
-            chart.TextAt(QPoint(chart.XOf(dip), margin.center().y() - origin.y())).contains(QStringLiteral("DS 1.0–")));
+        QVERIFY(chart.TextAt(QPoint(chart.XOf(dip), margin.center().y())).contains(QStringLiteral("DS 1.0–")));
         QCOMPARE(p.page->Summary().minDsMarginTime, dip);
     }
 
@@ -782,6 +787,162 @@ private slots:
             QCOMPARE(p.history.visits[n].first, p.history.visits[n - 1].second + 1);
         QCOMPARE(p.history.visits.last().second, dip.sample.time);
         QCOMPARE(p.page->Summary().minDsMarginTenths, std::optional<int>(12));
+    }
+
+    // The plots at least 120 px tall in the smallest page (where they scroll) and filling a large
+    // one; one plot alone after a click on its title, all again after a second; the Events list
+    // grows with its page.
+    void plotsTall_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("alone"); // the panel whose title is clicked, AllPanels: none
+        QTest::newRow("smallest page") << QSize(488, 152) << "" << int(HistoryChart::AllPanels);
+        QTest::newRow("large page, english") << QSize(1000, 700) << "English.lng" << int(HistoryChart::AllPanels);
+        QTest::newRow("rate alone") << QSize(700, 400) << "" << int(HistoryChart::RatePanel);
+        QTest::newRow("errors alone, english") << QSize(488, 152) << "English.lng" << int(HistoryChart::ErrorPanel);
+    }
+    void plotsTall()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, language);
+        QFETCH(int, alone);
+        const KnownRange known;
+        Languages languages;
+        Page p([&known](qint64 f, qint64 t) { return known.read(f, t); });
+        languages.translator.SetForms({&p.owner});
+        languages.translator.ChangeLanguage(language);
+        p.page->Selector().ShowLast(PlotRange::Span::Hours6);
+        p.sheet.resize(size);
+        p.sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.sheet));
+        HistoryChart &chart = p.chart();
+        if (alone != HistoryChart::AllPanels) {
+            QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(3, chart.PanelRect(alone).top() + 3));
+            QCOMPARE(chart.ShownPanel(), alone);
+            QCOMPARE(p.page->HistoryPlots->currentIndex(), alone + 1);
+        }
+        QCoreApplication::processEvents(); // the scroll area's layout
+        const auto *area = p.sheet.findChild<QScrollArea *>(QStringLiteral("HistoryPlotArea"));
+        QVERIFY(area);
+        QVERIFY(p.sheet.grab().save(QStringLiteral(ARTIFACT_DIR "/history-plots-%1.png").arg(QTest::currentDataTag())));
+        int shown = 0;
+        for (int panel = 0; panel < HistoryChart::PanelCount; ++panel) {
+            const QRect plot = chart.PanelRect(panel);
+            QCOMPARE(plot.isEmpty(), alone != HistoryChart::AllPanels && panel != alone);
+            if (!plot.isEmpty()) {
+                ++shown;
+                QVERIFY2(plot.height() >= HistoryChart::MinimumPlotHeight, qPrintable(QString::number(plot.height())));
+            }
+        }
+        QCOMPARE(shown, alone == HistoryChart::AllPanels ? int(HistoryChart::PanelCount) : 1);
+        // Scrolled only where the page is too low; otherwise filled.
+        const bool fits = area->viewport()->height() >= chart.minimumHeight();
+        QCOMPARE(area->verticalScrollBar()->isVisible(), !fits);
+        if (fits)
+            QCOMPARE(chart.height(), area->viewport()->height());
+        QVERIFY(chart.width() >= area->viewport()->width() - 1);
+        QVERIFY(
+            !chart.TextAt(QPoint(chart.XOf(T0 + Hour), chart.PanelRect(std::max(alone, 0)).center().y())).isEmpty());
+
+        if (alone != HistoryChart::AllPanels) {
+            QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(3, chart.PanelRect(alone).top() + 3));
+            QCOMPARE(chart.ShownPanel(), int(HistoryChart::AllPanels));
+            p.page->HistoryPlots->setCurrentIndex(alone + 1); // the choice does the same
+            QCOMPARE(chart.ShownPanel(), alone);
+        }
+
+        Events e;
+        e.sheet.resize(size);
+        e.sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e.sheet));
+        QVERIFY2(e.page->EventsList->height() >= size.height() - 3 * RangeSelector::ControlHeight - 12,
+                 qPrintable(QString::number(e.page->EventsList->height())));
+    }
+
+    // Gestures over the plots zoom into a part of the six hours, read it at full width and turn on
+    // the way back; "Whole range" goes back. Times within two columns of the whole range.
+    void zoomGestures_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<qint64>("from"); // after T0
+        QTest::addColumn<qint64>("to");
+        QTest::newRow("drag") << "drag 3600 7200" << Hour << 2 * Hour;
+        QTest::newRow("drag leftwards") << "drag 7200 3600" << Hour << 2 * Hour;
+        QTest::newRow("a click is no zoom") << "drag 3600 3600" << qint64(0) << 6 * Hour;
+        QTest::newRow("wheel in about the pointer") << "wheel 10800 120" << 36 * Minute << 5 * Hour + 24 * Minute;
+        QTest::newRow("wheel out: the whole range") << "wheel 10800 -120" << qint64(0) << 6 * Hour;
+        QTest::newRow("key + about the middle") << "key +" << 36 * Minute << 5 * Hour + 24 * Minute;
+        QTest::newRow("keys: drag, -") << "drag 3600 7200; key -" << Hour - 7 * Minute - 30
+                                       << 2 * Hour + 7 * Minute + 30;
+        QTest::newRow("keys: drag, right pans")
+            << "drag 3600 7200; key Right" << Hour + 6 * Minute << 2 * Hour + 6 * Minute;
+        QTest::newRow("keys: drag, escape") << "drag 3600 7200; key Escape" << qint64(0) << 6 * Hour;
+        QTest::newRow("drag, shift+wheel pans")
+            << "drag 3600 7200; pan 3600 -120" << Hour + 6 * Minute << 2 * Hour + 6 * Minute;
+    }
+    void zoomGestures()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        const KnownRange known;
+        Page p([&known](qint64 f, qint64 t) { return known.read(f, t); });
+        p.page->Selector().ShowLast(PlotRange::Span::Hours6);
+        p.sheet.resize(700, 500);
+        p.sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.sheet));
+        HistoryChart &chart = p.chart();
+        const int y = chart.PanelRect(HistoryChart::MarginPanel).center().y();
+        const qint64 column = 6 * Hour / chart.Columns() + 1;
+        const auto perform = [&] {
+            for (const QString &step : gesture.split(QStringLiteral("; "))) {
+                const QStringList words = step.split(QLatin1Char(' '));
+                const int x1 = chart.XOf(T0 + words[1].toLongLong());
+                if (words[0] == QLatin1String("key")) {
+                    static const QHash<QString, Qt::Key> keys{{QStringLiteral("+"), Qt::Key_Plus},
+                                                              {QStringLiteral("-"), Qt::Key_Minus},
+                                                              {QStringLiteral("Right"), Qt::Key_Right},
+                                                              {QStringLiteral("Escape"), Qt::Key_Escape}};
+                    QTest::keyClick(&chart, keys.value(words[1]));
+                } else if (words[0] == QLatin1String("drag")) {
+                    QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(x1, y));
+                    QTest::mouseMove(&chart, QPoint(chart.XOf(T0 + words[2].toLongLong()), y));
+                    QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(chart.XOf(T0 + words[2].toLongLong()), y));
+                } else {
+                    QWheelEvent wheel(QPointF(x1, y), chart.mapToGlobal(QPointF(x1, y)), {},
+                                      QPoint(0, words[2].toInt()), Qt::NoButton,
+                                      words[0] == QLatin1String("pan") ? Qt::ShiftModifier : Qt::NoModifier,
+                                      Qt::NoScrollPhase, false);
+                    QCoreApplication::sendEvent(&chart, &wheel);
+                }
+            }
+        };
+        perform();
+        const bool zoomed = to - from < 6 * Hour;
+        QCOMPARE(p.page->Zoom().IsZoomed(), zoomed);
+        QVERIFY2(std::abs(p.page->Zoom().From() - (T0 + from)) <= 2 * column,
+                 qPrintable(QString::number(p.page->Zoom().From() - T0)));
+        QVERIFY2(std::abs(p.page->Zoom().To() - (T0 + to)) <= 2 * column,
+                 qPrintable(QString::number(p.page->Zoom().To() - T0)));
+        // What the plots show is what was read; the way back is there while zoomed.
+        QCOMPARE(chart.Data().from, p.page->Zoom().From());
+        QCOMPARE(chart.Data().to, p.page->Zoom().To());
+        QCOMPARE(p.page->HistoryWholeRange->isEnabled(), zoomed);
+        if (gesture == QLatin1String("drag 3600 7200"))
+            QVERIFY(p.sheet.grab().save(QStringLiteral(ARTIFACT_DIR "/history-zoomed.png")));
+        // A refresh while zoomed keeps the view; the way back shows the whole range.
+        p.page->Selector().Refresh();
+        QCOMPARE(p.page->Zoom().IsZoomed(), zoomed);
+        p.page->HistoryWholeRange->click();
+        QVERIFY(!p.page->Zoom().IsZoomed());
+        QCOMPARE(chart.Data().from, p.page->Selector().From());
+        QVERIFY(!p.page->HistoryWholeRange->isEnabled());
+        // So does choosing the range again.
+        perform();
+        p.page->HistoryRange6h->click();
+        QVERIFY(!p.page->Zoom().IsZoomed());
+        QCOMPARE(chart.Data().to, p.page->Selector().To());
     }
 
     // A stored sample reads the range again only when the range reaches now and the page is in view.

@@ -3,11 +3,14 @@
 #include "line/BitsPerToneChart.h"
 #include "line/BitsPerToneDialog.h"
 #include "line/LinePage.h"
+#include "line/ToneChartModel.h"
+#include "line/ToneStore.h"
 #include "log/LogFiles.h"
 #include "modem/Ar7Shell.h"
 #include "modem/BitTable.h"
 #include "modem/LineStats.h"
 #include "modem/ModemSession.h"
+#include "modem/ToneReading.h"
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
 #include "support/RecordingHost.h"
@@ -19,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -26,6 +30,7 @@
 
 using modemsim::ModemSim;
 Q_DECLARE_METATYPE(LineBand)
+Q_DECLARE_METATYPE(ToneChartModel::Direction)
 Q_DECLARE_METATYPE(modemsim::Driver)
 
 namespace {
@@ -34,6 +39,17 @@ QString fixture(const char *name)
 {
     QFile f(QStringLiteral(FIXTURES_DIR "/") + QLatin1String(name));
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+// The per-tone files of a fixture line, read as the program reads them.
+ToneReading tonesOf(const QString &line)
+{
+    const auto file = [&line](const char *name) {
+        return fixture(QStringLiteral("ar7/%1/%2.txt").arg(line, QLatin1String(name)).toLatin1().constData());
+    };
+    ToneReading reading = ParseTones(file("avsar_SNRpsds"), file("avsar_QLNpsds"), file("avsar_rxsnr0"));
+    ParseBitAllocation(file("avsar_bit_allocation_table"), reading);
+    return reading;
 }
 
 // A modem that answers every command with one text.
@@ -391,6 +407,210 @@ private slots:
         QVERIFY(!form.isVisible());
     }
 
+    // The axis and the directions of each fixture line's tones, and a line with the Annex B band.
+    void toneChartModel_data()
+    {
+        QTest::addColumn<QString>("line"); // empty: the Annex B reading below
+        QTest::addColumn<int>("tones");
+        QTest::addColumn<int>("upstreamEnd");
+        QTest::addColumn<QList<ToneChartModel::Direction>>("directions"); // of tones 0, 10, 40, 300
+        QTest::addColumn<QList<double>>("snrAxis");                       // low, high
+        QTest::addColumn<QString>("readOut");                             // of tone 40
+        using D = ToneChartModel::Direction;
+        // clang-format off
+        QTest::newRow("ADSL1") << "adsl1_interleaved_0701" << 256 << 32 << QList<D>{D::Up, D::Up, D::Down, D::None}
+                               << QList<double>{10, 50} << "";
+        QTest::newRow("ADSL2+") << "adsl2plus_precise_0705" << 512 << 32 << QList<D>{D::Up, D::Up, D::Down, D::Down}
+                                << QList<double>{10, 50} << "";
+        QTest::newRow("negative margin") << "negative_margin_0704" << 512 << 32
+                                         << QList<D>{D::Up, D::Up, D::Down, D::Down} << QList<double>{10, 50} << "";
+        QTest::newRow("training: no SNR") << "line_training_0705" << 512 << 32
+                                          << QList<D>{D::Up, D::Up, D::Down, D::Down} << QList<double>{0, 60} << "";
+        QTest::newRow("Annex B") << "" << 512 << 64 << QList<D>{D::Up, D::Up, D::Up, D::Down}
+                                 << QList<double>{-10, 10} << "40, восходящий: 9 бит";
+        // clang-format on
+    }
+    void toneChartModel()
+    {
+        QFETCH(QString, line);
+        QFETCH(QList<ToneChartModel::Direction>, directions);
+        QFETCH(QList<double>, snrAxis);
+        QFETCH(QString, readOut);
+        ToneReading reading;
+        if (line.isEmpty()) {
+            reading.upBits = QVector<quint8>(64, 9);
+            reading.downBits = QVector<quint8>(512, 0);
+            reading.snrDb = {-5.5, std::nullopt, 8.0};
+        } else {
+            reading = tonesOf(line);
+        }
+        const ToneChartModel model(reading);
+        QTEST(model.ToneCount(), "tones");
+        QTEST(model.UpstreamEnd(), "upstreamEnd");
+        QList<ToneChartModel::Direction> found;
+        for (int tone : {0, 10, 40, 300})
+            found << model.DirectionOf(tone);
+        QCOMPARE(found, directions);
+        const ToneChartModel::Range snr = model.AxisRange(ToneChartModel::Quantity::Snr);
+        QCOMPARE((QList<double>{snr.low, snr.high}), snrAxis);
+        const ToneChartModel::Range bits = model.AxisRange(ToneChartModel::Quantity::Bits);
+        QCOMPARE((QList<double>{bits.low, bits.high}), (QList<double>{0, 15}));
+        if (!readOut.isEmpty())
+            QCOMPARE(model.ReadOut(40), readOut);
+        QCOMPARE(model.ReadOut(model.ToneCount()), QString());
+        QCOMPARE(model.ReadOut(-1), QString());
+    }
+
+    // A reading written as the store writes it reads back the same; the command prints it.
+    void toneCsvRoundTrip()
+    {
+        const ToneReading reading = tonesOf(QStringLiteral("adsl2plus_precise_0705"));
+        const QString text = ToneCsvText(reading);
+        QVERIFY(text.startsWith(QStringLiteral("tone,direction,bits,snr_db,qln_dbm_hz\n0,up,0,,\n")));
+        QVERIFY(text.contains(QStringLiteral("\n33,down,11,43.0,-44.0\n")));
+        const std::optional<ToneReading> back = ParseToneCsv(text);
+        QVERIFY(back);
+        QCOMPARE(ToneCsvText(*back), text);
+
+        ToneStore store(m_dir.filePath(QStringLiteral("Tones.csv")));
+        QCOMPARE(store.Keep(reading), QString());
+        QVERIFY(store.Last());
+        QCOMPARE(QFile::permissions(store.Path()) & 0077, QFileDevice::Permissions());
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        QCOMPARE(ToneCsvCommand(store.Path(), outStream, errStream), 0);
+        QCOMPARE(out, text);
+        QCOMPARE(err, QString());
+
+        QVERIFY(QFile::remove(store.Path()));
+        QCOMPARE(ToneCsvCommand(store.Path(), outStream, errStream), 1);
+        QVERIFY2(err.contains(store.Path()), qPrintable(err));
+        QCOMPARE(err.count(QLatin1Char('\n')), 1);
+        ToneStore nowhere(m_dir.filePath(QStringLiteral("no/such/folder/Tones.csv")));
+        QVERIFY(!nowhere.Keep(reading).isEmpty());
+    }
+
+    // What a damaged or crafted file holds is refused whole, never printed.
+    void toneCsvRefused_data()
+    {
+        QTest::addColumn<QString>("body"); // after the header
+        // clang-format off
+        QTest::newRow("no tone") << QString();
+        QTest::newRow("no final line break") << "0,up,3,,";
+        QTest::newRow("extra field") << "0,up,3,,,x\n";
+        QTest::newRow("quoted") << "\"0\",up,3,,\n";
+        QTest::newRow("tone out of order") << "1,up,3,,\n";
+        QTest::newRow("tone repeated") << "0,down,,1.0,\n0,down,,1.0,\n";
+        QTest::newRow("up after down") << "0,down,,1.0,\n0,up,3,,\n";
+        QTest::newRow("up without bits") << "0,up,,,\n";
+        QTest::newRow("up with SNR") << "0,up,3,10.0,\n";
+        QTest::newRow("16 bits") << "0,down,16,,\n";
+        QTest::newRow("half a bit") << "0,down,1.5,,\n";
+        QTest::newRow("SNR beyond the byte") << "0,down,,96.0,\n";
+        QTest::newRow("not a number") << "0,down,,nan,\n";
+        QTest::newRow("positive noise") << "0,down,,,3.0\n";
+        QTest::newRow("bits after a tone without") << "0,down,,1.0,\n1,down,3,1.0,\n";
+        QTest::newRow("unknown direction") << "0,sideways,3,,\n";
+        QTest::newRow("beyond 512 tones") << [] {
+            QString rows;
+            for (int tone = 0; tone <= ToneReading::MaxTones; ++tone)
+                rows += QStringLiteral("%1,down,,,\n").arg(tone);
+            return rows;
+        }();
+        // clang-format on
+    }
+    void toneCsvRefused()
+    {
+        QFETCH(QString, body);
+        const QString path = m_dir.filePath(QStringLiteral("Crafted.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((QStringLiteral("tone,direction,bits,snr_db,qln_dbm_hz\n") + body).toUtf8());
+        file.close();
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        QCOMPARE(ToneCsvCommand(path, outStream, errStream), 2);
+        QCOMPARE(out, QString());
+        QVERIFY(!err.isEmpty());
+    }
+
+    // A whole reading on the chart: upstream orange, downstream blue, SNR bars on their own axis.
+    void chartOfAReading()
+    {
+        ToneReading reading;
+        reading.upBits = QVector<quint8>(32, 0);
+        reading.upBits[10] = 5;
+        reading.downBits = QVector<quint8>(256, 0);
+        reading.downBits[40] = 10;
+        reading.snrDb = QVector<std::optional<double>>(256);
+        reading.snrDb[40] = 60.0;
+        reading.snrDb[41] = 30.0;
+        TGraphBitsBinWindow graph;
+        graph.SetTones(ToneChartModel(reading), ToneChartModel::Quantity::Bits);
+        QCOMPARE(graph.BinCount(), 256);
+        QImage image = graph.grab().toImage();
+        QCOMPARE(image.pixelColor(32 + 2 * 10, 199), QColor(255, 160, 0));
+        QCOMPARE(image.pixelColor(32 + 2 * 10, 200 - 12 * 5 - 1), QColor(Qt::black));
+        QCOMPARE(image.pixelColor(32 + 2 * 40, 199), QColor(Qt::blue));
+        QCOMPARE(image.pixelColor(32 + 2 * 40, 200 - 12 * 10), QColor(Qt::blue));
+        graph.SetTones(ToneChartModel(reading), ToneChartModel::Quantity::Snr); // axis 30..60 dB
+        image = graph.grab().toImage();
+        QCOMPARE(image.pixelColor(32 + 2 * 40, 21), QColor(Qt::blue));
+        QCOMPARE(image.pixelColor(32 + 2 * 10, 199), QColor(Qt::black)); // no SNR of the tone
+        QCOMPARE(graph.ReadOut(40), QStringLiteral("40, нисходящий: 10 бит, SNR 60.0 дБ"));
+        graph.SetBins(256, std::array<quint8, 512>{}); // a bare table again: no read-out
+        QCOMPARE(graph.ReadOut(40), QString());
+    }
+
+    // The dialog of a kept reading switches between its quantities and reads out the tone.
+    void dialogSwitchesQuantities()
+    {
+        ToneStore store(m_dir.filePath(QStringLiteral("Tones.csv")));
+        QCOMPARE(store.Keep(tonesOf(QStringLiteral("negative_margin_0704"))), QString());
+        TBitsBinForm form(m_table, &store);
+        form.show();
+        QCOMPARE(form.Graph()->BinCount(), 512);
+        const QList<QRadioButton *> buttons = form.findChildren<QRadioButton *>();
+        QCOMPARE(buttons.size(), 3);
+        buttons[1]->click();
+        auto *label2 = form.findChild<QLabel *>(QStringLiteral("Label2"));
+        form.GraphMouseMove({}, 31 + 33, 100);
+        QCOMPARE(label2->text(), QStringLiteral("33, нисходящий: 13 бит, SNR 49.0 дБ, QLN -43.0 дБм/Гц"));
+        QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
+        QVERIFY(form.grab().save(QStringLiteral(ARTIFACT_DIR "/line-tones-snr.png")));
+        form.ShowQuantity(ToneChartModel::Quantity::Qln);
+        QVERIFY(buttons[2]->isChecked());
+        QCOMPARE(label2->text(), QString());
+    }
+
+    // With a receiver of the reading, the view's button also reads the per-tone files: one more exchange.
+    void bitsBinButtonReadsTheTones()
+    {
+        m_sim = std::make_unique<ModemSim>();
+        QVERIFY(m_sim->start());
+        m_sim->setDriver(modemsim::Driver::R0705);
+        Config.Port = m_sim->port();
+        m_session = std::make_unique<TModemSession>(m_host, [](int) {});
+        m_session->Login();
+        QVERIFY(m_session->State().TelnetOn);
+        std::optional<ToneReading> read;
+        m_window = std::make_unique<QTabWidget>();
+        m_sheet = new QWidget;
+        m_window->addTab(m_sheet, QStringLiteral("Line"));
+        m_page = new TLinePage(
+            m_sheet, m_window.get(), *m_session, m_table, [] { return false; }, [this] { ++m_bitsBinOpened; },
+            [&read](const ToneReading &reading) { read = reading; });
+        button("BitsBinButton")->click();
+        QCOMPARE(commandsSent(), (QStringList{Ar7Shell::BitTable, Ar7Shell::Tones}));
+        QCOMPARE(m_bitsBinOpened, 1);
+        QVERIFY(read);
+        QCOMPARE(read->upBits.size(), 32);
+        QCOMPARE(read->downBits.size(), 512);
+        QCOMPARE(read->snrDb.size(), 512);
+        QCOMPARE(read->qlnDbmHz.size(), 512);
+        QVERIFY(read->rxSnrWords.isEmpty());
+    }
+
     void pageComponentsInOrder()
     {
         CannedLink link;
@@ -457,34 +677,58 @@ private slots:
     void figuresOfEveryRelease_data()
     {
         QTest::addColumn<modemsim::Driver>("driver");
+        QTest::addColumn<QString>("fixtureLine"); // served as it is; empty: the moving line
         QTest::addColumn<QString>("marginDown");
         QTest::addColumn<QColor>("marginColor");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("versions");
+        using D = modemsim::Driver;
+        const QString pump = QStringLiteral(", DSP 7.02.01.00 Annex A");
         // clang-format off
-        QTest::newRow("adsl1") << modemsim::Driver::R0701 << "11 db" << Red
+        QTest::newRow("adsl1") << D::R0701 << "" << "11 db" << Red
             << "G.dmt, Annex A, с перемежением, DSLAM ALCB"
-            << "макс. 8377/— кбит/с; ES/SES 0/0; мощность -2/12 дБм";
-        QTest::newRow("adsl2plus") << modemsim::Driver::R0705Precise << "8.7 db" << Red
+            << "макс. 8377/— кбит/с; ES/SES 0/0; мощность -2/12 дБм" << "драйвер 7.01.00.10" + pump;
+        QTest::newRow("adsl2plus") << D::R0705Precise << "" << "8.7 db" << Red
             << "ADSL2+, Annex A, с перемежением, DSLAM ALCB"
-            << "макс. 12390/1122 кбит/с; ES/SES 0/0; мощность -2/12 дБм";
-        QTest::newRow("04.02") << modemsim::Driver::R0402 << "11 db" << Red
-            << "T1.413, быстрый канал, DSLAM DCBA" << "макс. —/— кбит/с; ES/SES —/—; мощность -2/12 дБм";
+            << "макс. 12390/1122 кбит/с; ES/SES 0/0; мощность -2/12 дБм" << "драйвер 7.05.01.00" + pump;
+        QTest::newRow("04.02") << D::R0402 << "" << "11 db" << Red
+            << "T1.413, быстрый канал, DSLAM DCBA"
+            << "макс. —/— кбит/с; ES/SES —/—; мощность -2/12 дБм" << "драйвер 4.02.04.00" + pump;
+        QTest::newRow("fixture adsl1") << D::R0701 << "adsl1_interleaved_0701" << "10 db" << Red
+            << "G.dmt, Annex A, с перемежением, DSLAM ALCB"
+            << "макс. 5600/— кбит/с; ES/SES 73/5; мощность 18/12 дБм" << "драйвер 7.01.00.10" + pump;
+        QTest::newRow("fixture adsl2plus") << D::R0705 << "adsl2plus_precise_0705" << "8.7 db" << Red
+            << "ADSL2+, Annex A, с перемежением, DSLAM ALCB"
+            << "макс. 12850/1176 кбит/с; ES/SES 118/4; мощность 17/11 дБм" << "драйвер 7.05.01.00" + pump;
+        QTest::newRow("fixture negative margin") << D::R0704 << "negative_margin_0704" << "-2 db" << Red
+            << "ADSL2+, Annex A, с перемежением, DSLAM ALCB"
+            << "макс. 12100/980 кбит/с; ES/SES 1410/96; мощность 18/12 дБм" << "драйвер 7.04.03.00" + pump;
+        QTest::newRow("fixture training") << D::R0705 << "line_training_0705" << "—" << QColor()
+            << "Линия не в работе (идёт тренировка)"
+            << "INIT, неудачных тренировок 7; ES/SES 300/210" << "драйвер 7.05.01.00" + pump;
+        QTest::newRow("fixture 04.02") << D::R0402 << "driver_0402" << "17 db" << Purple
+            << "T1.413, быстрый канал, DSLAM DCBA"
+            << "макс. —/— кбит/с; ES/SES —/—; мощность 18/12 дБм" << "драйвер 4.02.04.00" + pump;
         // clang-format on
     }
     void figuresOfEveryRelease()
     {
         QFETCH(modemsim::Driver, driver);
+        QFETCH(QString, fixtureLine);
         QFETCH(QColor, marginColor);
         loginToSim();
         m_sim->setDriver(driver);
         m_sim->setMovingLine();
+        m_sim->setFixtureLine(fixtureLine.toStdString());
         m_window->show();
         m_page->ButtonGetLQClick();
         QTEST(label("LnoisednV")->text(), "marginDown");
-        QCOMPARE(captionColor("Lnoisedn"), marginColor);
+        QCOMPARE(captionColor("Lnoisedn"), marginColor.isValid() ? marginColor : windowText());
         QTEST(label("LabelCurMode")->text(), "mode");
         QTEST(label("LabelLineInfo")->text(), "detail");
+        QTEST(m_sheet->findChild<QLabel *>(QStringLiteral("LineVersions"))->text(), "versions");
+        QCoreApplication::processEvents(); // the layout follows the new texts
         QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
         QVERIFY(m_window->grab().save(QStringLiteral(ARTIFACT_DIR "/line-page-%1.png").arg(QTest::currentDataTag())));
     }

@@ -108,7 +108,7 @@ LineMetrics fullLine()
     line.sampleTime = 1798761600;
     line.lastResyncTime = 1798758000;
     line.transmitPowerDbm = {18, 12};
-    line.info = LineMetrics::Info{"ADSL2+", "A", "interleaved", "ALCB"};
+    line.info = LineMetrics::Info{"ADSL2+", "A", "interleaved", "ALCB", "7.04.03.00"};
     return line;
 }
 

@@ -178,6 +178,37 @@ private slots:
         QCOMPARE(pixel(243, 107), Green);
         QCOMPARE(pixel(243, 110 - 75), Blue);
         QCOMPARE(pixel(243, 110 - 76), QColor(Qt::white));
+
+        // Twice as wide: the same samples spread over it, the bars without gaps between them.
+        common.AddSample(5, 150);
+        graph.resize(518, 120);
+        image = graph.grab().toImage();
+        QCOMPARE(graph.PlotRight, 503);
+        for (int x = 498; x <= 501; ++x)
+            QCOMPARE(image.pixelColor(x, 100), Blue);
+        QCOMPARE(image.pixelColor(497, 100), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(502, 100), QColor(Qt::white));
+
+        // Samples a minute apart: their times under the base line, inside the axes; none once cleared.
+        TProfileData timed(229, true, true);
+        for (int i = 0; i < 229; ++i)
+            timed.AddSample(1, 1, 1700000000 + 60 * i);
+        graph.SetProfile(&timed);
+        graph.resize(260, 120);
+        const auto labelPixels = [&](int fromX, int toX) {
+            const QImage drawn = graph.grab().toImage();
+            int pixels = 0;
+            for (int y = 113; y < 120; ++y)
+                for (int x = fromX; x <= toX; ++x)
+                    pixels += drawn.pixelColor(x, y) != QColor(Qt::white);
+            return pixels;
+        };
+        QVERIFY(labelPixels(15, 245) > 20);
+        QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
+        QVERIFY(graph.grab().save(QStringLiteral(ARTIFACT_DIR "/traffic_graph_times.png")));
+        QCOMPARE(labelPixels(0, 14) + labelPixels(246, 259), 0);
+        timed.ClearHistory();
+        QCOMPARE(labelPixels(0, 259), 0);
     }
 
     void pageControlsFit()
@@ -202,7 +233,20 @@ private slots:
             if (auto *l = qobject_cast<QLabel *>(w))
                 QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->objectName()));
         }
-        QCOMPARE(p.page->TrafficGraph->geometry(), QRect(17, 17, 260, 120));
+        // The graph at least its smallest size, filling its panel; it grows with the page, the history
+        // keeps its samples.
+        const QRect graph = p.page->TrafficGraph->geometry();
+        QCOMPARE(graph.topLeft(), QPoint(17, 17));
+        QVERIFY(graph.width() >= 260 && graph.height() >= 120);
+        QCOMPARE(p.page->GraphPanel->height() - graph.bottom() - 1, 2);
+        QCOMPARE(p.page->TrafficHistory().HistorySize(), 229);
+        p.sheet.resize(1000, 500);
+        QCoreApplication::processEvents();
+        QVERIFY2(
+            p.page->TrafficGraph->width() > 500 && p.page->TrafficGraph->height() > 400,
+            qPrintable(QStringLiteral("%1x%2").arg(p.page->TrafficGraph->width()).arg(p.page->TrafficGraph->height())));
+        for (QLabel *l : p.sheet.findChildren<QLabel *>())
+            QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->objectName()));
         QCOMPARE(p.page->TrafficHistory().HistorySize(), 229);
     }
 
@@ -390,6 +434,8 @@ private slots:
         QVERIFY(p.page->LabelIncomingS->text().count(QLatin1Char('/')) == 2);
         QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
         QVERIFY(p.sheet.grab().save(QStringLiteral(ARTIFACT_DIR "/snmp_page.png")));
+        p.sheet.resize(1000, 400); // the same history, spread over a larger graph
+        QVERIFY(p.sheet.grab().save(QStringLiteral(ARTIFACT_DIR "/snmp_page_wide.png")));
         p.monitor->StopSnmp();
         m_clock.setBoot(1000000, 1000);
     }

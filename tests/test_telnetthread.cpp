@@ -143,7 +143,8 @@ private slots:
         QTest::addColumn<int>("tones");
         QTest::newRow("first capture") << modemsim::Driver::Legacy << 0;
         QTest::newRow("04.02") << modemsim::Driver::R0402 << 0;
-        QTest::newRow("07.05") << modemsim::Driver::R0705 << 256;
+        QTest::newRow("07.01, G.dmt") << modemsim::Driver::R0701 << 256;
+        QTest::newRow("07.05, ADSL2+") << modemsim::Driver::R0705 << 512;
     }
     void perToneFiles()
     {

@@ -221,6 +221,7 @@ private slots:
         QTest::addColumn<QString>("error"); // what the reason names; empty: found
         QTest::newRow("HTTP") << QByteArray("tarmon-http") << QByteArray("tarmon_http_get") << QString();
         QTest::newRow("metrics") << QByteArray("tarmon-metrics") << QByteArray("tarmon_metrics_functions") << QString();
+        QTest::newRow("report") << QByteArray("tarmon-report") << QByteArray("tarmon_report_functions") << QString();
         QTest::newRow("no function") << QByteArray("tarmon-http") << QByteArray("no_such_function")
                                      << QStringLiteral("no_such_function");
         QTest::newRow("no module") << QByteArray("tarmon-no-such") << QByteArray("tarmon_http_get")

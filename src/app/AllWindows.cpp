@@ -49,7 +49,7 @@ TSelectIfaceForm &TarmonForms::SelectIfaceForm()
 
 TBitsBinForm &TarmonForms::BitsBinForm()
 {
-    return made(m_bitsBinForm, mainForm.Controller().BitTable());
+    return made(m_bitsBinForm, mainForm.Controller().BitTable(), &mainForm.Controller().Tones());
 }
 
 QList<QObject *> TarmonForms::Translated()

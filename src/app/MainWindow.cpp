@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "ReportAction.h"
 #include "SettingsDialog.h"
 
 #include "base/Clock.h"
@@ -211,12 +212,14 @@ std::vector<TTarmonForm::Page> TTarmonForm::pageList()
                  [this] {
                      if (m_dialogs.bitsPerTone)
                          m_dialogs.bitsPerTone()->exec();
-                 });
+                 },
+                 [this](const ToneReading &reading) { m_controller.KeepTones(reading); });
              connect(&m_controller, &TarmonController::LineRead, m_linePage, &TLinePage::ShowStatistics);
          }},
         {&TTarmonForm::HistoryTab, "HistoryTab", QStringLiteral("История"), "tab_history", historyShown,
          [this, askHistory] {
-             m_historyPage = new HistoryPage(HistoryTab, this, askHistory);
+             m_historyPage = new HistoryPage(HistoryTab, this, askHistory, RangeVerdictNote);
+             ConnectReportAction(*m_historyPage);
              connect(&m_controller, &TarmonController::HistorySampleStored, &m_historyPage->Selector(),
                      &RangeSelector::Refresh);
          },

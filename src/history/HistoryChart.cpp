@@ -7,7 +7,10 @@
 #include "widgets/PointTip.h"
 
 #include <QDateTime>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <cmath>
 
 const QColor HistoryChart::DsColor(0, 90, 210), HistoryChart::UsColor(225, 110, 0),
@@ -22,6 +25,11 @@ constexpr int LinePad = 2;       // lines keep off the frame
 constexpr int NearbyColumns = 3; // a tooltip finds a sample this far off in sparse data
 constexpr int TooltipAlarms = 3; // alarms a tooltip lists; the rest are counted
 constexpr int AlarmTextChars = 200;
+constexpr int DragPixels = 3;         // a shorter drag is a click
+constexpr double WheelZoomStep = 0.8; // the view's width per notch in
+constexpr int WheelPanShare = 10;     // a notch pans by a tenth of the view
+constexpr int WheelNotch = 120;
+const QColor DragColor(0, 90, 210, 40);
 const QColor TextColor(70, 70, 70), FrameColor(170, 170, 170);
 
 // The series a line panel draws, downstream first.
@@ -46,11 +54,6 @@ QString countText(qint64 count)
     return QString::number(count / 1000000) + QLatin1Char('M');
 }
 
-// Tick spacing of the time axis: the first of these that leaves room for every label.
-constexpr qint64 TickSteps[] = {5 * 60,     10 * 60,    15 * 60,    30 * 60,     3600,       2 * 3600,
-                                3 * 3600,   6 * 3600,   12 * 3600,  24 * 3600,   2 * 86400,  7 * 86400,
-                                14 * 86400, 28 * 86400, 91 * 86400, 182 * 86400, 364 * 86400};
-
 } // namespace
 
 HistoryChart::HistoryChart(QWidget *parent) : QWidget(parent)
@@ -58,6 +61,8 @@ HistoryChart::HistoryChart(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(200, 60);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMouseTracking(true); // the pointer over a title
+    setFocusPolicy(Qt::StrongFocus);
     m_small = font();
     m_small.setPixelSize(9);
     UpdateTexts();
@@ -67,28 +72,34 @@ void HistoryChart::UpdateTexts()
 {
     m_titles = {Msg(Msgs::HistoryMargin), Msg(Msgs::HistoryAttenuation), Msg(Msgs::HistoryRate),
                 Msg(Msgs::HistoryErrors)};
+    setAccessibleName(Msg(Msgs::HistoryPlotsName));
+    setAccessibleDescription(Msg(Msgs::HistoryPlotsKeys));
     relayout();
     update();
+}
+
+QString HistoryChart::PanelName(int panel) const
+{
+    QString name = m_titles.at(size_t(panel)).section(QLatin1Char('\n'), 0, 0);
+    if (name.endsWith(QLatin1Char(',')))
+        name.chop(1);
+    return name;
 }
 
 void HistoryChart::relayout()
 {
     const QFontMetrics metrics(m_small);
     m_axisHeight = metrics.height() + 2;
-    // A title's second line (the unit) where the panels are tall enough; the tooltip has it anyway.
-    const bool twoLines = (height() - m_axisHeight) / PanelCount - PanelGap >= 2 * metrics.lineSpacing();
+    m_labelWidth = 0;
+    for (const QString &text : WidestTimeTickTexts())
+        m_labelWidth = std::max(m_labelWidth, metrics.horizontalAdvance(text) + 12);
+    const int shown = m_shown == AllPanels ? PanelCount : 1;
+    setMinimumHeight(shown * (MinimumPlotHeight + 2 + m_axisHeight) + (shown - 1) * PanelGap);
+
     int titleWidth = metrics.horizontalAdvance(QStringLiteral("DS US"));
-    for (size_t panel = 0; panel < m_titles.size(); ++panel) {
-        QString shown = m_titles[panel];
-        if (!twoLines) {
-            shown = shown.section(QLatin1Char('\n'), 0, 0);
-            if (shown.endsWith(QLatin1Char(',')))
-                shown.chop(1);
-        }
-        m_shownTitles[panel] = shown;
-        for (const QString &line : shown.split(QLatin1Char('\n')))
+    for (const QString &title : m_titles)
+        for (const QString &line : title.split(QLatin1Char('\n')))
             titleWidth = std::max(titleWidth, metrics.horizontalAdvance(line));
-    }
     m_left = titleWidth + 6;
     m_right = metrics.horizontalAdvance(QStringLiteral("88888")) + 5;
     const int columns = std::max(width() - m_left - m_right, 1);
@@ -96,6 +107,16 @@ void HistoryChart::relayout()
         m_columns = columns;
         emit ColumnsChanged(columns);
     }
+}
+
+void HistoryChart::SetShownPanel(int panel)
+{
+    if (panel < AllPanels || panel >= PanelCount || panel == m_shown)
+        return;
+    m_shown = panel;
+    relayout();
+    update();
+    emit ShownPanelChanged(panel);
 }
 
 int HistoryChart::Columns() const
@@ -126,16 +147,35 @@ void HistoryChart::resizeEvent(QResizeEvent *event)
 
 QRect HistoryChart::PanelRect(int panel) const
 {
-    const int area = height() - m_axisHeight - (PanelCount - 1) * PanelGap;
-    const int top = panel * area / PanelCount + panel * PanelGap;
-    const int bottom = (panel + 1) * area / PanelCount + panel * PanelGap;   // exclusive
-    return QRect(m_left, top + 1, m_columns, std::max(bottom - top - 2, 1)); // inside a frame
+    if (panel < 0 || panel >= PanelCount || !isShown(panel))
+        return {};
+    const int count = m_shown == AllPanels ? PanelCount : 1, index = m_shown == AllPanels ? panel : 0;
+    const int area = height() - (count - 1) * PanelGap;
+    const int top = index * area / count + index * PanelGap;
+    const int bottom = (index + 1) * area / count + index * PanelGap - m_axisHeight; // exclusive
+    return QRect(m_left, top + 1, m_columns, std::max(bottom - top - 2, 1));         // inside a frame
+}
+
+int HistoryChart::panelAt(const QPoint &position, bool titles) const
+{
+    if (position.x() >= (titles ? m_left : m_left + m_columns) || (!titles && position.x() < m_left))
+        return -1;
+    for (int panel = 0; panel < PanelCount; ++panel)
+        if (const QRect area = PanelRect(panel);
+            !area.isEmpty() && position.y() >= area.top() - 1 && position.y() <= area.bottom() + m_axisHeight)
+            return panel;
+    return -1;
 }
 
 int HistoryChart::XOf(qint64 time) const
 {
     const int column = m_data.ColumnOf(time);
     return column < 0 ? -1 : m_left + column;
+}
+
+qint64 HistoryChart::TimeAt(int x) const
+{
+    return m_data.ColumnStart(std::clamp(x - m_left, 0, std::max(m_data.Count(), 1)));
 }
 
 HistoryChart::Scale HistoryChart::scaleOf(int panel) const
@@ -173,14 +213,18 @@ void HistoryChart::paintEvent(QPaintEvent *)
     painter.setFont(m_small);
     const QFontMetrics metrics(m_small);
 
+    QRect last;
     for (int panel = 0; panel < PanelCount; ++panel) {
         const QRect area = PanelRect(panel);
+        if (area.isEmpty())
+            continue;
         painter.fillRect(area, Qt::white);
         painter.setPen(FrameColor);
         painter.drawRect(area.adjusted(-1, -1, 0, 0));
         painter.setPen(TextColor);
         painter.drawText(QRect(0, area.top(), m_left - 3, area.height() + 4), Qt::AlignLeft | Qt::AlignTop,
-                         m_shownTitles[size_t(panel)]);
+                         m_titles[size_t(panel)]);
+        last = area;
     }
     paintTimeAxis(painter);
 
@@ -194,9 +238,10 @@ void HistoryChart::paintEvent(QPaintEvent *)
     for (int panel = MarginPanel; panel <= RatePanel; ++panel)
         paintLines(painter, panel);
     paintErrors(painter);
+    paintDrag(painter);
 
-    // The legend where the time axis leaves room.
-    const int baseline = height() - m_axisHeight + metrics.ascent() + 1;
+    // The legend where the last time axis leaves room.
+    const int baseline = last.bottom() + 2 + metrics.ascent();
     painter.setPen(DsColor);
     painter.drawText(1, baseline, QStringLiteral("DS"));
     painter.setPen(UsColor);
@@ -207,7 +252,8 @@ void HistoryChart::paintMarker(QPainter &painter, int column) const
 {
     for (int panel = 0; panel < PanelCount; ++panel) {
         const QRect area = PanelRect(panel);
-        painter.drawLine(m_left + column, area.top(), m_left + column, area.bottom());
+        if (!area.isEmpty())
+            painter.drawLine(m_left + column, area.top(), m_left + column, area.bottom());
     }
 }
 
@@ -234,53 +280,59 @@ void HistoryChart::paintTimeAxis(QPainter &painter) const
     if (m_data.Count() == 0 || m_data.to <= m_data.from)
         return;
     const QFontMetrics metrics(m_small);
-    const qint64 span = m_data.to - m_data.from + 1;
-    const int labelWidth = std::max(metrics.horizontalAdvance(HourMinuteText(QTime(23, 59))),
-                                    metrics.horizontalAdvance(DayMonthText(QDate(2000, 12, 28)))) +
-                           8;
-    qint64 step = TickSteps[std::size(TickSteps) - 1];
-    for (qint64 candidate : TickSteps)
-        if (span / candidate * labelWidth <= m_columns) {
-            step = candidate;
-            break;
-        }
-    const bool days = step >= 86400;
-    // Ticks at local midnight and whole multiples of the step from it.
-    QDateTime tick(QDateTime::fromSecsSinceEpoch(m_data.from).date(), QTime(0, 0));
-    const QRect bottom = PanelRect(ErrorPanel);
-    const int baseline = height() - m_axisHeight + metrics.ascent() + 1;
-    int freeFrom = m_left - 2 * m_left / 3; // labels may reach into the gutters, not over each other
-    for (int guard = 0; guard < 1000 && tick.toSecsSinceEpoch() <= m_data.to; ++guard) {
-        const qint64 t = tick.toSecsSinceEpoch();
-        tick = days ? tick.addDays(step / 86400) : tick.addSecs(step);
-        const int x = XOf(t);
+    // Where the labels go, the same under each plot: those that would overlap the one before left out.
+    struct Placed {
+        int x, left;
+        QString text;
+    };
+    QVector<Placed> placed;
+    const int gutter = m_left - 2 * m_left / 3; // labels may reach into the gutters, not over each other
+    int freeFrom = gutter;
+    for (const TimeTicks::Tick &tick : TimeTicks::Of(m_data.from, m_data.to, m_columns, m_labelWidth)) {
+        const int x = XOf(tick.time);
         if (x < 0)
             continue;
-        painter.setPen(GridColor);
-        for (int panel = 0; panel < PanelCount; ++panel) {
-            const QRect area = PanelRect(panel);
-            painter.drawLine(x, area.top(), x, area.bottom());
-        }
-        painter.setPen(FrameColor);
-        painter.drawLine(x, bottom.bottom() + 1, x, bottom.bottom() + 2);
-        const QDateTime local = QDateTime::fromSecsSinceEpoch(t);
-        const QString label =
-            days || local.time() == QTime(0, 0) ? DayMonthText(local.date()) : HourMinuteText(local.time());
-        const int w = metrics.horizontalAdvance(label);
-        const int left = std::min(x - w / 2, width() - w - 1);
-        if (left < freeFrom)
-            continue;
-        painter.setPen(TextColor);
-        painter.drawText(left, baseline, label);
-        freeFrom = left + w + 6;
+        const QString text = TimeTickText(tick);
+        const int w = metrics.horizontalAdvance(text);
+        const int left = std::min(std::max(x - w / 2, gutter), width() - w - 1);
+        placed.append({x, left >= freeFrom ? left : -1, text});
+        if (left >= freeFrom)
+            freeFrom = left + w + 6;
     }
+    for (int panel = 0; panel < PanelCount; ++panel) {
+        const QRect area = PanelRect(panel);
+        if (area.isEmpty())
+            continue;
+        const int baseline = area.bottom() + 2 + metrics.ascent();
+        for (const Placed &label : placed) {
+            painter.setPen(GridColor);
+            painter.drawLine(label.x, area.top(), label.x, area.bottom());
+            painter.setPen(FrameColor);
+            painter.drawLine(label.x, area.bottom() + 1, label.x, area.bottom() + 2);
+            if (label.left < 0)
+                continue;
+            painter.setPen(TextColor);
+            painter.drawText(label.left, baseline, label.text);
+        }
+    }
+}
+
+void HistoryChart::paintDrag(QPainter &painter) const
+{
+    if (m_dragFrom < 0 || std::abs(m_dragTo - m_dragFrom) < DragPixels)
+        return;
+    for (int panel = 0; panel < PanelCount; ++panel)
+        if (const QRect area = PanelRect(panel); !area.isEmpty())
+            painter.fillRect(QRect(QPoint(std::min(m_dragFrom, m_dragTo), area.top()),
+                                   QPoint(std::max(m_dragFrom, m_dragTo), area.bottom())),
+                             DragColor);
 }
 
 void HistoryChart::paintLines(QPainter &painter, int panel) const
 {
     const QRect area = PanelRect(panel);
     const Scale scale = scaleOf(panel);
-    if (!scale.valid)
+    if (!scale.valid || area.isEmpty())
         return;
     const int room = std::max(area.height() - 1 - 2 * LinePad, 1);
     const auto y = [&](int value) {
@@ -319,6 +371,8 @@ void HistoryChart::paintLines(QPainter &painter, int panel) const
 void HistoryChart::paintErrors(QPainter &painter) const
 {
     const QRect area = PanelRect(ErrorPanel);
+    if (area.isEmpty())
+        return;
     const int middle = area.top() + area.height() / 2;
     painter.setPen(GridColor);
     painter.drawLine(area.left(), middle, area.right(), middle);
@@ -391,7 +445,7 @@ QStringList HistoryChart::figureLines(const PlotColumn &column) const
 QString HistoryChart::TextAt(const QPoint &position) const
 {
     const int c = position.x() - m_left;
-    if (c < 0 || c >= m_data.Count() || position.y() < 0 || position.y() > PanelRect(ErrorPanel).bottom())
+    if (c < 0 || c >= m_data.Count() || panelAt(position, false) < 0)
         return QString();
     // A sample a few pixels away where the samples lie further apart than the columns.
     int shown = c;
@@ -440,8 +494,93 @@ QStringList HistoryChart::alarmLines(int column) const
     return lines;
 }
 
+QString HistoryChart::titleHintAt(const QPoint &position) const
+{
+    if (position.x() >= m_left || panelAt(position, true) < 0)
+        return QString();
+    return Msg(m_shown == AllPanels ? Msgs::HistoryShowAlone : Msgs::HistoryShowAll);
+}
+
 bool HistoryChart::event(QEvent *event)
 {
-    return ShowPointTip(this, event, [this](const QPoint &position) { return TextAt(position); }) ||
+    if (m_dragFrom >= 0 && event->type() == QEvent::ToolTip)
+        return true; // no read-out over the stretch being dragged
+    return ShowPointTip(this, event,
+                        [this](const QPoint &position) {
+                            const QString hint = titleHintAt(position);
+                            return hint.isEmpty() ? TextAt(position) : hint;
+                        }) ||
            QWidget::event(event);
+}
+
+void HistoryChart::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint position = event->position().toPoint();
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    if (const int panel = panelAt(position, true); panel >= 0 && position.x() < m_left)
+        SetShownPanel(m_shown == AllPanels ? panel : AllPanels);
+    else if (panelAt(position, false) >= 0 && m_data.Count() > 0)
+        m_dragFrom = m_dragTo = position.x();
+}
+
+void HistoryChart::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint position = event->position().toPoint();
+    if (m_dragFrom < 0) {
+        setCursor(position.x() < m_left && panelAt(position, true) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        return;
+    }
+    m_dragTo = std::clamp(position.x(), m_left, m_left + m_columns - 1);
+    update();
+}
+
+void HistoryChart::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragFrom < 0 || event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    const int from = std::min(m_dragFrom, m_dragTo), to = std::max(m_dragFrom, m_dragTo);
+    m_dragFrom = m_dragTo = -1;
+    update();
+    if (to - from >= DragPixels)
+        emit ZoomAsked(TimeAt(from), TimeAt(to + 1) - 1);
+}
+
+void HistoryChart::wheelEvent(QWheelEvent *event)
+{
+    const QPoint position = event->position().toPoint();
+    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    if (panelAt(position, false) < 0 || m_data.Count() == 0 || delta == 0)
+        return event->ignore(); // over the titles the page scrolls
+    const double notches = double(delta) / WheelNotch;
+    if (event->modifiers() & Qt::ShiftModifier)
+        emit PanAsked(qint64(std::llround(-notches * double(m_data.to - m_data.from) / WheelPanShare)));
+    else
+        emit ZoomAboutAsked(TimeAt(position.x()), std::pow(WheelZoomStep, notches));
+    event->accept();
+}
+
+void HistoryChart::keyPressEvent(QKeyEvent *event)
+{
+    const qint64 middle = m_data.from + (m_data.to - m_data.from) / 2, pan = (m_data.to - m_data.from) / WheelPanShare;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        emit ZoomAboutAsked(middle, WheelZoomStep);
+        break;
+    case Qt::Key_Minus:
+        emit ZoomAboutAsked(middle, 1 / WheelZoomStep);
+        break;
+    case Qt::Key_Left:
+        emit PanAsked(-pan);
+        break;
+    case Qt::Key_Right:
+        emit PanAsked(pan);
+        break;
+    case Qt::Key_Escape:
+        emit WholeRangeAsked();
+        break;
+    default:
+        return QWidget::keyPressEvent(event);
+    }
 }

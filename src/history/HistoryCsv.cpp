@@ -18,14 +18,14 @@ const QString header = QStringLiteral(
     "time,event,ds_rate_kbps,us_rate_kbps,ds_margin_db,us_margin_db,ds_attenuation_db,us_attenuation_db,"
     "ds_crc,us_crc,ds_fec,us_fec,ds_hec,us_hec,line_uptime_s,"
     "ds_ncd,us_ncd,ds_lcd,us_lcd,los,sef,old_ds_rate_kbps,old_us_rate_kbps,old_ds_margin_db,old_us_margin_db,"
-    "errored_s,severely_errored_s,ds_attainable_kbps,us_attainable_kbps,showtime");
+    "errored_s,severely_errored_s,ds_attainable_kbps,us_attainable_kbps,showtime,ds_tx_power_dbm,us_tx_power_dbm");
 
 // A range is read in pieces of this length, each in a snapshot of its own: no read holds the file
 // for the whole export.
 constexpr qint64 ChunkSeconds = 7 * 24 * 60 * 60;
 
 // A row's fields straight into bytes, the row in one piece: a year of rows is millions of
-// fields. A row holds at most 30 fields of at most 21 characters.
+// fields. A row holds at most 32 fields of at most 21 characters.
 class CsvLine {
 public:
     explicit CsvLine(QByteArray &out) : m_out(out) {}
@@ -100,7 +100,7 @@ public:
     }
 
 private:
-    static constexpr int MaxFields = 30, MaxField = 21;
+    static constexpr int MaxFields = 32, MaxField = 21;
 
     void separate()
     {
@@ -159,6 +159,8 @@ void writeSample(const SampleRow &row, QByteArray &out)
     line.Number(s.dsAttainableKbps);
     line.Number(s.usAttainableKbps);
     line.Number(s.showtime ? std::optional<int>(int(*s.showtime)) : std::nullopt);
+    line.Number(s.dsTransmitPowerDbm);
+    line.Number(s.usTransmitPowerDbm);
     line.End();
 }
 
@@ -179,17 +181,8 @@ void writeResync(const ResyncEvent &event, QByteArray &out)
     line.Number(event.oldUsRateKbps);
     line.Decibels(event.dsMarginBeforeTenths);
     line.Decibels(event.usMarginBeforeTenths);
-    line.Empty(5); // the figures of the sample of the same time
+    line.Empty(7); // the figures of the sample of the same time
     line.End();
-}
-
-// A field as it is, or in quotes (a quote doubled) where it holds a separator, quote or line break.
-QString csvField(const QString &text)
-{
-    static const QRegularExpression special(QStringLiteral("[,\"\r\n]"));
-    if (!text.contains(special))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 // YYYY-MM-DD or YYYY-MM-DDTHH:MM (a trailing Z allowed), UTC: the first second it names, or
@@ -265,42 +258,59 @@ void WriteEventsCsv(const QVector<HistoryEvent> &events, QTextStream &out)
     out.setEncoding(QStringConverter::Utf8);
     out << "time,event,text\n";
     for (const HistoryEvent &event : events)
-        out << UtcTimeText(event.time) << ',' << EventKindName(event.kind) << ',' << csvField(event.text) << '\n';
+        out << UtcTimeText(event.time) << ',' << EventKindName(event.kind) << ',' << CsvFieldText(event.text) << '\n';
 }
 
-int HistoryCsvCommand(const QString &databasePath, const QString &since, const QString &until, QTextStream &out,
-                      QTextStream &err)
+int OpenHistoryForCommand(const QString &databasePath, const QString &since, const QString &until, HistoryDatabase &db,
+                          qint64 &from, qint64 &to, QTextStream &err)
 {
     const auto fail = [&err](const QString &line) {
         err << line << '\n';
         err.flush();
         return 2;
     };
-    std::optional<qint64> from = std::numeric_limits<qint64>::min(), to = std::numeric_limits<qint64>::max();
-    if (!since.isEmpty() && !(from = parseTime(since, false)))
+    std::optional<qint64> first = std::numeric_limits<qint64>::min(), last = std::numeric_limits<qint64>::max();
+    if (!since.isEmpty() && !(first = parseTime(since, false)))
         return fail(Msg(Msgs::HistoryCsvBadDate).arg(since));
-    if (!until.isEmpty() && !(to = parseTime(until, true)))
+    if (!until.isEmpty() && !(last = parseTime(until, true)))
         return fail(Msg(Msgs::HistoryCsvBadDate).arg(until));
-    if (*from > *to)
+    if (*first > *last)
         return fail(Msg(Msgs::HistoryCsvReversed));
     if (!QFileInfo(databasePath).isFile())
         return fail(Msg(Msgs::HistoryCsvNoFile).arg(databasePath));
-    HistoryDatabase db;
     if (!db.OpenForReading(databasePath))
         return fail(Msg(Msgs::HistoryCsvUnreadable).arg(databasePath, db.ErrorText()));
     db.MapForLongRead();
+    from = *first;
+    to = *last;
+    return 0;
+}
 
+void VisitStored(HistoryDatabase &db, qint64 from, qint64 to, RangeVisitor &visitor)
+{
+    const auto span = db.TimeSpan();
+    if (!span)
+        return;
+    // Consecutive pieces: each one's first deltas come from the sample before it.
+    for (qint64 start = std::max(from, span->first), end = std::min(to, span->second); start <= end;) {
+        const qint64 last = std::min(end, start + ChunkSeconds - 1);
+        db.Visit(start, last, visitor);
+        start = last + 1;
+    }
+}
+
+int HistoryCsvCommand(const QString &databasePath, const QString &since, const QString &until, QTextStream &out,
+                      QTextStream &err)
+{
+    HistoryDatabase db;
+    qint64 from = 0, to = 0;
+    if (const int code = OpenHistoryForCommand(databasePath, since, until, db, from, to, err))
+        return code;
     out.setEncoding(QStringConverter::Utf8);
     WriteHistoryCsvHeader(out);
-    if (const auto span = db.TimeSpan()) {
-        HistoryCsvWriter writer(out);
-        // Consecutive pieces: each one's first deltas come from the sample before it.
-        for (qint64 start = std::max(*from, span->first), end = std::min(*to, span->second); start <= end;) {
-            const qint64 last = std::min(end, start + ChunkSeconds - 1);
-            db.Visit(start, last, writer);
-            start = last + 1;
-        }
-    }
+    HistoryCsvWriter writer(out);
+    VisitStored(db, from, to, writer);
+    writer.Flush();
     out.flush();
     return 0;
 }

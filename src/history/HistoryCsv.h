@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+class HistoryDatabase;
 class QString;
 class QTextStream;
 
@@ -21,6 +22,14 @@ void WriteEventsCsv(const QVector<HistoryEvent> &events, QTextStream &out);
 // missing or unreadable. Reads only: a running monitor may be recording meanwhile.
 int HistoryCsvCommand(const QString &databasePath, const QString &since, const QString &until, QTextStream &out,
                       QTextStream &err);
+
+// What a command reading the history does first: from..to of since and until (UTC dates, as
+// --history-csv takes them; the whole time line where empty) and db opened to read only. Returns
+// 0, or 2 with one line on err.
+int OpenHistoryForCommand(const QString &databasePath, const QString &since, const QString &until, HistoryDatabase &db,
+                          qint64 &from, qint64 &to, QTextStream &err);
+// Hands what is stored from..to to visitor in pieces of a week, each read in a snapshot of its own.
+void VisitStored(HistoryDatabase &db, qint64 from, qint64 to, RangeVisitor &visitor);
 
 // The parts of WriteHistoryCsv, for a range written in pieces or as it is read.
 void WriteHistoryCsvHeader(QTextStream &out);

@@ -5,6 +5,7 @@
 #include "PlotRange.h"
 #include "RangeSummary.h"
 #include "linedata/HistoryRows.h"
+#include "widgets/AxisZoom.h"
 #include "widgets/CsvExport.h"
 
 #include <QObject>
@@ -13,6 +14,7 @@
 #include <memory>
 
 class HistoryChart;
+class QComboBox;
 class QDateTimeEdit;
 class QLabel;
 class QToolButton;
@@ -21,9 +23,11 @@ class RangeSelector;
 
 // The History page: a range selector (the last 6 or 24 hours, 7 or 30 days, or the range of the
 // two date-time edits), the plots of the range with its alarms marked, its summary, and "Export
-// CSV...". Builds its controls into the page sheet it is given; reads the range through the
-// history's reads it is given, away from the page's thread: it shows what it read last until the
-// new read is done. A range that reaches past the samples read reads only the samples after them.
+// CSV...". The plots scroll where the page is too low for them; they show all of the range or a
+// zoomed part of it (the summary is of what they show), all plots or one. Builds its controls
+// into the page sheet it is given; reads the range through the history's reads it is given, away
+// from the page's thread: it shows what it read last until the new read is done. A range that
+// reaches past the samples read reads only the samples after them.
 class HistoryPage final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HistoryPage)
@@ -31,10 +35,14 @@ public:
     // A range is read in pieces of this length: other reads and the writes go on between them.
     static constexpr qint64 PieceSeconds = 7 * 24 * 60 * 60;
 
+    // A note of from..to (UTC seconds, both included), fed in the same pass as the plots (on the
+    // history's thread; its text is taken on the page's).
+    using NoteMaker = std::function<std::unique_ptr<RangeNote>(qint64 from, qint64 to)>;
+
     // owner: the window whose component list the translator walks; ask: the samples, resyncs
-    // and the alarm raises and clears for the plots' markers. Nothing is read before the sheet is
-    // first shown.
-    HistoryPage(QWidget *sheet, QObject *owner, HistoryAsk ask);
+    // and the alarm raises and clears for the plots' markers; makeNote: the line under the
+    // summary (none when unset). Nothing is read before the sheet is first shown.
+    HistoryPage(QWidget *sheet, QObject *owner, HistoryAsk ask, NoteMaker makeNote = {});
     ~HistoryPage() override;
 
     // The range shown, and when it is read again.
@@ -50,16 +58,30 @@ public:
     // The composed texts (summary, plot titles) in the present language.
     void ShowTexts();
 
+    // The part of the range the plots show.
+    const AxisZoom &Zoom() const { return m_zoom; }
+
     HistoryChart *Chart = nullptr;
     QToolButton *HistoryRange6h = nullptr, *HistoryRange24h = nullptr, *HistoryRange7d = nullptr,
-                *HistoryRange30d = nullptr, *HistoryExport = nullptr;
+                *HistoryRange30d = nullptr, *HistoryExport = nullptr, *HistoryReport = nullptr;
     QDateTimeEdit *HistoryFrom = nullptr, *HistoryTo = nullptr;
+    QComboBox *HistoryPlots = nullptr;        // all plots, or one of them alone
+    QToolButton *HistoryWholeRange = nullptr; // back from a zoom
     // Resyncs, longest sync, minimum DS margin, CRC per hour, coverage.
     std::array<QLabel *, 5> SummaryLabels{};
+    QLabel *HistoryVerdict = nullptr; // the note of the range
+
+signals:
+    // "Report...": the report of the range shown (UTC seconds, both included).
+    void ReportRequested(qint64 from, qint64 to);
 
 private:
     void buildSelector(QObject *owner);
+    void buildPlotChoice(QObject *owner);
+    void buildPlots();
     void buildSummary();
+    void rangeDue(qint64 from, qint64 to);
+    void showZoomed(bool changed);
     struct Read;
     struct Export;
     void readRange(qint64 from, qint64 to);
@@ -69,9 +91,12 @@ private:
 
     QWidget *m_sheet;
     HistoryAsk m_ask;
+    NoteMaker m_makeNote;
+    QString m_note;
     std::shared_ptr<Read> m_shown;                  // the last read done: its rows are appended to
     std::shared_ptr<Read> m_reading;                // under way
     std::optional<std::pair<qint64, qint64>> m_due; // asked for while a read was under way
     RangeSelector *m_selector = nullptr;
     RangeSummary m_summary;
+    AxisZoom m_zoom;
 };

@@ -106,6 +106,7 @@ void RangeSelector::ShowLast(PlotRange::Span span)
 {
     m_range = span == PlotRange::Span::Custom ? PlotRange::Between(From(), To()) : PlotRange::Last(span);
     m_editsSettle.stop();
+    emit RangeChosen();
     read();
 }
 
@@ -113,6 +114,7 @@ void RangeSelector::ShowBetween(qint64 from, qint64 to)
 {
     m_range = PlotRange::Between(from, to);
     m_editsSettle.stop();
+    emit RangeChosen();
     read();
 }
 

@@ -45,6 +45,7 @@ public:
     QDateTimeEdit *FromEdit = nullptr, *ToEdit = nullptr;
 
 signals:
+    void RangeChosen();                   // a range chosen, not the one shown read again
     void ReadDue(qint64 from, qint64 to); // read and show this range now
     void TextsDue();                      // the language may have changed: compose the texts again
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int FigureCount = 8 + LineSample::CounterCount + 3;
+constexpr int FigureCount = 8 + LineSample::CounterCount + 5;
 static_assert(FigureCount <= 64);
 
 void putVarint(QByteArray &out, quint64 value)
@@ -66,6 +66,8 @@ template <typename Sample, typename Visit> void eachFigure(Sample &sample, Visit
     visit(index++, sample.showtime);
     visit(index++, sample.dsAttainableKbps);
     visit(index++, sample.usAttainableKbps);
+    visit(index++, sample.dsTransmitPowerDbm);
+    visit(index++, sample.usTransmitPowerDbm);
 }
 
 } // namespace

@@ -298,6 +298,28 @@ inline constexpr MessageText HistoryLocked{
           "записаны, когда файл освободится"};
 inline constexpr MessageText HistoryNotWrittenAtExit{
     1401, "История линии: при выходе не записаны замеры (%1) и события (%2): файл %3 недоступен: %4"};
+// The History plots' zoom and choice (1800..1819).
+inline constexpr MessageText HistoryAllPlots{1800, "Все графики"};
+inline constexpr MessageText HistoryShowAlone{1801, "Щелчок: показать только этот график"};
+inline constexpr MessageText HistoryShowAll{1802, "Щелчок: показать все графики"};
+inline constexpr MessageText HistoryPlotsName{1803, "Графики истории линии"};
+inline constexpr MessageText HistoryPlotsKeys{
+    1804, "Плюс и минус увеличивают и уменьшают, стрелки сдвигают, Escape показывает весь период"};
+// The driver's state and the per-tone readings (1300..1399).
+inline constexpr MessageText LineFailedTrainings{1300, "неудачных тренировок %1"};
+inline constexpr MessageText LineVersions{1301, "драйвер %1, DSP %2"};
+inline constexpr MessageText ToneCsvNone{1310, "Поканального замера линии ещё нет (%1): он делается, когда открыт "
+                                               "график битов по тонам и после каждой тренировки линии"};
+inline constexpr MessageText ToneCsvDamaged{1311, "Файл поканального замера %1 повреждён и не выведен"};
+inline constexpr MessageText ToneNotKept{1312, "Поканальный замер не записан в %1: %2"};
+inline constexpr MessageText ToneBits{1320, "%1 бит"};
+inline constexpr MessageText ToneSnr{1321, "SNR %1 дБ"};
+inline constexpr MessageText ToneQln{1322, "QLN %1 дБм/Гц"};
+inline constexpr MessageText ToneViewBits{1323, "Биты"};
+inline constexpr MessageText ToneViewSnr{1324, "SNR, дБ"};
+inline constexpr MessageText ToneViewQln{1325, "Шум QLN, дБм/Гц"};
+inline constexpr MessageText ToneUpstream{1326, "восходящий"};
+inline constexpr MessageText ToneDownstream{1327, "нисходящий"};
 // MQTT (1600..1699): the Home Assistant entities' names; the alarm sensors' (1650 + the rule)
 // default to the rule's caption.
 inline constexpr MessageText MqttDsRate{1600, "Скорость DS"};
@@ -382,4 +404,73 @@ inline constexpr MessageText AlertBadSetting{1510, "неверная настр�
 inline constexpr MessageText AlertWebhook{1511, "вебхук"};
 inline constexpr MessageText AlertMail{1512, "почта"};
 inline constexpr MessageText AlertHeldSeconds{1513, "%1 с"};
+// The line record: the verdict and the report (2000..2099).
+inline constexpr MessageText VerdictNoData{2000, "Нет замеров за период"};
+inline constexpr MessageText VerdictStable{2001, "Линия стабильна"};
+inline constexpr MessageText VerdictMarginal{2002, "Линия на грани"};
+inline constexpr MessageText VerdictUnstable{2003, "Линия нестабильна"};
+inline constexpr MessageText VerdictResyncs{2010, "%1 ресинхронизаций за сутки (%2)"};
+inline constexpr MessageText VerdictLowMargin{2011, "запас DS ниже %2 дБ %1 ч в сутки%3"};
+inline constexpr MessageText VerdictLowMarginHours{2012, ", чаще всего %1–%2"};
+inline constexpr MessageText VerdictErroredSeconds{2013, "секунды с ошибками (ES): %1 % времени"};
+inline constexpr MessageText VerdictErroredIntervals{2014, "интервалы замеров с ошибками CRC: %1 %"};
+inline constexpr MessageText VerdictSeveres{2015, "%1 секунд с тяжёлыми ошибками (SES) в сутки"};
+inline constexpr MessageText VerdictDown{2016, "линия не в работе %1 % времени"};
+inline constexpr MessageText VerdictRateShare{2017, "скорость %1 % от достижимой"};
+inline constexpr MessageText VerdictCoverage{2018, "замеры охватывают %1 % периода"};
+inline constexpr MessageText AdviceWiring{2030, "Проверьте сплиттер (фильтр) и домашнюю проводку"};
+inline constexpr MessageText AdviceCallIsp{2031, "Обратитесь к провайдеру с этим отчётом"};
+inline constexpr MessageText AdviceLowerProfile{2032, "Попросите провайдера о более низком (устойчивом) профиле"};
+inline constexpr MessageText AdviceProfile{2033, "Спросите провайдера, почему профиль ниже достижимой скорости"};
+inline constexpr MessageText AdviceKeepWatching{2034, "Оставьте монитор включённым: замеров мало для вывода"};
+inline constexpr MessageText ReportTitle{2040, "Отчёт о линии ADSL"};
+inline constexpr MessageText ReportPeriod{2041, "Период: %1 — %2 (UTC)"};
+inline constexpr MessageText ReportGenerated{2042, "Составлен %1 программой %2"};
+inline constexpr MessageText ReportVerdict{2043, "Вывод"};
+inline constexpr MessageText ReportReasons{2044, "Причины"};
+inline constexpr MessageText ReportAdvice{2045, "Что делать"};
+inline constexpr MessageText ReportLine{2046, "Модем и линия"};
+inline constexpr MessageText ReportLineNotStored{
+    2047, "Прошивка, режим, аннекс и DSLAM в истории не хранятся; последний замер: %1"};
+inline constexpr MessageText ReportLastRates{2048, "Скорость DS/US %1/%2 кбит/с, достижимая DS %3 кбит/с"};
+inline constexpr MessageText ReportResyncCount{2049, "Ресинхронизаций: %1"};
+inline constexpr MessageText ReportPppDrops{2050, "Обрывов PPP: %1"};
+inline constexpr MessageText ReportWanChanges{2051, "Смен WAN-адреса: %1"};
+inline constexpr MessageText ReportUnreachable{2052, "Модем был недоступен: %1 раз"};
+inline constexpr MessageText ReportAlarms{2053, "Тревог: %1"};
+inline constexpr MessageText ReportCoverage{2054, "Замеры охватывают %1 % периода"};
+inline constexpr MessageText ReportHash{2055, "SHA-256 файла %1:"};
+inline constexpr MessageText ReportCharts{2056, "Графики"};
+inline constexpr MessageText ReportChartNote{2057,
+                                             "Пунктирные вертикали — ресинхронизации; разрыв линии — нет замеров"};
+inline constexpr MessageText ReportChartMargin{2058, "Запас помехоустойчивости, дБ (DS — сплошная, US — штрих)"};
+inline constexpr MessageText ReportChartAttenuation{2059, "Затухание, дБ (DS — сплошная, US — штрих)"};
+inline constexpr MessageText ReportChartRate{2060, "Скорость DS, кбит/с (сплошная) и достижимая (штрих)"};
+inline constexpr MessageText ReportChartErrors{2061, "Ошибки CRC в час, DS и US"};
+inline constexpr MessageText ReportChartBins{
+    2062, "15-минутные интервалы: чёрный — с ошибками, серый — неполный, белый — чистый"};
+inline constexpr MessageText ReportResyncs{2063, "Ресинхронизации"};
+inline constexpr MessageText ReportResyncTime{2064, "Время"};
+inline constexpr MessageText ReportUptimeBefore{2065, "Работала до"};
+inline constexpr MessageText ReportRates{2066, "Скорость DS/US, кбит/с: до → после"};
+inline constexpr MessageText ReportMargins{2067, "Запас DS/US, дБ: до → после"};
+inline constexpr MessageText ReportSyslog{2068, "Syslog модема за минуту вокруг:"};
+inline constexpr MessageText ReportEvents{2069, "События"};
+inline constexpr MessageText ReportEventKind{2070, "Событие"};
+inline constexpr MessageText ReportEventText{2071, "Подробности"};
+inline constexpr MessageText ReportNone{2072, "нет"};
+inline constexpr MessageText ReportPage{2073, "Страница %1 из %2"};
+inline constexpr MessageText ReportWritten{2080, "Отчёт записан: %1 (и %2, %3)"};
+inline constexpr MessageText ReportCannotWrite{2081, "Не удаётся записать %1: %2"};
+inline constexpr MessageText ReportNoModule{2082, "Отчёт в PDF не может быть составлен: %1"};
+inline constexpr MessageText RecordRangeTooLong{2083,
+                                                "Период длиннее %1 дней: укажите --since и --until ближе друг к другу"};
+inline constexpr MessageText RecordNoSamples{2084, "В истории нет замеров за этот период"};
+inline constexpr MessageText VerdictOfTheDay{2085, "Линия за 24 ч: %1"};
+inline constexpr MessageText VerdictOfRange{2086, "Вывод: %1"};
+inline constexpr MessageText ReportCaption{2087, "Отчёт о линии"};
+inline constexpr MessageText ReportFiles{2088, "Файлы PDF (*.pdf)"};
+inline constexpr MessageText ReportBusy{2089, "Отчёт ещё составляется"};
+inline constexpr MessageText ReportFailed{2090, "Отчёт не составлен: %1"};
+inline constexpr MessageText ReportMoreRows{2091, "… и ещё %1 — в файлах CSV и JSON"};
 } // namespace Msgs

@@ -17,12 +17,24 @@ std::optional<SLineStats> TLineDiagnostics::ReadStatistics(bool copyToLog)
     return ParseLineStats(m_modem.StrippedAnswer());
 }
 
-bool TLineDiagnostics::ReadBitTable()
+bool TLineDiagnostics::ReadBitTable(bool copyToLog)
 {
-    m_modem.RunCommand(Ar7Shell::BitTable, true); // a partial answer is still worth parsing
+    m_modem.RunCommand(Ar7Shell::BitTable, copyToLog); // a partial answer is still worth parsing
+    m_bitAnswer = m_modem.StrippedAnswer();
     m_table.ClearBitTable();
-    m_table.ParseBitTable(m_modem.StrippedAnswer());
+    m_table.ParseBitTable(m_bitAnswer);
     return m_table.MeasureBitTable();
+}
+
+ToneReading TLineDiagnostics::ReadTones()
+{
+    ToneReading reading;
+    if (m_modem.RunCommand(Ar7Shell::Tones, false)) {
+        const QString answer = m_modem.StrippedAnswer();
+        reading = ParseTones(answer, answer, answer);
+    }
+    ParseBitAllocation(m_bitAnswer, reading);
+    return reading;
 }
 
 QString TLineDiagnostics::ModulationQuestion(bool pppoeOn)

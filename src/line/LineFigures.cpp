@@ -19,6 +19,20 @@ QString countText(const QString &token)
     return count ? QString::number(*count) : None;
 }
 
+QString textOrNone(const QString &text)
+{
+    return text.isEmpty() ? None : text;
+}
+
+// "INIT, failed trainings 7", as far as the driver tells.
+QString trainingText(const DriverState &driver)
+{
+    QStringList parts{textOrNone(driver.training)};
+    if (driver.failTrains)
+        parts << Msg(Msgs::LineFailedTrainings).arg(*driver.failTrains);
+    return parts.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 QString LineModeText(const SLineStats &stats)
@@ -42,10 +56,22 @@ QString LineDetailText(const SLineStats &stats)
 {
     const LineTraining &training = stats.Training;
     const auto &t = stats.Tokens;
-    return QStringList{
-        Msg(Msgs::LineAttainable).arg(figureText(training.dsAttainableKbps), figureText(training.usAttainableKbps)),
+    const QString seconds =
         Msg(Msgs::LineErroredSeconds)
-            .arg(countText(t[SLineStats::ErroredSeconds]), countText(t[SLineStats::SeverelyErroredSeconds])),
-        Msg(Msgs::LineTransmitPower).arg(figureText(training.dsTransmitPower), figureText(training.usTransmitPower))}
-        .join(QStringLiteral("; "));
+            .arg(countText(t[SLineStats::ErroredSeconds]), countText(t[SLineStats::SeverelyErroredSeconds]));
+    // A line that is down trains at nothing: the driver prints the last showtime's rates and 0 dBm.
+    return stats.LineDown()
+               ? QStringList{trainingText(stats.Driver), seconds}.join(QStringLiteral("; "))
+               : QStringList{Msg(Msgs::LineAttainable)
+                                 .arg(figureText(training.dsAttainableKbps), figureText(training.usAttainableKbps)),
+                             seconds,
+                             Msg(Msgs::LineTransmitPower)
+                                 .arg(figureText(training.dsTransmitPower), figureText(training.usTransmitPower))}
+                     .join(QStringLiteral("; "));
+}
+
+QString LineVersionsText(const SLineStats &stats)
+{
+    return Msg(Msgs::LineVersions)
+        .arg(textOrNone(stats.Driver.driverVersion), textOrNone(stats.Driver.datapumpVersion));
 }

@@ -50,9 +50,9 @@ QIcon barsGlyph()
 } // namespace
 
 TLinePage::TLinePage(QWidget *sheet, QObject *owner, ModemLink &modem, TBitTable &table, std::function<bool()> pppoeOn,
-                     std::function<void()> openBitsBin)
+                     std::function<void()> openBitsBin, std::function<void(const ToneReading &)> tonesRead)
     : QObject(sheet), m_sheet(sheet), m_diagnostics(modem, table), m_pppoeOn(std::move(pppoeOn)),
-      m_openBitsBin(std::move(openBitsBin))
+      m_openBitsBin(std::move(openBitsBin)), m_tonesRead(std::move(tonesRead))
 {
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -85,6 +85,10 @@ void TLinePage::buildToolBar(QObject *owner)
     LQGLITEBut = modulationButton(owner, "LQGLITEBut", QStringLiteral("G.Lite"), &TLinePage::LQGLITEButClick);
     LQ413But = modulationButton(owner, "LQ413But", QStringLiteral("T1.413"), &TLinePage::LQ413ButClick);
     bar->addStretch();
+    // The driver's releases, in the room the toolbar has; no component of the language files.
+    m_versions = new QLabel(Panel1);
+    m_versions->setObjectName(QStringLiteral("LineVersions"));
+    bar->addWidget(m_versions);
 
     BitsBinButton = OwnComponent(owner, new QToolButton(Panel1), "BitsBinButton");
     BitsBinButton->setIcon(barsGlyph());
@@ -183,16 +187,21 @@ void TLinePage::ButtonGetLQClick()
 void TLinePage::ShowStatistics(const SLineStats &stats)
 {
     LabelCurSpeed->setText(stats.SpeedText());
-    showFigure(Lattenuatup, LattenuatupV, stats.AttenuationUp);
-    showFigure(Lattenuatdn, LattenuatdnV, stats.AttenuationDown);
-    showFigure(Lnoiseup, LnoiseupV, stats.MarginUp);
-    showFigure(Lnoisedn, LnoisednV, stats.MarginDown);
+    // A line that is down has none: the driver prints the last showtime's.
+    SLineFigure none;
+    none.token = QStringLiteral("—");
+    const bool down = stats.LineDown();
+    showFigure(Lattenuatup, LattenuatupV, down ? none : stats.AttenuationUp);
+    showFigure(Lattenuatdn, LattenuatdnV, down ? none : stats.AttenuationDown);
+    showFigure(Lnoiseup, LnoiseupV, down ? none : stats.MarginUp);
+    showFigure(Lnoisedn, LnoisednV, down ? none : stats.MarginDown);
     LabelERupV->setText(stats.ErrorsUpText());
     LabelERdnV->setText(stats.ErrorsDownText());
     LabelCurTxRx->setText(stats.TxRxText());
     const bool read = stats.Tokens[SLineStats::DsRate] != QLatin1String("?");
     LabelCurMode->setText(read ? LineModeText(stats) : QStringLiteral("?"));
     LabelLineInfo->setText(read ? LineDetailText(stats) : QStringLiteral("?"));
+    m_versions->setText(read ? LineVersionsText(stats) : QString());
 }
 
 void TLinePage::showFigure(QLabel *caption, QLabel *value, const SLineFigure &figure)
@@ -213,6 +222,8 @@ void TLinePage::BitsBinButtonClick()
     {
         TWCursor cursor;
         loaded = m_diagnostics.ReadBitTable();
+        if (loaded && m_tonesRead)
+            m_tonesRead(m_diagnostics.ReadTones());
     }
     if (!loaded) {
         MessageBoxes::Show(m_sheet->window(), QMessageBox::NoIcon, Msg(Msgs::NoLineCharacteristic));

@@ -19,9 +19,10 @@ class TLinePage final : public QObject {
     Q_DISABLE_COPY_MOVE(TLinePage)
 public:
     // owner: the window whose component list the translator walks. pppoeOn tells whether the
-    // PPPoE session is up; openBitsBin shows the bits-per-tone dialog of table modally.
+    // PPPoE session is up; openBitsBin shows the bits-per-tone dialog of table modally. With
+    // tonesRead, the per-tone files are read too before it opens, and handed to it.
     TLinePage(QWidget *sheet, QObject *owner, ModemLink &modem, TBitTable &table, std::function<bool()> pppoeOn,
-              std::function<void()> openBitsBin);
+              std::function<void()> openBitsBin, std::function<void(const ToneReading &)> tonesRead = {});
 
     void ButtonGetLQClick();
     void BitsBinButtonClick();
@@ -44,6 +45,7 @@ private:
     TLineDiagnostics m_diagnostics;
     std::function<bool()> m_pppoeOn;
     std::function<void()> m_openBitsBin;
+    std::function<void(const ToneReading &)> m_tonesRead;
 
     QFrame *Panel1 = nullptr;
     QToolButton *ButtonGetLQ = nullptr, *LQMultiModeBut = nullptr, *LQGDMTBut = nullptr, *LQGLITEBut = nullptr,
@@ -51,5 +53,5 @@ private:
     QLabel *LabelCurSpeed = nullptr, *LabelCurTxRx = nullptr, *Lnoiseup = nullptr, *LnoiseupV = nullptr,
            *Lnoisedn = nullptr, *LnoisednV = nullptr, *LabelCurMode = nullptr, *Lattenuatup = nullptr,
            *LattenuatupV = nullptr, *Lattenuatdn = nullptr, *LattenuatdnV = nullptr, *LabelERupV = nullptr,
-           *LabelERdnV = nullptr, *LabelLineInfo = nullptr;
+           *LabelERdnV = nullptr, *LabelLineInfo = nullptr, *m_versions = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <cstdlib>
 
 QString FigureText(const std::optional<int> &value)
 {
@@ -46,10 +47,52 @@ QString HourMinuteText(const QTime &time)
     return QLocale().toString(time, QLocale().timeFormat(QLocale::ShortFormat));
 }
 
+QString TimeTickText(const TimeTicks::Tick &tick)
+{
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(tick.time);
+    switch (tick.label) {
+    case TimeTicks::Label::Time:
+        return HourMinuteText(local.time());
+    case TimeTicks::Label::Day:
+        return DayMonthText(local.date());
+    case TimeTicks::Label::Month:
+        return QLocale().standaloneMonthName(local.date().month(), QLocale::ShortFormat);
+    case TimeTicks::Label::DayTime:
+        return DayMonthText(local.date()) + QLatin1Char(' ') + HourMinuteText(local.time());
+    case TimeTicks::Label::Year:
+        break;
+    }
+    return QString::number(local.date().year());
+}
+
+QStringList WidestTimeTickTexts()
+{
+    QStringList texts{HourMinuteText(QTime(23, 59)), DayMonthText(QDate(2000, 12, 28))};
+    for (int month = 1; month <= 12; ++month)
+        texts << QLocale().standaloneMonthName(month, QLocale::ShortFormat);
+    return texts;
+}
+
 QString MomentText(qint64 time)
 {
     const QDateTime moment = QDateTime::fromSecsSinceEpoch(time);
     return DayMonthText(moment.date()) + QLatin1Char(' ') + HourMinuteText(moment.time());
+}
+
+QString CsvDecibelText(const std::optional<int> &tenths)
+{
+    if (!tenths)
+        return {};
+    const int whole = std::abs(*tenths);
+    return QStringLiteral("%1%2.%3").arg(*tenths < 0 ? QStringLiteral("-") : QString()).arg(whole / 10).arg(whole % 10);
+}
+
+QString CsvFieldText(const QString &text)
+{
+    static const QRegularExpression special(QStringLiteral("[,\"\r\n]"));
+    if (!text.contains(special))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 QString UtcTimeText(qint64 time)

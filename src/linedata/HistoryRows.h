@@ -43,5 +43,11 @@ public:
     virtual void Resync(const ResyncEvent &event) = 0;
 };
 
+// Sums a range up in one line of text as it is visited (the History page's verdict).
+class RangeNote : public RangeVisitor {
+public:
+    virtual QString Text() const = 0;
+};
+
 // Hands a range held in memory to visitor in that order.
 void VisitRange(const HistoryRange &range, RangeVisitor &visitor);

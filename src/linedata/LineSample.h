@@ -49,6 +49,7 @@ struct LineSample {
     // In showtime (trained and passing data); a line that is not has no rate, margin or attenuation.
     std::optional<bool> showtime;
     std::optional<int> dsAttainableKbps, usAttainableKbps;
+    std::optional<int> dsTransmitPowerDbm, usTransmitPowerDbm; // each end's, in showtime
 
     // An ADSL superframe lasts 17 ms.
     std::optional<qint64> LineUptimeSeconds() const

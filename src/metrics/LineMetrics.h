@@ -19,9 +19,9 @@ struct LineMetrics {
     PerDirection rateKbps{};       // as the modem prints it; served as bytes per second (× 125)
     PerDirection attainableKbps{}; // the most the line could train at
     PerDirection transmitPowerDbm{};
-    // The trained line's mode, annex, path and far end, as tarmon_dsl_info's labels.
+    // The trained line's mode, annex, path, far end and driver release, as tarmon_dsl_info's labels.
     struct Info {
-        std::string mode, annex, path, farEnd;
+        std::string mode, annex, path, farEnd, driver;
     };
     std::optional<Info> info;
     PerDirection marginTenths{};      // decibels in tenths, as the history keeps them

@@ -44,11 +44,12 @@ void add(MetricFamily &to, double value, std::vector<ClientMetric::Label> labels
     to.metric.push_back(std::move(metric));
 }
 
-void addPerDirection(MetricFamily &to, const LineMetrics::PerDirection &values, double scale)
+// value x multiplier / divisor: tenths divided by 10 print as 8.7, not as 8.700000000000001.
+void addPerDirection(MetricFamily &to, const LineMetrics::PerDirection &values, double multiplier, double divisor)
 {
     for (int d = 0; d < LineMetrics::DirectionCount; ++d)
         if (values[d])
-            add(to, *values[d] * scale, {{"direction", DirectionLabel[d]}});
+            add(to, *values[d] * multiplier / divisor, {{"direction", DirectionLabel[d]}});
 }
 
 // The figures of one scrape, in the order of the names' promise; a family without series is left out.
@@ -65,29 +66,31 @@ std::vector<MetricFamily> families(const MetricsState &state)
         const struct {
             const char *name, *help;
             const LineMetrics::PerDirection &values;
-            double scale;
+            double multiplier, divisor;
         } perDirection[] = {
             {"tarmon_dsl_rate_bytes_per_second", "Line rate the modem trained, in bytes per second (its kbit/s x 125)",
-             line->rateKbps, 125.0},
+             line->rateKbps, 125.0, 1.0},
             {"tarmon_dsl_attainable_rate_bytes_per_second",
-             "Most the line could train at, in bytes per second (kbit/s x 125)", line->attainableKbps, 125.0},
-            {"tarmon_dsl_transmit_power_dbm", "Transmit power of each end, in dBm", line->transmitPowerDbm, 1.0},
+             "Most the line could train at, in bytes per second (kbit/s x 125)", line->attainableKbps, 125.0, 1.0},
+            {"tarmon_dsl_transmit_power_dbm", "Transmit power of each end, in dBm", line->transmitPowerDbm, 1.0, 1.0},
             {"tarmon_dsl_attenuation_db", "Line attenuation the modem reports, in decibels", line->attenuationTenths,
-             0.1},
-            {"tarmon_dsl_margin_db", "Noise margin the modem reports, in decibels", line->marginTenths, 0.1}};
-        for (const auto &[name, help, values, scale] : perDirection) {
+             1.0, 10.0},
+            {"tarmon_dsl_margin_db", "Noise margin the modem reports, in decibels", line->marginTenths, 1.0, 10.0}};
+        for (const auto &[name, help, values, multiplier, divisor] : perDirection) {
             MetricFamily gauge = family(name, help, MetricType::Gauge);
-            addPerDirection(gauge, values, scale);
+            addPerDirection(gauge, values, multiplier, divisor);
             all.push_back(std::move(gauge));
         }
-        MetricFamily info = family("tarmon_dsl_info", "The trained line: mode, annex, path and the far end's vendor",
-                                   MetricType::Gauge);
+        MetricFamily info = family(
+            "tarmon_dsl_info", "The trained line: mode, annex, path, the far end's vendor and the DSL driver's release",
+            MetricType::Gauge);
         if (line->info)
             add(info, 1,
                 {{"mode", line->info->mode},
                  {"annex", line->info->annex},
                  {"path", line->info->path},
-                 {"far_vendor", line->info->farEnd}});
+                 {"far_vendor", line->info->farEnd},
+                 {"driver", line->info->driver}});
         all.push_back(std::move(info));
 
         static constexpr const char *ErrorName[LineMetrics::ErrorKindCount] = {

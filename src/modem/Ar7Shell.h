@@ -22,14 +22,19 @@ inline QString DriverFile(const char *name)
     return QStringLiteral("cat /proc/avalanche/%1 2>/dev/null || cat /proc/tiatm/%1").arg(file);
 }
 
-// ParseLineStats (LineStats.h) and TBitTable (BitTable.h) read them.
-inline const QString LineStats = DriverFile("avsar_modem_stats");
+// The statistics, then the training state and the releases, in one exchange; ParseLineStats
+// (LineStats.h) reads them.
+inline const QString LineStats = DriverFile("avsar_modem_stats") + QStringLiteral("; ") +
+                                 DriverFile("avsar_modem_training") + QStringLiteral("; ") + DriverFile("avsar_ver");
+// TBitTable (BitTable.h) and ParseBitAllocation (ToneReading.h) read it.
 inline const QString BitTable = DriverFile("avsar_bit_allocation_table");
 
-// ParseTones (ToneReading.h) reads them; RxSnr is asked only where SnrPsds gives no tone.
+// ParseTones (ToneReading.h) reads them; RxSnr stands in only where SnrPsds gives no tone.
 inline const QString SnrPsds = DriverFile("avsar_SNRpsds");
 inline const QString QlnPsds = DriverFile("avsar_QLNpsds");
 inline const QString RxSnr = DriverFile("avsar_rxsnr0");
+// All three in one exchange.
+inline const QString Tones = SnrPsds + QStringLiteral("; ") + QlnPsds + QStringLiteral("; ") + RxSnr;
 
 // mode: MMODE, GDMT, GLITE or T1413. The answer is not read.
 QString Modulation(const QString &mode);

@@ -67,6 +67,8 @@ LineSample LineSampleOf(const SLineStats &stats, qint64 time)
     sample.usRateKbps = usRate;
     sample.dsAttainableKbps = training.dsAttainableKbps;
     sample.usAttainableKbps = training.usAttainableKbps;
+    sample.dsTransmitPowerDbm = training.dsTransmitPower;
+    sample.usTransmitPowerDbm = training.usTransmitPower;
     sample.dsMarginTenths = stats.MarginDown.tenths;
     sample.usMarginTenths = stats.MarginUp.tenths;
     sample.dsAttenuationTenths = stats.AttenuationDown.tenths;

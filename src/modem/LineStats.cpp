@@ -210,7 +210,7 @@ std::array<QString, SLineStats::TokenCount> SLineStats::filled()
 
 bool SLineStats::LineDown() const
 {
-    return Tokens[DsRate] == QLatin1String("0") && Tokens[UsRate] == QLatin1String("0");
+    return (Tokens[DsRate] == QLatin1String("0") && Tokens[UsRate] == QLatin1String("0")) || Driver.Training();
 }
 
 QString SLineStats::SpeedText() const
@@ -293,5 +293,6 @@ SLineStats ParseLineStats(const QString &answer)
         figure(t[SLineStats::DsAttenuation], TenthsOf(t[SLineStats::DsAttenuation]), AttenuationBand);
     stats.AttenuationUp = figure(t[SLineStats::UsAttenuation], TenthsOf(t[SLineStats::UsAttenuation]), AttenuationBand);
     stats.Training = trainingOf(stats);
+    stats.Driver = ParseDriverState(answer.sliced(std::min(position, answer.size())));
     return stats;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DriverState.h"
+
 #include <QString>
 #include <array>
 #include <optional>
@@ -101,8 +103,10 @@ struct SLineStats {
     std::array<QString, TokenCount> Tokens = filled();
     SLineFigure MarginDown, AttenuationDown, MarginUp, AttenuationUp;
     LineTraining Training;
+    DriverState Driver; // the training state and releases printed after the statistics
 
-    // Not in showtime: the rates read 0 (the margins printed are then the last showtime's).
+    // Not in showtime: the rates read 0 or the driver is training (the margins printed are then
+    // the last showtime's).
     bool LineDown() const;
     QString SpeedText() const;    // downstream "/" upstream rate
     QString TxRxText() const;     // transmitted "/" received bytes
@@ -116,5 +120,6 @@ private:
 // The labels searched for, in their order, one per token.
 const std::array<QString, SLineStats::TokenCount> &LineStatsLabels();
 
-// The statistics answer with escape characters removed -> the figures.
+// The statistics answer with escape characters removed -> the figures; the driver's state
+// where the answer goes on with it (Ar7Shell::LineStats asks for both).
 SLineStats ParseLineStats(const QString &answer);

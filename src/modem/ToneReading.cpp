@@ -62,9 +62,23 @@ QVector<quint16> ParseRxSnr(const QString &answer)
     return numbersAfter(answer, QLatin1StringView("AR7 DSL Modem Rx SNR Per Bin for Bin0 :"), 16, 0xffff);
 }
 
+void ParseBitAllocation(const QString &answer, ToneReading &reading)
+{
+    const auto bits = [&answer](const char *header) {
+        QVector<quint8> tones;
+        for (const quint16 value : numbersAfter(answer, QLatin1StringView(header), 16, ToneReading::MaxBits))
+            tones.append(quint8(value));
+        return tones;
+    };
+    reading.upBits = bits("AR7 DSL Modem US Bit Allocation:");
+    reading.downBits = bits("AR7 DSL Modem DS Bit Allocation:");
+}
+
 ToneReading ParseTones(const QString &snrPsds, const QString &qlnPsds, const QString &rxSnr)
 {
-    ToneReading reading{ParseSnrPsds(snrPsds), ParseQlnPsds(qlnPsds), {}};
+    ToneReading reading;
+    reading.snrDb = ParseSnrPsds(snrPsds);
+    reading.qlnDbmHz = ParseQlnPsds(qlnPsds);
     if (reading.snrDb.isEmpty())
         reading.rxSnrWords = ParseRxSnr(rxSnr);
     return reading;

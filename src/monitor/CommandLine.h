@@ -5,13 +5,26 @@
 
 // What the command line asks for.
 struct CommandLine {
-    enum class Mode { Monitor, Headless, HistoryCsv, SaveTranslation, WriteLanguageFile, Help, Version };
+    enum class Mode {
+        Monitor,
+        Headless,
+        HistoryCsv,
+        TonesCsv,
+        BinsCsv,
+        Report,
+        SaveTranslation,
+        WriteLanguageFile,
+        Help,
+        Version
+    };
     Mode mode = Mode::Monitor;
-    QString home;         // --home: settings, logs and history there; empty: the default folder
-    QString since, until; // --history-csv's range
-    QString languageFile; // --write-language-file's path
-    bool verbose = false; // --verbose: the headless event log also carries the modem's answers
-    QString error;        // not empty: the command line is wrong (exit 2)
+    QString home;                // --home: settings, logs and history there; empty: the default folder
+    QString since, until;        // the range of --history-csv, --bins-csv and --report
+    qint64 binSeconds = 15 * 60; // --bin: 15m or 1d
+    QString out;                 // --report's PDF; empty: a name of the period in the working folder
+    QString languageFile;        // --write-language-file's path
+    bool verbose = false;        // --verbose: the headless event log also carries the modem's answers
+    QString error;               // not empty: the command line is wrong (exit 2)
 };
 
 // Needs no application object, so the caller can choose which one to build.

@@ -12,8 +12,10 @@
 #include "platform/Paths.h"
 #include "settings/Settings.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <utility>
 
 TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFunction sleep)
     : m_view(view), m_session(view, *this, std::move(sleep)),
@@ -173,6 +175,10 @@ void TarmonController::applyHistory()
                                                             [this](const QString &line) { m_view.AddLog(line); });
         connect(&m_sampler, &LineSampler::Sampled, m_history.get(), &HistoryRecorderThread::Store);
         connect(m_history.get(), &HistoryRecorderThread::SampleStored, this, &TarmonController::HistorySampleStored);
+        connect(m_history.get(), &HistoryRecorderThread::SampleStored, this, [this](const SampleRow &row) {
+            m_verdict.Sample(row);
+            showHealth();
+        });
         connect(m_history.get(), &HistoryRecorderThread::EventStored, this, &TarmonController::HistoryEventStored);
         connect(m_history.get(), &HistoryRecorderThread::TrafficStored, this, &TarmonController::TrafficStored);
         connect(m_history.get(), &HistoryRecorderThread::Opened, this,
@@ -280,6 +286,8 @@ void TarmonController::lineSampled(const LineInterval &interval)
 void TarmonController::resyncFound(const ResyncEvent &event)
 {
     m_lastResync = event.time;
+    m_verdict.Resync(event);
+    m_tonesDue = true;
     m_metrics.Resync(event.time);
     m_web.Resync(event.time);
     m_mqtt.Resync();
@@ -345,6 +353,7 @@ void TarmonController::showHealth()
 {
     // The period's traffic only while the poll counts it: without SNMP it would be a made-up 0.
     QStringList lines{LineHealthText(m_lastSample, m_lastResync),
+                      m_verdict.Line(QDateTime::currentDateTime().offsetFromUtc()),
                       m_usageMeter.Counting() ? m_usage.HealthLine() : QString()};
     lines += HeldAlarmLines(m_alarms.Active());
     lines.removeAll(QString());
@@ -428,8 +437,9 @@ void TarmonController::SampleLine()
     observeUsage(); // a new billing period begins without traffic too
     // Never while the terminal has the modem: the session is logged out then.
     std::optional<SLineStats> stats;
+    TLineDiagnostics diagnostics(m_session, m_bitTable);
     if (m_session.LoggedIn())
-        stats = TLineDiagnostics(m_session, m_bitTable).ReadStatistics(false);
+        stats = diagnostics.ReadStatistics(false);
     if (stats) {
         m_metrics.Training(*stats);
         emit LineRead(*stats);
@@ -440,6 +450,20 @@ void TarmonController::SampleLine()
         m_sampler.MarkGap();
     else
         m_sampler.Take(sample);
+    // The tones of each training once, at its first sample: a resync found above makes them due.
+    if (sample.showtime != true)
+        m_tonesDue = true;
+    else if (std::exchange(m_tonesDue, false) && diagnostics.ReadBitTable(false))
+        KeepTones(diagnostics.ReadTones());
+}
+
+void TarmonController::KeepTones(const ToneReading &reading)
+{
+    if (reading.Empty())
+        return;
+    m_web.Tones(reading, Clock::Now().toSecsSinceEpoch());
+    if (const QString error = m_tones.Keep(reading); !error.isEmpty())
+        m_view.AddLog(Msg(Msgs::ToneNotKept).arg(m_tones.Path(), error));
 }
 
 QVector<HistoryEvent> TarmonController::ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds)

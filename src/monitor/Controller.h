@@ -10,11 +10,13 @@
 #include "dyndns/DynDnsClient.h"
 #include "history/HistoryRecorderThread.h"
 #include "ipacc/IpAccounts.h"
+#include "line/ToneStore.h"
 #include "linedata/LineSampler.h"
 #include "modem/BitTable.h"
 #include "modem/LineStats.h"
 #include "modem/ModemSession.h"
 #include "notify/AlarmNotifier.h"
+#include "record/VerdictWatch.h"
 #include "settings/Settings.h"
 #include "snmp/SnmpMonitor.h"
 #include "syslog/SyslogReceiver.h"
@@ -64,6 +66,9 @@ public:
     TSnmpMonitor &Snmp() { return m_snmp; }
     TDynDNSClient &DynDNS() { return m_dynDNS; }
     TBitTable &BitTable() { return m_bitTable; }
+    // The last per-tone reading; KeepTones makes one the last (and writes its file, or logs why not).
+    const ToneStore &Tones() const { return m_tones; }
+    void KeepTones(const ToneReading &reading);
     TIpAccounts &IpAccounts() { return m_ipAccounts; }
     LoginRetry &Retry() { return m_loginRetry; }
     bool StartupDone() const { return m_startupDone; }
@@ -151,6 +156,8 @@ private:
     TSnmpMonitor m_snmp;
     TDynDNSClient m_dynDNS;
     TBitTable m_bitTable; // the program-wide bits-per-tone table
+    ToneStore m_tones;
+    bool m_tonesDue = true; // the per-tone files are read at the next sample in showtime
     TIpAccounts m_ipAccounts;
     LineSampler m_sampler;
     std::unique_ptr<HistoryRecorderThread> m_history;
@@ -163,6 +170,7 @@ private:
     MqttFeed m_mqtt{[this](const QString &text) { m_view.AddLog(text); }};
     std::optional<LineSample> m_lastSample;
     std::optional<qint64> m_lastResync;
+    VerdictWatch m_verdict; // of the samples stored, for the tray
     UsageMeter m_usageMeter;
     UsageWatch m_usage;
     std::optional<std::pair<AlarmSeverity, QString>> m_shownHealth;

@@ -1,8 +1,11 @@
 #include "CoreModes.h"
 
 #include "HeadlessMonitor.h"
+#include "RecordCommands.h"
 #include "history/HistoryCsv.h"
 #include "i18n/Translator.h"
+#include "line/ToneStore.h"
+#include "log/LogFiles.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -11,6 +14,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -36,6 +40,33 @@ int historyCsv(QCoreApplication &app, const CommandLine &line)
     QTextStream out(stdout);
     QTextStream err(stderr);
     return HistoryCsvCommand(HistoryDatabasePath(), line.since, line.until, out, err);
+}
+
+// The last per-tone reading as CSV on standard output.
+int tonesCsv(QCoreApplication &app)
+{
+    loadLanguage(app);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return ToneCsvCommand(ToneStore::DefaultPath(), out, err);
+}
+
+// The error bins as CSV on standard output.
+int binsCsv(QCoreApplication &app, const CommandLine &line)
+{
+    loadLanguage(app);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return BinsCsvCommand(HistoryDatabasePath(), line.since, line.until, line.binSeconds, out, err);
+}
+
+// The report's PDF, CSV and JSON; no display needed.
+int report(QCoreApplication &app, const CommandLine &line)
+{
+    loadLanguage(app); // the report's language
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return ReportCommand(HistoryDatabasePath(), LogFolder(), line.since, line.until, line.out, out, err);
 }
 
 // The monitor without windows, until SIGTERM or SIGINT.
@@ -86,6 +117,9 @@ bool NeedsNoWindow(CommandLine::Mode mode)
     case CommandLine::Mode::Help:
     case CommandLine::Mode::Version:
     case CommandLine::Mode::HistoryCsv:
+    case CommandLine::Mode::BinsCsv:
+    case CommandLine::Mode::Report:
+    case CommandLine::Mode::TonesCsv:
     case CommandLine::Mode::Headless:
         return true;
     case CommandLine::Mode::Monitor:
@@ -98,6 +132,11 @@ bool NeedsNoWindow(CommandLine::Mode mode)
 
 int RunWithoutWindows(int argc, char *argv[], const CommandLine &line)
 {
+    if (line.mode == CommandLine::Mode::Report) { // a Qt Gui application, for the fonts of the PDF
+        QTextStream err(stderr);
+        const std::unique_ptr<QCoreApplication> app(ReportApplication(argc, argv, err));
+        return app ? report(*app, line) : 1;
+    }
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     switch (line.mode) {
@@ -109,6 +148,10 @@ int RunWithoutWindows(int argc, char *argv[], const CommandLine &line)
         return 0;
     case CommandLine::Mode::HistoryCsv:
         return historyCsv(app, line);
+    case CommandLine::Mode::BinsCsv:
+        return binsCsv(app, line);
+    case CommandLine::Mode::TonesCsv:
+        return tonesCsv(app);
     default:
         return headless(app, line.verbose);
     }

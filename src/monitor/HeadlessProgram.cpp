@@ -23,7 +23,9 @@ int main(int argc, char *argv[])
     if (!line)
         return 2;
     if (!NeedsNoWindow(line->mode)) {
-        QTextStream(stderr) << "tarmon-headless: only --headless, --history-csv, --help and --version" << Qt::endl;
+        QTextStream(stderr) << "tarmon-headless: only --headless, --history-csv, --tones-csv, --bins-csv, --report, "
+                               "--help and --version"
+                            << Qt::endl;
         return 2;
     }
     return RunWithoutWindows(argc, argv, *line);

@@ -68,8 +68,9 @@ void MetricsFeed::Training(const SLineStats &stats)
     }
     const LineTraining &training = stats.Training;
     m_line.transmitPowerDbm = {training.dsTransmitPower, training.usTransmitPower};
-    m_line.info = LineMetrics::Info{training.mode.toStdString(), training.annex.toStdString(),
-                                    training.path.toStdString(), training.farEnd.toStdString()};
+    m_line.info =
+        LineMetrics::Info{training.mode.toStdString(), training.annex.toStdString(), training.path.toStdString(),
+                          training.farEnd.toStdString(), stats.Driver.driverVersion.toStdString()};
 }
 
 // The sampler finds a resync at the reading it just took: that sample is served again with it.

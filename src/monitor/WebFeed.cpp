@@ -72,15 +72,26 @@ std::optional<QVector<HistoryEvent>> MonitorWebData::Events(qint64 from, qint64 
     return db.ReadEvents(from, to, kinds, limit);
 }
 
-std::optional<WebTones> MonitorWebData::Tones(qint64)
+std::optional<WebTones> MonitorWebData::Tones(qint64 at)
 {
-    return std::nullopt; // no per-tone reading is stored yet
+    std::lock_guard lock(m_mutex);
+    return m_tones && m_tones->time <= at ? m_tones : std::nullopt;
 }
 
 std::optional<QuotaUse> MonitorWebData::Usage()
 {
     std::lock_guard lock(m_mutex);
     return m_usage;
+}
+
+// Each tone's bits in the direction that carries it, with the downstream SNR.
+void WebFeed::Tones(const ToneReading &reading, qint64 time)
+{
+    const ToneChartModel model(reading);
+    WebTones tones{.time = time, .bits = {}, .snrDb = reading.snrDb};
+    for (int tone = 0; tone < model.ToneCount(); ++tone)
+        tones.bits.append(int(model.Value(ToneChartModel::Quantity::Bits, tone).value_or(0)));
+    m_data->SetTones(tones);
 }
 
 WebFeed::WebFeed(QObject *logOwner, std::function<void(const QString &)> log)

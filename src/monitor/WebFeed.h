@@ -2,6 +2,7 @@
 
 #include "MetricsFeed.h"
 #include "alarms/AlarmRules.h"
+#include "line/ToneChartModel.h"
 #include "linedata/HistoryRows.h"
 #include "linedata/QuotaUse.h"
 #include "metrics/HttpListener.h"
@@ -31,6 +32,12 @@ public:
         change(m_status, m_usage);
     }
 
+    void SetTones(const WebTones &tones)
+    {
+        std::lock_guard lock(m_mutex);
+        m_tones = tones;
+    }
+
     WebStatus Status() override;
     std::optional<WebHistory> History(qint64 from, qint64 to, int points) override;
     std::optional<QVector<HistoryEvent>> Events(qint64 from, qint64 to, const QList<EventKind> &kinds,
@@ -45,6 +52,7 @@ private:
     QString m_historyPath;
     WebStatus m_status;
     std::optional<QuotaUse> m_usage;
+    std::optional<WebTones> m_tones;
 };
 
 // Serves the page and the API where [Web] Listen says: on the metrics' listener when the address
@@ -64,7 +72,8 @@ public:
     void Resync(qint64 time);
     void Link(bool reachable, std::optional<bool> pppUp, const QString &wanAddress);
     void Alarms(const QVector<ActiveAlarm> &active);
-    void Usage(const std::optional<QuotaUse> &use); // none while the traffic is not counted
+    void Usage(const std::optional<QuotaUse> &use);      // none while the traffic is not counted
+    void Tones(const ToneReading &reading, qint64 time); // the last per-tone reading, taken at time
 
 private:
     std::shared_ptr<HttpSite> site(const SConfig &config, QStringList *errors);

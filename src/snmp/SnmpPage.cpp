@@ -2,6 +2,7 @@
 
 #include "SnmpQueries.h"
 #include "TrafficChart.h"
+#include "base/Clock.h"
 #include "i18n/Components.h"
 #include "i18n/Translator.h"
 #include "settings/Settings.h"
@@ -22,10 +23,16 @@ TSnmpPage::TSnmpPage(QWidget *sheet, QObject *owner, const TSnmpMonitor &monitor
     };
     GraphPanel = own(new QFrame(sheet), "GraphPanel");
     GraphPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    GraphPanel->setFixedWidth(17 + 260 + 4);
-    GraphPanel->setMinimumHeight(17 + 120 + 2);
+    // The graph's smallest size in the panel's margins; both grow with the page.
+    GraphPanel->setMinimumSize(17 + 260 + 4, 17 + 120 + 2);
+    GraphPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     TrafficGraph = new TGraphWindow(GraphPanel);
     TrafficGraph->setGeometry(17, 17, 260, 120);
+    TrafficGraph->setMinimumSize(260, 120);
+    auto *graphLayout = new QHBoxLayout(GraphPanel);
+    graphLayout->setContentsMargins(17 - GraphPanel->frameWidth(), 17 - GraphPanel->frameWidth(),
+                                    4 - GraphPanel->frameWidth(), 2 - GraphPanel->frameWidth());
+    graphLayout->addWidget(TrafficGraph);
     m_history = std::make_unique<TProfileData>(TrafficGraph->GetProfileWidth(), true, true);
     TrafficGraph->SetProfile(m_history.get());
 
@@ -71,8 +78,9 @@ TSnmpPage::TSnmpPage(QWidget *sheet, QObject *owner, const TSnmpMonitor &monitor
     auto *layout = new QHBoxLayout(sheet);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    layout->addWidget(GraphPanel);
-    layout->addLayout(values, 1);
+    // The graph takes the larger share of a wider page; the figures keep the rest of the smallest.
+    layout->addWidget(GraphPanel, 4);
+    layout->addLayout(values, 3);
     ApplyViewSettings();
 }
 
@@ -135,6 +143,6 @@ void TSnmpPage::ShowSnmpData(const TSnmpResults &results)
         LabelOutgoingS->setText(noRates);
     }
     LabelUptime->setText(FormatUptime(results.UptimeText));
-    m_history->AddSample(results.InRate, results.OutRate);
+    m_history->AddSample(results.InRate, results.OutRate, Clock::Now().toSecsSinceEpoch());
     TrafficGraph->repaint();
 }

@@ -1,14 +1,17 @@
 #include "TrafficChart.h"
 
 #include "TrafficHistory.h"
+#include "linedata/FigureText.h"
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 TGraphWindow::TGraphWindow(QWidget *parent) : QWidget(parent)
 {
     resize(256, 120);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // The paint event fills its area itself: no erase before it, so no flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
     for (QPen *pen : {&InPen, &OutPen, &AxisPen, &GridPen}) {
@@ -17,13 +20,32 @@ TGraphWindow::TGraphWindow(QWidget *parent) : QWidget(parent)
     }
 }
 
-int TGraphWindow::GetProfileWidth()
+void TGraphWindow::placePlot()
 {
     PlotLeft = 15;
     PlotRight = width() - 15;
     PlotTop = 10;
     PlotBottom = height() - 10;
+}
+
+int TGraphWindow::GetProfileWidth()
+{
+    placePlot();
     return width() - 31;
+}
+
+void TGraphWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placePlot();
+}
+
+int TGraphWindow::xOf(int sample, int count) const
+{
+    // The first sample on the incoming axis, the last two pixels inside the outgoing one.
+    if (count < 2)
+        return PlotRight - 2;
+    return PlotLeft + int(qint64(sample) * (PlotRight - 2 - PlotLeft) / (count - 1));
 }
 
 void TGraphWindow::SetBitsBytesScale(bool bits, bool common)
@@ -109,15 +131,54 @@ void TGraphWindow::paintEvent(QPaintEvent *event)
     if (outUsed) {
         painter.setPen(OutPen);
         for (int i = 0; i < count; ++i)
-            if (const int h = heightOf(Profile->OutData()[size_t(i)], outTop); h != 0)
-                painter.drawLine(PlotLeft + i, PlotBottom - h, PlotLeft + i, PlotBottom);
+            if (const int h = heightOf(Profile->OutData()[size_t(i)], outTop); h != 0) {
+                const int x = xOf(i, count), next = i + 1 < count ? xOf(i + 1, count) : x + 1;
+                painter.fillRect(x, std::min(PlotBottom - h, PlotBottom + 1), std::max(next - x, 1), std::abs(h),
+                                 OutColor);
+            }
     }
     if (inUsed) {
         QPolygon line(count);
         for (int i = 0; i < count; ++i)
-            line[i] = QPoint(PlotLeft + i, PlotBottom - std::max(heightOf(Profile->InData()[size_t(i)], inTop), 1));
+            line[i] = QPoint(xOf(i, count), PlotBottom - std::max(heightOf(Profile->InData()[size_t(i)], inTop), 1));
         painter.setPen(InPen);
         painter.drawPolyline(line);
         painter.drawPoint(line.last()); // the newest sample, which the open end leaves out
+    }
+    paintTimes(painter);
+}
+
+void TGraphWindow::paintTimes(QPainter &painter) const
+{
+    // The newest run of samples with times that only grow: the axis runs through them.
+    const std::vector<qint64> &times = Profile->Times();
+    const int count = int(times.size());
+    int first = count - 1;
+    while (first > 0 && times[size_t(first - 1)] > 0 && times[size_t(first - 1)] < times[size_t(first)])
+        --first;
+    if (count < 2 || first >= count - 1 || times[size_t(first)] <= 0)
+        return;
+    QFont small = painter.font();
+    small.setPixelSize(8);
+    painter.setFont(small);
+    const QFontMetrics metrics(small);
+    int labelWidth = 0;
+    for (const QString &text : WidestTimeTickTexts())
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(text) + 10);
+    const int left = xOf(first, count), right = xOf(count - 1, count);
+    int freeFrom = PlotLeft;
+    for (const TimeTicks::Tick &tick : TimeTicks::Of(times[size_t(first)], times.back(), right - left, labelWidth)) {
+        // At the first sample taken at or after the tick.
+        const auto at = std::lower_bound(times.begin() + first, times.end(), tick.time);
+        const int x = xOf(int(at - times.begin()), count);
+        painter.setPen(AxisPen);
+        painter.drawPoint(x, PlotBottom + 1);
+        const QString text = TimeTickText(tick);
+        const int w = metrics.horizontalAdvance(text);
+        const int textLeft = std::clamp(x - w / 2, PlotLeft, PlotRight - w);
+        if (textLeft < freeFrom)
+            continue;
+        painter.drawText(textLeft, height() - 2, text); // digits on the baseline: the margin holds them
+        freeFrom = textLeft + w + 4;
     }
 }

@@ -15,7 +15,7 @@ double scaleTop(double m, double old)
 
 TProfileData::TProfileData(int size, bool inUsed, bool outUsed)
     : m_historySize(std::max(size, 1)), m_inUsed(inUsed), m_outUsed(outUsed), m_inData(size_t(m_historySize), 0.0),
-      m_outData(size_t(m_historySize), 0.0)
+      m_outData(size_t(m_historySize), 0.0), m_times(size_t(m_historySize), 0)
 {
 }
 
@@ -41,6 +41,7 @@ void TProfileData::ClearHistory()
 {
     std::fill(m_inData.begin(), m_inData.end(), 0.0);
     std::fill(m_outData.begin(), m_outData.end(), 0.0);
+    std::fill(m_times.begin(), m_times.end(), 0);
 }
 
 void TProfileData::add(std::vector<double> &data, double rate, double &scale, double &scaleBits)
@@ -55,8 +56,10 @@ void TProfileData::add(std::vector<double> &data, double rate, double &scale, do
     scaleBits = scaleTop(8 * m, scaleBits);
 }
 
-void TProfileData::AddSample(double inRate, double outRate)
+void TProfileData::AddSample(double inRate, double outRate, qint64 time)
 {
+    std::rotate(m_times.begin(), m_times.begin() + 1, m_times.end());
+    m_times.back() = time;
     if (m_inUsed)
         add(m_inData, inRate, m_inScale, m_inScaleBits);
     if (m_outUsed)

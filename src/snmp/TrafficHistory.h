@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <array>
 #include <vector>
 
@@ -15,13 +16,15 @@ public:
     void SetUsed(bool inUsed, bool outUsed);
     void GetUsed(bool &inUsed, bool &outUsed) const;
     void ClearHistory();
-    void AddSample(double inRate, double outRate);
+    // time: when the sample was taken (UTC seconds), 0 where unknown.
+    void AddSample(double inRate, double outRate, qint64 time = 0);
     void GetStats(double &inMax, double &inAverage, double &outMax, double &outAverage) const;
     void GetScales(double &inScale, double &inScaleBits, double &outScale, double &outScaleBits) const;
 
     int HistorySize() const { return m_historySize; }
     const std::vector<double> &InData() const { return m_inData; }
     const std::vector<double> &OutData() const { return m_outData; }
+    const std::vector<qint64> &Times() const { return m_times; } // 0: no sample there
 
 private:
     static void add(std::vector<double> &data, double rate, double &scale, double &scaleBits);
@@ -31,5 +34,6 @@ private:
     bool m_inUsed;
     bool m_outUsed;
     std::vector<double> m_inData, m_outData;
+    std::vector<qint64> m_times;
     double m_inScale = 1.0, m_outScale = 1.0, m_inScaleBits = 1.0, m_outScaleBits = 1.0;
 };

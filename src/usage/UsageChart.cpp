@@ -14,6 +14,7 @@ const QColor UsageChart::GridColor{0xD8, 0xD8, 0xD8};
 UsageChart::UsageChart(QWidget *parent) : QWidget(parent)
 {
     setMinimumSize(160, 80);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding); // grows with the page
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <iterator>
+
 // The modem's own output of a few commands, with LF line ends.
 namespace modemsim::answers {
 extern const char *const avsar_bit_allocation_table;
@@ -9,7 +12,11 @@ extern const char *const ifconfig_ppp0_missing;
 extern const char *const ifconfig_ppp0_noaddr;
 extern const char *const ifconfig_ppp0_up;
 extern const char *const ipaccount_status;
-// Per tone, 256 of them, as driver 07.01 prints them on a G.dmt line.
-extern const char *const avsar_SNRpsds;
-extern const char *const avsar_QLNpsds;
+
+// The driver files of the fixture lines (answers/ar7/<line>/<file>.txt).
+struct Ar7File {
+    const char *line, *file, *text;
+};
+extern const Ar7File ar7Files[];
+extern const std::size_t ar7FileCount;
 } // namespace modemsim::answers

@@ -86,6 +86,7 @@ struct ModemSim::Impl {
     bool preciseStats = false;
     Driver driver = Driver::Legacy;
     std::optional<LineMotion> motion; // moving line statistics instead of the fixed answer
+    std::string fixedLine;            // a fixture line's files, as they are, instead of both
 
     std::optional<std::string> driverFile(const std::string &path);
     std::string catDriverFiles(const std::string &command);
@@ -343,23 +344,50 @@ static std::string clearedAccounts()
     return out;
 }
 
+// The fixture line whose driver files a release prints beside the moving statistics.
+const char *releaseLine(Driver driver)
+{
+    switch (driver) {
+    case Driver::R0402:
+        return "driver_0402";
+    case Driver::R0701:
+        return "adsl1_interleaved_0701";
+    case Driver::R0704:
+        return "negative_margin_0704";
+    case Driver::R0705:
+    case Driver::R0705Precise:
+        return "adsl2plus_precise_0705";
+    case Driver::Legacy:
+        break;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> fixtureFile(const char *line, const std::string &name)
+{
+    for (std::size_t i = 0; line && i < answers::ar7FileCount; ++i)
+        if (name == answers::ar7Files[i].file && std::string(line) == answers::ar7Files[i].line)
+            return std::string(answers::ar7Files[i].text);
+    return std::nullopt;
+}
+
 // The driver's file at path; none where this modem's driver keeps no such file.
 std::optional<std::string> ModemSim::Impl::driverFile(const std::string &path)
 {
     const std::string folder = driver == Driver::R0402 ? "/proc/tiatm/" : "/proc/avalanche/";
-    if (path == folder + "avsar_modem_stats") {
+    if (path.rfind(folder, 0) != 0)
+        return std::nullopt;
+    const std::string name = path.substr(folder.size());
+    if (!fixedLine.empty())
+        return fixtureFile(fixedLine.c_str(), name);
+    if (name == "avsar_modem_stats") {
         if (motion)
             return motion->statistics(Clock::now());
         return std::string(preciseStats ? answers::avsar_modem_stats_precise : answers::avsar_modem_stats);
     }
-    if (path == folder + "avsar_bit_allocation_table" && driver != Driver::R0402)
+    if (name == "avsar_bit_allocation_table" && driver == Driver::Legacy)
         return std::string(answers::avsar_bit_allocation_table);
-    const bool perTone = driver != Driver::R0402 && driver != Driver::Legacy;
-    if (path == folder + "avsar_SNRpsds" && perTone)
-        return std::string(answers::avsar_SNRpsds);
-    if (path == folder + "avsar_QLNpsds" && perTone)
-        return std::string(answers::avsar_QLNpsds);
-    return std::nullopt;
+    return fixtureFile(releaseLine(driver), name);
 }
 
 // "cat A" or "cat A 2>/dev/null || cat B": the first file that exists, as BusyBox ash runs it.
@@ -421,8 +449,13 @@ std::string ModemSim::Impl::output(const std::string &command, bool &close, bool
             return "sh: " + tool + ": not found\n";
         return {};
     }
-    if (command.rfind("cat /proc/", 0) == 0)
-        return catDriverFiles(command);
+    if (command.rfind("cat /proc/", 0) == 0) {
+        std::string out; // "A; B": each one's output in turn
+        std::size_t from = 0;
+        for (std::size_t at; (at = command.find("; ", from)) != std::string::npos; from = at + 2)
+            out += catDriverFiles(command.substr(from, at - from));
+        return out + catDriverFiles(command.substr(from));
+    }
     if (command.rfind("echo", 0) == 0 && (command.size() == 4 || command[4] == ' '))
         return command.size() > 5 ? command.substr(5) + "\n" : "\n";
     if (command == "uptime")
@@ -541,6 +574,12 @@ void ModemSim::setDriver(Driver driver)
     d->driver = driver;
     if (d->motion)
         d->motion.emplace(Clock::now(), driver);
+}
+
+void ModemSim::setFixtureLine(const std::string &line)
+{
+    std::lock_guard g(d->lock);
+    d->fixedLine = line;
 }
 
 void ModemSim::setMovingLine(int resyncEverySeconds)

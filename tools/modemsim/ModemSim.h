@@ -45,8 +45,12 @@ public:
     void setPppState(PppState state);
     void setPreciseStats(bool precise); // line statistics in tenths of a dB (another firmware)
     // The moving line's statistics in the formats of this driver release (04.02: the files are
-    // in /proc/tiatm/, with no bit allocation table; 07.x also print the per-tone files).
+    // in /proc/tiatm/, with no bit allocation table; 07.x also print the per-tone files). The files
+    // beside the statistics are those of the release's fixture line.
     void setDriver(Driver driver);
+    // Every driver file exactly as the fixture line answers/ar7/<line>/ has it (empty: off),
+    // in the folder of the driver release set.
+    void setFixtureLine(const std::string &line);
     // Line statistics that move (counters grow, superframes count); a resync every so many
     // seconds (0: only on resyncLine) restarts them with other rates and margins.
     void setMovingLine(int resyncEverySeconds = 0);

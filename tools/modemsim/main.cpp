@@ -3,9 +3,10 @@
 //          [--no-prompt-after CMD] [--close-after N] [--close-mid CMD]
 //          [--refuse-login] [--refuse-password] [--no-login-prompt] [--no-busybox]
 //          [--banner-prompt-delay MS] [--precise-stats] [--moving-line] [--resync-every S]
-//          [--driver 0402|0701|0704|0705|0705p]
+//          [--driver 0402|0701|0704|0705|0705p] [--line NAME]
 // With --moving-line the line statistics move like a real line's; SIGUSR1 makes the line resync.
 // --driver prints them in that DSL driver release's formats (0705p: tenths of a dB).
+// --line serves the driver files of answers/ar7/NAME/ as they are (adsl1_interleaved_0701, ...).
 #include "ModemSim.h"
 #include <algorithm>
 
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     bool preciseStats = false, movingLine = false;
     int resyncEvery = 0;
     modemsim::Driver driver = modemsim::Driver::Legacy;
+    std::string fixtureLine;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&]() -> std::string {
@@ -79,6 +81,8 @@ int main(int argc, char *argv[])
             movingLine = true;
         else if (arg == "--resync-every")
             resyncEvery = std::atoi(value().c_str());
+        else if (arg == "--line")
+            fixtureLine = value();
         else if (arg == "--driver") {
             const std::string release = value();
             const std::pair<const char *, modemsim::Driver> releases[] = {{"0402", modemsim::Driver::R0402},
@@ -109,6 +113,7 @@ int main(int argc, char *argv[])
     sim.setPppDelayMs(pppDelay);
     sim.setPreciseStats(preciseStats);
     sim.setDriver(driver);
+    sim.setFixtureLine(fixtureLine);
     if (movingLine)
         sim.setMovingLine(resyncEvery);
     sim.setPppState(ppp == "missing"  ? modemsim::PppState::Missing

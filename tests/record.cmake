@@ -1,0 +1,11 @@
+# The line record: error bins, the verdict's rules, the report of a generated month.
+if(NOT TARMON_TSAN_ONLY)
+    tarmon_test(test_record tarmon_core ${CMAKE_CURRENT_LIST_DIR}/test_record.cpp)
+endif()
+# The report of a generated month, written by the monitor without windows, read with pdftotext.
+if(NOT TARMON_TSAN_ONLY)
+    tarmon_test(test_report tarmon_core ${CMAKE_CURRENT_LIST_DIR}/test_report.cpp)
+    target_compile_definitions(test_report PRIVATE TARMON_HEADLESS_EXE="$<TARGET_FILE:tarmon-headless>"
+                                                   LANGUAGE_DIR="${CMAKE_SOURCE_DIR}/resources/lang")
+    add_dependencies(test_report tarmon)
+endif()

@@ -37,12 +37,13 @@ std::optional<std::map<QString, QString>> parameters(const std::string &query,
         return std::nullopt;
     std::map<QString, QString> result;
     const QUrlQuery parsed(QString::fromUtf8(query.data(), qsizetype(query.size())));
-    for (const auto &[key, value] : parsed.queryItems(QUrl::FullyDecoded)) {
+    for (const auto &item : parsed.queryItems(QUrl::FullyDecoded)) {
+        const QString &key = item.first;
         if (std::find_if(allowed.begin(), allowed.end(), [&](const char *a) { return key == QLatin1String(a); }) ==
                 allowed.end() ||
             result.count(key))
             return std::nullopt;
-        result[key] = value;
+        result[key] = item.second;
     }
     return result;
 }

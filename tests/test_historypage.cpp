@@ -2,6 +2,7 @@
 // plots with their alarm markers, tooltips, refreshes and the CSV export. The Events page: its
 // filter, list, refreshes and export.
 #include "base/DateText.h"
+#include "history/BinStrip.h"
 #include "history/ColumnReduction.h"
 #include "history/EventTimeline.h"
 #include "history/EventsPage.h"
@@ -14,6 +15,7 @@
 #include "i18n/Translator.h"
 #include "i18n/WidgetProperties.h"
 #include "linedata/FigureText.h"
+#include "record/VerdictWatch.h"
 #include "support/FakeClock.h"
 #include "usage/TrafficCsv.h"
 #include "usage/UsageChart.h"
@@ -32,6 +34,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(BinStripModel::Level)
 
 namespace {
 
@@ -161,7 +165,8 @@ struct Page {
     FakeReads history;
     int reads = 0;
     std::unique_ptr<HistoryPage> page;
-    explicit Page(std::function<HistoryRange(qint64, qint64)> read, EventReader readEvents = {})
+    explicit Page(std::function<HistoryRange(qint64, qint64)> read, EventReader readEvents = {},
+                  HistoryPage::NoteMaker makeNote = {})
     {
         owner.setObjectName(QStringLiteral("TarmonForm"));
         sheet.setObjectName(QStringLiteral("HistorySheet"));
@@ -172,7 +177,7 @@ struct Page {
             ++reads;
             return readEvents ? readEvents(from, to, kinds) : QVector<HistoryEvent>();
         };
-        page = std::make_unique<HistoryPage>(&sheet, &owner, AskAtOnce(history));
+        page = std::make_unique<HistoryPage>(&sheet, &owner, AskAtOnce(history), std::move(makeNote));
     }
     HistoryChart &chart() const { return *page->Chart; }
 };
@@ -943,6 +948,137 @@ private slots:
         p.page->HistoryRange6h->click();
         QVERIFY(!p.page->Zoom().IsZoomed());
         QCOMPARE(chart.Data().to, p.page->Selector().To());
+    }
+
+    // clang-format off
+    void binStripBars_data()
+    {
+        QTest::addColumn<qint64>("span");
+        QTest::addColumn<qint64>("barSeconds");
+        QTest::newRow("6 h") << 6 * Hour << qint64(BinStripModel::QuarterSeconds);
+        QTest::newRow("3 days") << 3 * 24 * Hour << qint64(BinStripModel::QuarterSeconds);
+        QTest::newRow("3 days and a second") << 3 * 24 * Hour + 1 << qint64(BinStripModel::DaySeconds);
+        QTest::newRow("30 days") << 30 * 24 * Hour << qint64(BinStripModel::DaySeconds);
+        QTest::newRow("nothing") << qint64(0) << qint64(BinStripModel::QuarterSeconds);
+    }
+    // clang-format on
+    void binStripBars()
+    {
+        QFETCH(qint64, span);
+        QTEST(BinStripModel::BarSeconds(span), "barSeconds");
+    }
+
+    // clang-format off
+    void binStripLevel_data()
+    {
+        using L = BinStripModel::Level;
+        QTest::addColumn<qint64>("covered");
+        QTest::addColumn<qint64>("erroredSeconds"); // -1: not counted
+        QTest::addColumn<int>("erroredIntervals");
+        QTest::addColumn<int>("resyncs");
+        QTest::addColumn<BinStripModel::Level>("level");
+        QTest::newRow("no samples") << qint64(0) << qint64(-1) << 0 << 0 << L::Unknown;
+        QTest::newRow("clean") << qint64(900) << qint64(0) << 0 << 0 << L::Clean;
+        QTest::newRow("8 of 900 s errored") << qint64(900) << qint64(8) << 0 << 0 << L::Errored;
+        QTest::newRow("9 of 900 s: 1 %") << qint64(900) << qint64(9) << 0 << 0 << L::Bad;
+        QTest::newRow("ES of a part covered") << qint64(300) << qint64(3) << 0 << 0 << L::Bad;
+        QTest::newRow("a resync") << qint64(900) << qint64(0) << 0 << 1 << L::Bad;
+        QTest::newRow("no ES: no CRC") << qint64(900) << qint64(-1) << 0 << 0 << L::Clean;
+        QTest::newRow("no ES: 1 of 10 intervals") << qint64(900) << qint64(-1) << 1 << 0 << L::Errored;
+        QTest::newRow("no ES: 2 of 10 intervals") << qint64(900) << qint64(-1) << 2 << 0 << L::Bad;
+    }
+    // clang-format on
+    void binStripLevel()
+    {
+        QFETCH(qint64, covered);
+        QFETCH(qint64, erroredSeconds);
+        ErrorBar bar;
+        bar.seconds = BinStripModel::QuarterSeconds;
+        bar.coveredSeconds = covered;
+        if (erroredSeconds >= 0)
+            bar.erroredSeconds = erroredSeconds;
+        QFETCH(int, erroredIntervals);
+        bar.erroredIntervals = erroredIntervals;
+        bar.intervals = 10;
+        QFETCH(int, resyncs);
+        bar.resyncs = resyncs;
+        QTEST(BinStripModel::LevelOf(bar), "level");
+    }
+
+    // The strip under the plots: a bar per quarter hour of the range the plots show, made of the
+    // note's rows; the gap hatched, the errors and the resync red, and its read-out; it follows a
+    // zoom and a long range gets a bar per day.
+    void binStripFollowsTheRange_data() { renderedPage_data(); }
+    void binStripFollowsTheRange()
+    {
+        QFETCH(QString, language);
+        const KnownRange known;
+        Languages languages;
+        Page p([&known](qint64 f, qint64 t) { return known.read(f, t); }, {},
+               [](qint64 from, qint64 to) { return std::make_unique<RangeVerdict>(from, to, 0); });
+        languages.translator.SetForms({&p.owner});
+        languages.translator.ChangeLanguage(language);
+        p.page->Selector().ShowLast(PlotRange::Span::Hours6);
+        p.sheet.resize(700, 500);
+        p.sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.sheet));
+        p.page->ShowTexts();
+        BinStrip &strip = *p.page->Strip;
+        const BinStripModel &model = strip.Model();
+        QCOMPARE(model.BarAt(model.From()), 0); // the quarter hours the range cuts too
+        QCOMPARE(model.BarAt(model.To()), model.Bars().size() - 1);
+        QVERIFY(model.Bars().size() <= 25);
+        const auto barAt = [&](qint64 time) { return model.BarAt(time); };
+        using L = BinStripModel::Level;
+        QCOMPARE(model.LookOf(barAt(T0 + 30 * Minute)).level, L::Clean);
+        QVERIFY(!model.LookOf(barAt(T0 + 30 * Minute)).hatched);
+        QVERIFY(model.LookOf(barAt(known.gapFrom + 20 * Minute)).hatched);
+        QCOMPARE(model.LookOf(barAt(known.gapFrom + 20 * Minute)).level, L::Unknown);
+        QCOMPARE(model.LookOf(barAt(T0 + 3 * Hour + 20 * Minute)).level, L::Bad); // CRC every interval
+        QCOMPARE(model.LookOf(barAt(known.resync)).level, L::Bad);
+        QCOMPARE(model.Bars()[barAt(known.resync)].resyncs, 1);
+
+        // The bars line up with the plots' time axis.
+        HistoryChart &chart = p.chart();
+        const int chartX = chart.XOf(T0 + 30 * Minute);
+        const int stripX = strip.mapFromGlobal(chart.mapToGlobal(QPoint(chartX, 0))).x();
+        QVERIFY2(strip.BarRect(barAt(T0 + 30 * Minute)).contains(stripX, 2), qPrintable(QString::number(stripX)));
+        const QImage image = strip.grab().toImage();
+        const auto colorIn = [&](int index) {
+            return image.pixelColor(strip.BarRect(index).center().x(), image.height() - 3);
+        };
+        QCOMPARE(colorIn(barAt(T0 + 30 * Minute)), QColor(0x43, 0xa0, 0x47));
+        QCOMPARE(colorIn(barAt(known.resync)), QColor(0xd3, 0x2f, 0x2f));
+        QVERIFY(p.sheet.grab().save(QStringLiteral(ARTIFACT_DIR "/history-strip-%1.png").arg(QTest::currentDataTag())));
+
+        const QString text = model.TextOf(barAt(T0 + 3 * Hour + 20 * Minute), 0);
+        const QString start =
+            QDateTime::fromSecsSinceEpoch(T0 + 3 * Hour + 15 * Minute, Qt::UTC).toString(QStringLiteral("HH:mm"));
+        QVERIFY2(text.contains(QStringLiteral("CRC: 30")) && text.contains(start + QChar(0x2013)), qPrintable(text));
+        QVERIFY2(model.TextOf(barAt(known.gapFrom + 20 * Minute), 0)
+                     .endsWith(language.isEmpty() ? QStringLiteral("нет замеров") : QStringLiteral("no samples")),
+                 qPrintable(model.TextOf(barAt(known.gapFrom + 20 * Minute), 0)));
+        QCOMPARE(strip.accessibleName(),
+                 language.isEmpty() ? QStringLiteral("Ошибки по 15 мин") : QStringLiteral("Errors per 15 min"));
+
+        // A zoom reads the bins of what the plots show.
+        QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(chart.XOf(T0 + 3 * Hour), 20));
+        QTest::mouseMove(&chart, QPoint(chart.XOf(T0 + 5 * Hour), 20));
+        QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(chart.XOf(T0 + 5 * Hour), 20));
+        QVERIFY(p.page->Zoom().IsZoomed());
+        QCOMPARE(model.From(), p.page->Zoom().From());
+        QCOMPARE(model.To(), p.page->Zoom().To());
+        QCOMPARE(model.BarAt(model.From()), 0);
+        QCOMPARE(model.BarAt(model.To()), model.Bars().size() - 1);
+        QCOMPARE(model.Bars().size(), int((model.To() / 900 - model.From() / 900) + 1));
+
+        // Thirty days: a bar a day, the days before the samples unknown, the cut days hatched.
+        p.page->Selector().ShowLast(PlotRange::Span::Days30);
+        QCOMPARE(model.Bars().first().seconds, BinStripModel::DaySeconds);
+        QVERIFY(model.Bars().size() >= 30 && model.Bars().size() <= 31);
+        QVERIFY(model.LookOf(model.Bars().size() - 1).hatched);
+        QCOMPARE(strip.accessibleName(),
+                 language.isEmpty() ? QStringLiteral("Ошибки по суткам") : QStringLiteral("Errors per day"));
     }
 
     // A stored sample reads the range again only when the range reaches now and the page is in view.

@@ -1,5 +1,6 @@
 #include "HistoryPage.h"
 
+#include "BinStrip.h"
 #include "HistoryChart.h"
 #include "HistoryCsv.h"
 #include "PlotData.h"
@@ -54,6 +55,7 @@ struct HistoryPage::Read final : public RangeVisitor {
     const int columns;
     PlotData data;
     const std::unique_ptr<RangeNote> note;
+    QVector<ErrorBar> bars;           // of the note, made with the last piece
     std::optional<qint64> lastSample; // the newest handed over
     qint64 cursor = 0;                // where the next piece begins
     QVector<HistoryEvent> alarms;     // read with the last piece
@@ -156,6 +158,9 @@ void HistoryPage::buildPlots()
     area->setWidget(Chart);
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     static_cast<QBoxLayout *>(m_sheet->layout())->addWidget(area, 1);
+    Strip = new BinStrip(Chart, m_sheet);
+    Strip->setVisible(bool(m_makeNote)); // made of the note's bins
+    static_cast<QBoxLayout *>(m_sheet->layout())->addWidget(Strip);
 
     connect(HistoryPlots, &QComboBox::currentIndexChanged, Chart,
             [this](int index) { Chart->SetShownPanel(index - 1); });
@@ -240,8 +245,11 @@ void HistoryPage::readPiece(std::shared_ptr<Read> read)
         const qint64 last = pieceEnd(read->cursor, read->to);
         reads.Visit(read->cursor, last, *read);
         read->cursor = last + 1;
-        if (read->Done())
+        if (read->Done()) {
             read->alarms = reads.ReadEvents(read->from, read->to, {EventKind::AlarmRaised, EventKind::AlarmCleared});
+            if (read->note)
+                read->bars = read->note->Bars(BinStripModel::BarSeconds(read->to - read->from + 1));
+        }
     };
     m_ask(this, work, [this, read] {
         // A read of another range is due: this one is of no use any more.
@@ -268,6 +276,7 @@ void HistoryPage::show(const Read &read)
     m_summary = read.data.Summary();
     Chart->SetData(read.data.Columns());
     Chart->SetAlarms(read.alarms);
+    Strip->SetBars(read.bars, read.from, read.to);
     ShowTexts();
 }
 
@@ -275,6 +284,7 @@ void HistoryPage::ShowTexts()
 {
     m_selector->FitTexts();
     Chart->UpdateTexts();
+    Strip->UpdateTexts();
     HistoryWholeRange->setEnabled(m_zoom.IsZoomed());
     {
         const QSignalBlocker quiet(HistoryPlots); // the same choice, in other words

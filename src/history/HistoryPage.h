@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class BinStrip;
 class HistoryChart;
 class QComboBox;
 class QDateTimeEdit;
@@ -62,6 +63,7 @@ public:
     const AxisZoom &Zoom() const { return m_zoom; }
 
     HistoryChart *Chart = nullptr;
+    BinStrip *Strip = nullptr; // the error bins under the plots, of the note's rows
     QToolButton *HistoryRange6h = nullptr, *HistoryRange24h = nullptr, *HistoryRange7d = nullptr,
                 *HistoryRange30d = nullptr, *HistoryExport = nullptr, *HistoryReport = nullptr;
     QDateTimeEdit *HistoryFrom = nullptr, *HistoryTo = nullptr;

@@ -474,4 +474,16 @@ inline constexpr MessageText ReportBusy{2089, "Отчёт ещё составл�
 inline constexpr MessageText ReportFailed{2090, "Отчёт не составлен: %1"};
 inline constexpr MessageText ReportMoreRows{2091, "… и ещё %1 — в файлах CSV и JSON"};
 inline constexpr MessageText WebVerdict{2200, "Линия за 24 ч"};
+inline constexpr MessageText BinStripErrors{2201, "Ошибки"};
+inline constexpr MessageText BinStripQuarters{2202, "по 15 мин"};
+inline constexpr MessageText BinStripDays{2210, "по суткам"};
+inline constexpr MessageText BinErroredSeconds{2203, "секунды с ошибками (ES): %1"};
+inline constexpr MessageText BinErroredIntervals{2204, "интервалы замеров с ошибками CRC: %1 из %2"};
+inline constexpr MessageText BinCrc{2205, "CRC: %1"};
+inline constexpr MessageText BinResyncs{2206, "ресинхронизаций: %1"};
+inline constexpr MessageText BinIncomplete{2207, "неполный интервал: замеры охватывают %1 %"};
+inline constexpr MessageText BinNoSamples{2208, "нет замеров"};
+inline constexpr MessageText BinStripHint{
+    2209, "Ошибки по интервалам показанного периода: зелёный — без ошибок, жёлтый — с ошибками, красный — много ошибок "
+          "или ресинхронизация, штриховка — неполные данные"};
 } // namespace Msgs

@@ -43,10 +43,24 @@ public:
     virtual void Resync(const ResyncEvent &event) = 0;
 };
 
+// The errors of one interval of wall-clock time aligned to UTC, a bar of the History page's strip.
+struct ErrorBar {
+    qint64 start = 0, seconds = 0;        // UTC seconds; the bar's length
+    bool valid = false;                   // every second of it lies in a sample interval
+    qint64 coveredSeconds = 0;            // of it, within sample intervals
+    std::optional<qint64> erroredSeconds; // ES, where the firmware counts them
+    int erroredIntervals = 0;             // sample intervals with at least one CRC
+    int intervals = 0;
+    std::optional<qint64> crc; // both directions and paths
+    int resyncs = 0;
+};
+
 // Sums a range up in one line of text as it is visited (the History page's verdict).
 class RangeNote : public RangeVisitor {
 public:
     virtual QString Text() const = 0;
+    // The range's errors in bars of barSeconds (a quarter of an hour or a day), in time order.
+    virtual QVector<ErrorBar> Bars(qint64 barSeconds) const = 0;
 };
 
 // Hands a range held in memory to visitor in that order.

@@ -133,3 +133,48 @@ QVector<ErrorBin> BinsOf(const HistoryRange &range, qint64 from, qint64 to, qint
     VisitRange(range, binner);
     return binner.Bins();
 }
+
+namespace {
+
+std::optional<qint64> added(std::optional<qint64> sum, std::optional<qint64> more)
+{
+    if (!more)
+        return sum;
+    return sum.value_or(0) + *more;
+}
+
+} // namespace
+
+QVector<ErrorBar> BarsOf(const QVector<ErrorBin> &quarterBins, qint64 barSeconds)
+{
+    const qint64 quartersPerBar = std::max<qint64>(barSeconds / ErrorBin::QuarterSeconds, 1);
+    QVector<ErrorBar> bars;
+    qint64 quarters = 0; // of the last bar
+    const auto close = [&] {
+        if (!bars.isEmpty() && quarters != quartersPerBar)
+            bars.last().valid = false; // the range cuts it
+    };
+    for (const ErrorBin &bin : quarterBins) {
+        if (const qint64 start = floorTo(bin.start, barSeconds); bars.isEmpty() || bars.last().start != start) {
+            close();
+            ErrorBar bar;
+            bar.start = start;
+            bar.seconds = barSeconds;
+            bar.valid = true;
+            bars.append(bar);
+            quarters = 0;
+        }
+        ErrorBar &bar = bars.last();
+        ++quarters;
+        bar.valid = bar.valid && bin.Valid();
+        bar.coveredSeconds += bin.coveredSeconds;
+        bar.erroredSeconds = added(bar.erroredSeconds, bin.counts[LineSample::ErroredSeconds]);
+        bar.erroredIntervals += bin.erroredIntervals;
+        bar.intervals += bin.intervals;
+        bar.crc = added(bar.crc, bin.PathSum(LineSample::DsCrcInterleaved, LineSample::DsCrcFast));
+        bar.crc = added(bar.crc, bin.PathSum(LineSample::UsCrcInterleaved, LineSample::UsCrcFast));
+        bar.resyncs += bin.resyncs;
+    }
+    close();
+    return bars;
+}

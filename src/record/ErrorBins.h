@@ -73,5 +73,9 @@ private:
     std::optional<qint64> m_lastTime;
 };
 
+// Quarter-hour bins gathered in bars of barSeconds (a multiple of a quarter of an hour): a bar
+// is valid when all its quarters are there and valid.
+QVector<ErrorBar> BarsOf(const QVector<ErrorBin> &quarterBins, qint64 barSeconds);
+
 // The bins of a range held in memory.
 QVector<ErrorBin> BinsOf(const HistoryRange &range, qint64 from, qint64 to, qint64 binSeconds);

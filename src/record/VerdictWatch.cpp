@@ -38,6 +38,15 @@ QString RangeVerdict::Text() const
     return Msg(Msgs::VerdictOfRange).arg(VerdictText(VerdictOf(MeasuresOf(m_bins.Bins(), m_utcOffset))));
 }
 
+QVector<ErrorBar> RangeVerdict::Bars(qint64 barSeconds) const
+{
+    QVector<ErrorBin> quarters = m_bins.Bins();
+    for (const ErrorBin &bin : m_tail.Bins())
+        if (bin.start <= m_to && (quarters.isEmpty() || bin.start >= quarters.last().End()))
+            quarters << bin;
+    return BarsOf(quarters, barSeconds);
+}
+
 QString VerdictText(const Verdict &verdict)
 {
     const QString level = VerdictLevelText(verdict.level);

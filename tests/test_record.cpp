@@ -117,6 +117,53 @@ private slots:
         QVERIFY(!bin.counts[LineSample::UsCrcInterleaved]); // never given: stays empty
     }
 
+    // Quarter hours gathered in bars: a bar is valid only when all its quarters are there and valid.
+    void barsOfQuarters_data()
+    {
+        QTest::addColumn<qint64>("barSeconds");
+        QTest::addColumn<qint64>("from"); // the quarters' range after Day0
+        QTest::addColumn<qint64>("to");
+        QTest::addColumn<QString>("bars"); // "valid/intervals/erroredIntervals/crc/resyncs" each
+        QTest::newRow("quarters as they are")
+            << ErrorBin::QuarterSeconds << qint64(0) << qint64(3600) << "1/3/2/6/0 1/3/1/3/1 0/1/1/5/0 1/3/0/0/0";
+        QTest::newRow("an hour of them: a gap inside") << qint64(3600) << qint64(0) << qint64(3600) << "0/10/4/14/1";
+        QTest::newRow("a day cut by the range") << ErrorBin::DaySeconds << qint64(0) << qint64(3600) << "0/10/4/14/1";
+        QTest::newRow("two whole half hours") << qint64(1800) << qint64(0) << qint64(1800) << "1/6/3/9/1";
+        QTest::newRow("a half hour begun before the range")
+            << qint64(1800) << qint64(900) << qint64(2700) << "0/3/1/3/1 0/1/1/5/0";
+    }
+    void barsOfQuarters()
+    {
+        QFETCH(qint64, barSeconds);
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        const QVector<ErrorBin> quarters = BinsOf(sampledHour(), Day0 + from, Day0 + to, ErrorBin::QuarterSeconds);
+        QStringList bars;
+        for (const ErrorBar &bar : BarsOf(quarters, barSeconds)) {
+            QCOMPARE(bar.seconds, barSeconds);
+            QCOMPARE(bar.start % barSeconds, 0);
+            bars << QStringLiteral("%1/%2/%3/%4/%5")
+                        .arg(int(bar.valid))
+                        .arg(bar.intervals)
+                        .arg(bar.erroredIntervals)
+                        .arg(bar.crc.value_or(-1))
+                        .arg(bar.resyncs);
+        }
+        QTEST(bars.join(QLatin1Char(' ')), "bars");
+    }
+
+    // The page's bars reach the quarter hour its range ends in, which the verdict leaves out.
+    void theRangesBarsReachItsEnd()
+    {
+        RangeVerdict verdict(Day0, Day0 + 40 * 60 - 1, 0);
+        VisitRange(sampledHour(), verdict);
+        const QVector<ErrorBar> bars = verdict.Bars(ErrorBin::QuarterSeconds);
+        QCOMPARE(bars.size(), 3);
+        QCOMPARE(bars.last().start, Day0 + 30 * 60);
+        QVERIFY(!bars.last().valid);
+        QCOMPARE(verdict.Bars(ErrorBin::DaySeconds).size(), 1);
+    }
+
     void anEmptyBinIsInvalid()
     {
         const QVector<ErrorBin> bins = BinsOf({}, Day0, Day0 + 3600, ErrorBin::QuarterSeconds);

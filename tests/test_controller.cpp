@@ -2,6 +2,7 @@
 #include "ModemSim.h"
 #include "base/Cp1251.h"
 #include "history/HistoryCsv.h"
+#include "history/HistoryDatabase.h"
 #include "i18n/Translator.h"
 #include "line/ToneStore.h"
 #include "log/LogFiles.h"
@@ -632,6 +633,39 @@ private slots:
         QVERIFY2(m_view.health.contains(traffic), qPrintable(m_view.health));
         emit m_controller->Snmp().SnmpStopped();
         QVERIFY2(!m_view.health.contains(traffic), qPrintable(m_view.health));
+    }
+
+    // The tray's verdict of the day holds the samples and resyncs stored before the start: eight
+    // resyncs in the hours before make the line unstable from the first look on.
+    void trayVerdictHoldsTheDayBeforeTheStart()
+    {
+        QTemporaryDir home;
+        SetConfigPath(home.filePath(QStringLiteral("none.INI")));
+        Config.Alarms.notify = false;
+        const qint64 now = m_clock.now().toSecsSinceEpoch();
+        {
+            HistoryDatabase db;
+            QCOMPARE(db.OpenForWriting(home.filePath(QStringLiteral("History.sqlite")), false),
+                     HistoryDatabase::Opened::Ok);
+            QVERIFY(db.Begin());
+            for (qint64 t = now - 20 * 3600; t < now - 60; t += 60) {
+                LineSample s;
+                s.time = t;
+                s.showtime = true;
+                s.dsRateKbps = 8000;
+                s.dsMarginTenths = 90;
+                QVERIFY(db.InsertSample(s, t == now - 20 * 3600));
+                if ((now - t) % 3600 == 0 && now - t <= 8 * 3600) {
+                    ResyncEvent resync;
+                    resync.time = t;
+                    QVERIFY(db.InsertResync(resync));
+                }
+            }
+            QVERIFY(db.Commit());
+        }
+        startUpWithHistory();
+        const QString unstable = Msg(Msgs::VerdictOfTheDay).arg(Msg(Msgs::VerdictUnstable));
+        QTRY_VERIFY2(m_view.health.contains(unstable), qPrintable(m_view.health));
     }
 
     // PPP dropped and dialled again with a new address, a resync and the modem gone are each one

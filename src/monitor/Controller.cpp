@@ -191,6 +191,7 @@ void TarmonController::applyHistory()
                         m_lastResync = lastResync;
                     m_historyOpen = true;
                     applyUsage(); // the period's stored traffic
+                    seedVerdict();
                 });
     }
     if (m_history)
@@ -283,10 +284,31 @@ void TarmonController::lineSampled(const LineInterval &interval)
     showHealth();
 }
 
+// The verdict of the day from the samples stored before the start too, read on the history's
+// thread. Everything stored before the read is in it; what is stored after reaches m_verdict
+// after it; a resync the sampler tells meanwhile is given again.
+void TarmonController::seedVerdict()
+{
+    auto seeded = std::make_shared<VerdictWatch>();
+    m_resyncsWhileSeeding.emplace();
+    const qint64 from = Clock::Now().toSecsSinceEpoch() - VerdictWatch::WindowSeconds;
+    AskHistory(
+        this, [seeded, from](HistoryReads &reads) { reads.Visit(from, HistoryDatabase::LatestTime, *seeded); },
+        [this, seeded] {
+            m_verdict = *seeded;
+            for (const ResyncEvent &event :
+                 std::exchange(m_resyncsWhileSeeding, std::nullopt).value_or(QVector<ResyncEvent>()))
+                m_verdict.Resync(event);
+            showHealth();
+        });
+}
+
 void TarmonController::resyncFound(const ResyncEvent &event)
 {
     m_lastResync = event.time;
     m_verdict.Resync(event);
+    if (m_resyncsWhileSeeding)
+        m_resyncsWhileSeeding->append(event);
     m_tonesDue = true;
     m_metrics.Resync(event.time);
     m_web.Resync(event.time);

@@ -134,6 +134,7 @@ private:
     void feedLink();
     void lineSampled(const LineInterval &interval);
     void resyncFound(const ResyncEvent &event);
+    void seedVerdict();
 
     // SessionControl
     void SessionReported(const SessionReport &report) override;
@@ -171,6 +172,8 @@ private:
     std::optional<LineSample> m_lastSample;
     std::optional<qint64> m_lastResync;
     VerdictWatch m_verdict; // of the samples stored, for the tray
+    // Found while the day before the start is read for m_verdict: given again to what was read.
+    std::optional<QVector<ResyncEvent>> m_resyncsWhileSeeding;
     UsageMeter m_usageMeter;
     UsageWatch m_usage;
     std::optional<std::pair<AlarmSeverity, QString>> m_shownHealth;

@@ -3,6 +3,7 @@
 // reach the asking thread. Also in the ThreadSanitizer build.
 #include "history/HistoryRecorderThread.h"
 #include "i18n/Translator.h"
+#include "record/VerdictWatch.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -148,6 +149,37 @@ private slots:
         gone.reset();
         QTRY_COMPARE(answered, QList<int>({0, 1, 2}));
         QCOMPARE(events, 0);
+    }
+
+    // A verdict and its error bars made of the rows on the history's thread while samples are
+    // stored, taken on this one (as the History page and the tray's verdict of the day do).
+    void verdictAndBarsReadOnTheHistorysThread()
+    {
+        const QString path = freshPath();
+        HistoryRecorderThread history(path, {});
+        for (int n = 0; n < 120; ++n)
+            history.Store(intervalAt(n));
+        auto verdict = std::make_shared<RangeVerdict>(T0, T0 + 3 * 3600 - 1, 0);
+        auto watch = std::make_shared<VerdictWatch>();
+        QVector<ErrorBar> bars;
+        bool done = false;
+        QObject context;
+        history.Ask(
+            &context,
+            [verdict, watch, &bars](HistoryReads &reads) {
+                reads.Visit(T0, T0 + 3 * 3600 - 1, *verdict);
+                reads.Visit(T0, HistoryDatabase::LatestTime, *watch);
+                bars = verdict->Bars(ErrorBin::QuarterSeconds);
+            },
+            [&done] { done = true; });
+        for (int n = 120; n < 180; ++n)
+            history.Store(intervalAt(n)); // written while the read goes on, or after it
+        QTRY_VERIFY(done);
+        QCOMPARE(bars.size(), 12);
+        QVERIFY(!bars[0].valid); // its first minute opens no interval
+        QVERIFY(bars[1].valid && bars[6].valid); // stored before the read was asked
+        QVERIFY(!verdict->Text().isEmpty());
+        QVERIFY(watch->Current(0));
     }
 
     // Another process holds the write lock: the recorder says so once, keeps the samples queued

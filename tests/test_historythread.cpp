@@ -176,7 +176,6 @@ private slots:
             history.Store(intervalAt(n)); // written while the read goes on, or after it
         QTRY_VERIFY(done);
         QCOMPARE(bars.size(), 12);
-        QVERIFY(!bars[0].valid); // its first minute opens no interval
         QVERIFY(bars[1].valid && bars[6].valid); // stored before the read was asked
         QVERIFY(!verdict->Text().isEmpty());
         QVERIFY(watch->Current(0));

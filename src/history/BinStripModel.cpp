@@ -1,6 +1,8 @@
 #include "BinStripModel.h"
 
+#include "base/DateText.h"
 #include "i18n/Translator.h"
+#include "linedata/FigureText.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -91,11 +93,12 @@ QString BinStripModel::TextOf(int index, int utcOffsetSeconds) const
     const auto local = [utcOffsetSeconds](qint64 time) {
         return QDateTime::fromSecsSinceEpoch(time, Qt::OffsetFromUTC, utcOffsetSeconds);
     };
-    const QDateTime start = local(bar.start);
-    QString when = start.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-    when += QChar(0x2013) +
-            local(bar.start + bar.seconds)
-                .toString(bar.seconds < DaySeconds ? QStringLiteral("HH:mm") : QStringLiteral("dd.MM.yyyy HH:mm"));
+    const auto moment = [](const QDateTime &time) {
+        return DateText(time.date()) + QLatin1Char(' ') + HourMinuteText(time.time());
+    };
+    const QDateTime start = local(bar.start), end = local(bar.start + bar.seconds);
+    const QString when =
+        moment(start) + QChar(0x2013) + (start.date() == end.date() ? HourMinuteText(end.time()) : moment(end));
     QStringList parts;
     if (bar.coveredSeconds <= 0) {
         parts << Msg(Msgs::BinNoSamples);

@@ -37,7 +37,7 @@ public:
 
     Look LookOf(int index) const;
     int BarAt(qint64 time) const; // -1: none there
-    // "02.01 14:00–14:15: errored seconds (ES): 12; CRC: 340; resyncs: 1", the times placed by
+    // "02.01.27 14:00–14:15: errored seconds (ES): 12; CRC: 340; resyncs: 1", the times placed by
     // utcOffsetSeconds.
     QString TextOf(int index, int utcOffsetSeconds) const;
 

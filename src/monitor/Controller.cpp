@@ -293,7 +293,8 @@ void TarmonController::seedVerdict()
     m_resyncsWhileSeeding.emplace();
     const qint64 from = Clock::Now().toSecsSinceEpoch() - VerdictWatch::WindowSeconds;
     AskHistory(
-        this, [seeded, from](HistoryReads &reads) { reads.Visit(from, HistoryDatabase::LatestTime, *seeded); },
+        &m_answersContext,
+        [seeded, from](HistoryReads &reads) { reads.Visit(from, HistoryDatabase::LatestTime, *seeded); },
         [this, seeded] {
             m_verdict = *seeded;
             for (const ResyncEvent &event :

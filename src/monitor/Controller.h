@@ -179,4 +179,7 @@ private:
     std::optional<std::pair<AlarmSeverity, QString>> m_shownHealth;
     bool m_startupDone = false;
     bool m_editingSettings = false;
+    // The context of the controller's own questions to the history's thread: the last member, so
+    // that it is gone before what the answers touch (the thread hands its answers out as it goes).
+    QObject m_answersContext;
 };

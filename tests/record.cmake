@@ -9,3 +9,6 @@ if(NOT TARMON_TSAN_ONLY)
                                                    LANGUAGE_DIR="${CMAKE_SOURCE_DIR}/resources/lang")
     add_dependencies(test_report tarmon)
 endif()
+# Per-tone snapshots: their coding, table and thread, and the rules of what they show; also the
+# ThreadSanitizer build.
+tarmon_test(test_snapshots tarmon_core ${CMAKE_CURRENT_LIST_DIR}/test_snapshots.cpp)

@@ -7,3 +7,7 @@ endif()
 if(NOT TARMON_TSAN_ONLY)
     tarmon_test(test_ar7formats tarmon_core test_ar7formats.cpp)
 endif()
+# The heat map's binning and colour scale.
+if(NOT TARMON_TSAN_ONLY)
+    tarmon_test(test_toneheatmap tarmon_core test_toneheatmap.cpp)
+endif()

@@ -4,6 +4,7 @@
 #include "MetricsFeed.h"
 #include "MqttFeed.h"
 #include "SnapshotFeed.h"
+#include "ToneHistoryFeed.h"
 #include "WebFeed.h"
 #include "alarms/AlarmRules.h"
 #include "alarms/LinkWatch.h"
@@ -79,6 +80,7 @@ public:
     // while recording is off, done hears why at once.
     void ReadSnapshots(SnapshotKeeper::Work work, SnapshotKeeper::Done done);
     void WriteSnapshots(SnapshotKeeper::Work work, SnapshotKeeper::Done done);
+    ToneHistory &SnapshotHistory() { return m_toneHistory; } // for the per-tone view
     TIpAccounts &IpAccounts() { return m_ipAccounts; }
     LoginRetry &Retry() { return m_loginRetry; }
     bool StartupDone() const { return m_startupDone; }
@@ -179,6 +181,7 @@ private:
     WebFeed m_web{this, [this](const QString &text) { m_view.AddLog(text); }};
     MqttFeed m_mqtt{[this](const QString &text) { m_view.AddLog(text); }};
     SnapshotFeed m_snapshots{[this](const QString &text) { m_view.AddLog(text); }};
+    ToneHistoryFeed m_toneHistory{*this};
     std::optional<LineSample> m_lastSample;
     std::optional<qint64> m_lastResync;
     VerdictWatch m_verdict; // of the samples stored, for the tray

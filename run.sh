@@ -17,7 +17,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-svg-dev libqt6svg6 libtelnet-dev libvterm-dev libsnmp-dev
           snmpd snmp ccache clang clang-format libclang-rt-14-dev xvfb xauth fonts-dejavu-core
           libxcb-damage0-dev poppler-utils
-          qt6-translations-l10n libqt6sql6-sqlite
+          qt6-translations-l10n libqt6sql6-sqlite sqlite3
           python3-pyatspi at-spi2-core dbus-daemon dbus-bin
           prometheus-cpp-dev prometheus chromium
           libmosquitto-dev mosquitto mosquitto-clients openssl

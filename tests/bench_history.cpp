@@ -1,7 +1,9 @@
-// The line history over a year: build/tests/bench_history [folder]
+// The line history over a year: build/tests/bench_history [folder [years]]
 // Records a year of 60 s samples (525,600 rows, with a few resyncs and gaps) through the recorder,
 // one sample per transaction as the monitor does, then times what the History page and
 // --history-csv do with it. A folder that already holds History.sqlite is measured as it is.
+// With years, that many years up to now are written a day per transaction (no insert timing):
+// the files of several years the stall benchmark reads too.
 // Goals: insert < 1 ms, 30-day plot data < 50 ms (streamed, no month of rows in memory), file
 // < 80 MB per year.
 #include "history/ColumnReduction.h"
@@ -126,6 +128,38 @@ template <typename F> void timeIt(const char *what, int runs, F f)
                 ms(times[times.size() / 2]), ms(cpu.front()), ms(cpu[cpu.size() / 2]), runs);
 }
 
+// years of samples ending now, written straight into the file a day per transaction.
+bool generate(const QString &path, int years)
+{
+    HistoryDatabase db;
+    if (db.OpenForWriting(path, false) != HistoryDatabase::Opened::Ok) {
+        std::printf("cannot write %s: %s\n", qPrintable(path), qPrintable(db.ErrorText()));
+        return false;
+    }
+    const qint64 count = qint64(years) * YearSamples;
+    LineModel line(QDateTime::currentSecsSinceEpoch() - count * 60 - 365 * Day * years / 100);
+    LineSampler sampler;
+    bool written = true;
+    QObject::connect(&sampler, &LineSampler::Sampled, [&](const LineInterval &interval) {
+        written = written && db.InsertSample(interval.row.sample, interval.row.afterGap) &&
+                  (!interval.resync || db.InsertResync(*interval.resync));
+    });
+    QElapsedTimer timer;
+    timer.start();
+    for (qint64 n = 0; n < count && written; ++n) {
+        if (n % (24 * 60) == 0 && (n == 0 || db.Commit()))
+            db.Begin();
+        bool gap = false;
+        const LineSample sample = line.next(gap);
+        if (gap)
+            sampler.MarkGap();
+        sampler.Take(sample);
+    }
+    written = written && db.Commit();
+    std::printf("generated %lld samples in %.1f s\n", count, double(timer.nsecsElapsed()) / 1e9);
+    return written;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -137,6 +171,9 @@ int main(int argc, char **argv)
     const auto report = [](const QString &line) { std::printf("report: %s\n", qPrintable(line)); };
     qint64 first = 0, last = 0;
 
+    const int years = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
+    if (years > 0 && !QFile::exists(path) && !generate(path, years))
+        return 1;
     if (!QFile::exists(path)) {
         std::printf("recording %d samples into %s\n", YearSamples, qPrintable(path));
         HistoryRecorder recorder(path, report);
@@ -195,6 +232,12 @@ int main(int argc, char **argv)
     timeIt("30-day plot data streamed: visit + reduce + summary", 10, [&] {
         PlotData data(from, last, 1000);
         db.Visit(from, last, data);
+        reduced = data.Columns();
+        summary = data.Summary();
+    });
+    timeIt("whole range streamed: visit + reduce + summary", 2, [&] {
+        PlotData data(first, last, 1000);
+        db.Visit(first, last, data);
         reduced = data.Columns();
         summary = data.Summary();
     });

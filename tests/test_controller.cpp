@@ -110,6 +110,15 @@ class TestController : public QObject {
         emit m_controller->Snmp().SnmpData(results);
     }
 
+    // The start, and the history file opened on its thread: the period's stored traffic is read.
+    void startUpWithHistory()
+    {
+        m_controller->StartUp();
+        QVERIFY(m_controller->History());
+        QSignalSpy opened(m_controller->History(), &HistoryRecorderThread::Opened);
+        QVERIFY(opened.wait());
+    }
+
     // The value the metrics endpoint serves for a series; none when it is left out.
     std::optional<double> metric(const QString &series) const
     {
@@ -446,7 +455,7 @@ private slots:
         m_sim->setMovingLine();
         m_controller->StartUp();
         QVERIFY(m_controller->Session().LoggedIn());
-        HistoryRecorder *history = m_controller->History();
+        HistoryRecorderThread *history = m_controller->History();
         QVERIFY(history);
         QSignalSpy resyncs(&m_controller->Sampler(), &LineSampler::ResyncFound);
         const QDateTime start(QDate(2026, 5, 5), QTime(8, 0), Qt::UTC);
@@ -506,7 +515,7 @@ private slots:
                 m_sim->resyncLine();
         }
         QCOMPARE(m_view.logs.filter(QStringLiteral("Тревога: ")).size(), 1);
-        const QList<HistoryEvent> events = m_controller->History()->ReadEvents(
+        const QList<HistoryEvent> events = m_controller->ReadEvents(
             start.toSecsSinceEpoch(), start.addSecs(600).toSecsSinceEpoch(), {EventKind::AlarmRaised});
         QCOMPARE(events.size(), 1);
         QCOMPARE(events[0].time, start.addSecs(180).toSecsSinceEpoch()); // the third resync
@@ -534,7 +543,7 @@ private slots:
             snmpPolled(inMiB << 20, uptime);
         };
         const auto raised = [this] { return m_view.logs.filter(Msg(Msgs::AlarmRaisedTitle) + QStringLiteral(": ")); };
-        m_controller->StartUp();
+        startUpWithHistory();
         poll(0, 0, 0);
         poll(1, 700, 6000);  // 68 %
         poll(2, 830, 12000); // 81 %
@@ -557,7 +566,7 @@ private slots:
         m_controller->Shutdown();
         m_controller = std::make_unique<TarmonController>(m_view, [](int) {});
         m_view.logs.clear();
-        m_controller->StartUp();
+        startUpWithHistory();
         poll(6, 10, 6030);
         poll(7, 20, 12030);
         QVERIFY(raised().isEmpty());
@@ -566,8 +575,8 @@ private slots:
         for (const char *rule : {"quota_warning", "quota_exceeded"})
             QCOMPARE(metric(QStringLiteral("tarmon_alarm_active{rule=\"%1\"}").arg(QLatin1String(rule))),
                      std::optional<double>(1));
-        const QVector<HistoryEvent> restarts = m_controller->History()->ReadEvents(
-            0, start.addSecs(3600).toSecsSinceEpoch(), {EventKind::CountersRestarted});
+        const QVector<HistoryEvent> restarts =
+            m_controller->ReadEvents(0, start.addSecs(3600).toSecsSinceEpoch(), {EventKind::CountersRestarted});
         QCOMPARE(restarts.size(), 1);
         const QVector<TrafficHour> hours = m_controller->ReadTraffic(0, start.addSecs(3600).toSecsSinceEpoch());
         QCOMPARE(hours.size(), 1);
@@ -594,7 +603,7 @@ private slots:
         QTemporaryDir home;
         SetConfigPath(home.filePath(QStringLiteral("tarmon.INI")));
         Config.UsageQuotaGiB = 1;
-        m_controller->StartUp();
+        startUpWithHistory();
         quint32 uptime = 0;
         for (const auto &[day, mib] : polls) {
             m_clock.setNow(QDateTime(QDate(2026, 5, 1).addDays(day - 1), QTime(9, 0), Qt::UTC).addSecs(uptime / 100));
@@ -615,7 +624,7 @@ private slots:
         SetConfigPath(home.filePath(QStringLiteral("none.INI")));
         Config.Alarms.notify = false;
         const QString traffic = Msg(Msgs::HealthUsage).arg(QString());
-        m_controller->StartUp();
+        startUpWithHistory();
         m_controller->SampleLine();
         QVERIFY(!m_view.health.isEmpty());
         QVERIFY2(!m_view.health.contains(traffic), qPrintable(m_view.health));

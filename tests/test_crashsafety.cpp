@@ -5,16 +5,17 @@
 #include "base/DateText.h"
 #include "base/FileError.h"
 #include "base/LockedLogFile.h"
+#include "history/HistoryRecorderThread.h"
 #include "history/SampleCoding.h"
 #include "log/LogFiles.h"
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
-#include "support/FedRecorder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -233,7 +234,7 @@ private slots:
             [](int n) { return ToAnsi(lineText(n)) + "\r\n"; });
     }
 
-    // Kill -9 while the line history records, one sample per transaction: the file passes
+    // Kill -9 while the line history records on its thread, one sample per transaction: the file passes
     // PRAGMA integrity_check and holds every sample whose Record returned, each whole; of the
     // sample being written at the kill it holds all or nothing.
     void historyKeepsEveryRecordedSample()
@@ -256,13 +257,21 @@ private slots:
                 next,
                 [&](int n) {
                     static LineSampler *sampler = nullptr; // made in the child
+                    static HistoryRecorderThread *history = nullptr;
                     if (!sampler) {
                         sampler = new LineSampler;
-                        FeedRecorder(*sampler, *new HistoryRecorder(path, [](const QString &line) {
-                            qWarning("%s", qPrintable(line));
-                        }));
+                        history = new HistoryRecorderThread(
+                            path, [](const QString &line) { qWarning("%s", qPrintable(line)); });
+                        QObject::connect(sampler, &LineSampler::Sampled, history, &HistoryRecorderThread::Store);
+                        QSignalSpy opened(history, &HistoryRecorderThread::Opened);
+                        if (opened.wait() && opened.first().first().value<std::optional<LineSample>>())
+                            sampler->ContinueFrom(*opened.first().first().value<std::optional<LineSample>>());
                     }
+                    // Returns once the recorder's thread has written it.
+                    QSignalSpy stored(history, &HistoryRecorderThread::SampleStored);
                     sampler->Take(sampleOf(n));
+                    if (!stored.wait())
+                        ::_exit(3);
                 },
                 m_random);
             QVERIFY(kill.killedBySignal);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -743,6 +744,58 @@ private slots:
         initTestCase();
     }
 
+    // A prune of many samples goes in steps, a transaction each, and leaves the WAL journal empty;
+    // the samples of the last KeepDays stay.
+    void largePruneGoesInSteps()
+    {
+        const QString path = freshPath();
+        constexpr int count = 3 * HistoryRecorder::PruneStepSamples + 7;
+        LineSample sample = lineAt(T0);
+        {
+            HistoryDatabase db;
+            QCOMPARE(db.OpenForWriting(path, false), HistoryDatabase::Opened::Ok);
+            QVERIFY(db.Begin());
+            for (int n = 0; n < count; ++n, sample = grown(sample))
+                QVERIFY(db.InsertSample(sample, n == 0));
+            QVERIFY(db.Commit());
+        }
+        const qint64 last = sample.time - 60;
+        HistoryRecorder recorder(path, {});
+        recorder.SetKeepDays(1);
+        recorder.Prune(last);
+        const HistoryRange range = recorder.Read(0, last);
+        QCOMPARE(range.samples.size(), 24 * 60 + 1);
+        QCOMPARE(range.samples.first().sample.time, last - 24 * 60 * 60);
+        QCOMPARE(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    }
+
+    // The daily prune takes a step with the sample that makes it due, and the others each on a
+    // turn of the event loop: what the recorder's thread has queued meanwhile goes between them.
+    void dailyPruneGoesAStepAtATime()
+    {
+        const QString path = freshPath();
+        constexpr int count = 3 * HistoryRecorder::PruneStepSamples + 7;
+        LineSample sample = lineAt(T0);
+        {
+            HistoryDatabase db;
+            QCOMPARE(db.OpenForWriting(path, false), HistoryDatabase::Opened::Ok);
+            QVERIFY(db.Begin());
+            for (int n = 0; n < count; ++n, sample = grown(sample))
+                QVERIFY(db.InsertSample(sample, n == 0));
+            QVERIFY(db.Commit());
+        }
+        HistoryRecorder recorder(path, {});
+        recorder.SetKeepDays(1);
+        LineSampler sampler;
+        FeedRecorder(sampler, recorder);
+        m_clock.setNow(QDateTime::fromSecsSinceEpoch(sample.time));
+        sampler.Take(sample);
+        QCOMPARE(recorder.Read(0, sample.time).samples.size(), count + 1 - HistoryRecorder::PruneStepSamples);
+        QTRY_COMPARE(recorder.Read(0, sample.time).samples.size(), 24 * 60 + 1);
+        QCOMPARE(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+        initTestCase();
+    }
+
     // A clock set years ahead (a machine booted with a wrong date) costs no stored sample at once,
     // and a day's worth per daily prune while the older samples are there.
     void clockJumpAheadKeepsSamples()
@@ -814,6 +867,41 @@ private slots:
             QVERIFY2(events.last().text.contains(UtcTimeText(T0 - 3600)), qPrintable(events.last().text));
         }
         initTestCase();
+    }
+
+    // The CSV's times read as UtcTimeText writes them, at the ends of months, centuries and time.
+    void csvTimes_data()
+    {
+        QTest::addColumn<qint64>("time");
+        QTest::newRow("epoch") << qint64(0);
+        QTest::newRow("2000-02-29") << qint64(951868799);
+        QTest::newRow("2000-03-01") << qint64(951868800);
+        QTest::newRow("2100-02-28 23:59:59") << qint64(4107542399);
+        QTest::newRow("2100-03-01") << qint64(4107542400);
+        QTest::newRow("2026-12-31 23:59:59") << qint64(1798761599);
+        QTest::newRow("latest") << HistoryDatabase::LatestTime;
+        QTest::newRow("before 1970") << qint64(-1);
+    }
+    void csvTimes()
+    {
+        QFETCH(qint64, time);
+        HistoryRange range;
+        SampleRow row;
+        row.sample = lineAt(time);
+        range.samples << row;
+        ResyncEvent resync;
+        resync.time = time;
+        range.resyncs << resync;
+        QString text;
+        QTextStream out(&text);
+        WriteHistoryCsv(range, out);
+        out.flush();
+        const QStringList rows = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 3);
+        for (const QString &line : rows.mid(1))
+            QCOMPARE(line.section(QLatin1Char(','), 0, 0), UtcTimeText(time));
+        QCOMPARE(rows[1].count(QLatin1Char(',')), rows[0].count(QLatin1Char(',')));
+        QCOMPARE(rows[2].count(QLatin1Char(',')), rows[0].count(QLatin1Char(',')));
     }
 
     void csvCommandRejects_data()
@@ -1012,6 +1100,7 @@ private slots:
         QCOMPARE(reports, QStringList());
         QCOMPARE(sqlite(path, QStringLiteral("PRAGMA user_version"), &version), 1);
         QCOMPARE(version.toInt(), HistoryDatabase::SchemaVersion);
+        QCOMPARE(sqlite(path, QStringLiteral("SELECT name FROM sqlite_schema WHERE name = 'events_by_kind'")), 1);
 
         const HistoryRange range = recorder.Read(T0, retrained.time);
         QCOMPARE(range.samples.size(), 4);

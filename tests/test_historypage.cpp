@@ -137,9 +137,28 @@ struct Languages {
     ~Languages() { Translator = nullptr; }
 };
 
+// The history's reads made of a range reader and an event reader, answered at once; counts the
+// range reads and remembers their ranges.
+struct FakeReads final : HistoryReads {
+    std::function<HistoryRange(qint64, qint64)> range;
+    EventReader events;
+    QList<std::pair<qint64, qint64>> visits;
+    void Visit(qint64 from, qint64 to, RangeVisitor &visitor) override
+    {
+        visits << std::pair(from, to);
+        if (range)
+            VisitRange(range(from, to), visitor);
+    }
+    QVector<HistoryEvent> ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds, int) override
+    {
+        return events ? events(from, to, kinds) : QVector<HistoryEvent>();
+    }
+};
+
 // A page in a sheet of the main window's page size, owned by a form named like the main window.
 struct Page {
     QWidget owner, sheet;
+    FakeReads history;
     int reads = 0;
     std::unique_ptr<HistoryPage> page;
     explicit Page(std::function<HistoryRange(qint64, qint64)> read, EventReader readEvents = {})
@@ -147,13 +166,13 @@ struct Page {
         owner.setObjectName(QStringLiteral("TarmonForm"));
         sheet.setObjectName(QStringLiteral("HistorySheet"));
         sheet.resize(488, 152);
-        page = std::make_unique<HistoryPage>(
-            &sheet, &owner,
-            [this, read](qint64 from, qint64 to, RangeVisitor &visitor) {
-                ++reads;
-                VisitRange(read(from, to), visitor);
-            },
-            std::move(readEvents));
+        history.range = std::move(read);
+        // The alarms are read with a range's last piece: once a read.
+        history.events = [this, readEvents](qint64 from, qint64 to, const QList<EventKind> &kinds) {
+            ++reads;
+            return readEvents ? readEvents(from, to, kinds) : QVector<HistoryEvent>();
+        };
+        page = std::make_unique<HistoryPage>(&sheet, &owner, AskAtOnce(history));
     }
     HistoryChart &chart() const { return *page->Chart; }
 };
@@ -186,6 +205,13 @@ struct Timeline {
     {
         return [this](qint64 from, qint64 to, const QList<EventKind> &kinds) { return read(from, to, kinds); };
     }
+    // The same as the history's reads a page asks.
+    HistoryAsk ask()
+    {
+        history.events = reader();
+        return AskAtOnce(history);
+    }
+    FakeReads history;
 };
 
 // An Events page in a sheet of the main window's page size, owned by a form named like the main window.
@@ -197,7 +223,7 @@ struct Events {
     {
         owner.setObjectName(QStringLiteral("TarmonForm"));
         sheet.resize(488, 152);
-        page = std::make_unique<EventsPage>(&sheet, &owner, timeline.reader());
+        page = std::make_unique<EventsPage>(&sheet, &owner, timeline.ask());
     }
     // The list's rows as shown: "time | kind | text".
     QStringList rows() const
@@ -730,6 +756,39 @@ private slots:
         QVERIFY(chart.TextAt(QPoint(2, y)).isEmpty()); // the titles' gutter
     }
 
+    // A range that ends after now reads only the samples after those it shows when one is
+    // stored; another range is read whole, a long one in pieces that follow each other.
+    void refreshAppendsNewSamples()
+    {
+        KnownRange known;
+        Page p([&known](qint64 f, qint64 t) { return known.read(f, t); });
+        p.sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.sheet));
+        p.page->Selector().ShowBetween(T0, T0 + 12 * Hour);
+        QCOMPARE(p.page->Summary().resyncs, 1);
+        QCOMPARE(p.page->Summary().minDsMarginTenths, std::optional<int>(25));
+
+        SampleRow dip = row(known.to + Minute, 12);
+        known.range.samples << dip;
+        m_clock.setNow(QDateTime::fromSecsSinceEpoch(dip.sample.time));
+        p.history.visits.clear();
+        p.page->Selector().Refresh();
+        const QList<std::pair<qint64, qint64>> appended{{known.to + 1, T0 + 12 * Hour}};
+        QCOMPARE(p.history.visits, appended);
+        QCOMPARE(p.page->Summary().minDsMarginTenths, std::optional<int>(12));
+        QCOMPARE(p.page->Summary().resyncs, 1); // what was read before stays
+
+        p.history.visits.clear();
+        p.page->Selector().ShowLast(PlotRange::Span::Days30);
+        const qint64 from = dip.sample.time - PlotRange::SpanSeconds(PlotRange::Span::Days30);
+        QCOMPARE(p.history.visits.size(), 5);
+        QCOMPARE(p.history.visits.first().first, from);
+        for (qsizetype n = 1; n < p.history.visits.size(); ++n)
+            QCOMPARE(p.history.visits[n].first, p.history.visits[n - 1].second + 1);
+        QCOMPARE(p.history.visits.last().second, dip.sample.time);
+        QCOMPARE(p.page->Summary().minDsMarginTenths, std::optional<int>(12));
+    }
+
     // The plots at least 120 px tall in the smallest page (where they scroll) and filling a large
     // one; one plot alone after a click on its title, all again after a second; the Events list
     // grows with its page.
@@ -937,6 +996,12 @@ private slots:
         QVERIFY(m_boxes.isEmpty());
         QVERIFY(done.written);
         QCOMPARE(done.text, csvText([&](QTextStream &out) { WriteHistoryCsv(known.read(T0, T0 + 6 * Hour), out); }));
+        // Thirty days are written in pieces: the same rows as at once.
+        p.page->Selector().ShowLast(PlotRange::Span::Days30);
+        const Export month = exportThrough(*p.page, p.page->HistoryExport, QStringLiteral("месяц.csv"));
+        QVERIFY(month.written);
+        QCOMPARE(month.text, done.text);
+        QVERIFY(p.page->HistoryExport->isEnabled());
 
         // A folder that is not there: the box names the file and the reason.
         const QString bad = m_dir.filePath(QStringLiteral("missing/history.csv"));
@@ -1083,7 +1148,7 @@ private slots:
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         Timeline timeline;
-        EventsPage page(&sheet, &owner, timeline.reader());
+        EventsPage page(&sheet, &owner, timeline.ask());
         QVERIFY(timeline.asked.isEmpty()); // after the page has connected to the read
         QTRY_COMPARE(timeline.asked.size(), 1);
         QCoreApplication::processEvents();

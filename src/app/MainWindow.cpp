@@ -174,8 +174,9 @@ QLabel *TTarmonForm::label(QWidget *parent, const char *name, const QString &tex
 // after the window's first paint.
 std::vector<TTarmonForm::Page> TTarmonForm::pageList()
 {
-    const auto readEvents = [this](qint64 from, qint64 to, const QList<EventKind> &kinds) {
-        return m_controller.ReadEvents(from, to, kinds);
+    const HistoryAsk askHistory = [this](QObject *context, std::function<void(HistoryReads &)> work,
+                                         std::function<void()> done) {
+        m_controller.AskHistory(context, std::move(work), std::move(done));
     };
     const auto historyShown = [] { return Config.HistoryShow; };
     return {
@@ -216,21 +217,16 @@ std::vector<TTarmonForm::Page> TTarmonForm::pageList()
              connect(&m_controller, &TarmonController::LineRead, m_linePage, &TLinePage::ShowStatistics);
          }},
         {&TTarmonForm::HistoryTab, "HistoryTab", QStringLiteral("История"), "tab_history", historyShown,
-         [this, readEvents] {
-             m_historyPage = new HistoryPage(
-                 HistoryTab, this,
-                 [this](qint64 from, qint64 to, RangeVisitor &visitor) {
-                     m_controller.VisitHistory(from, to, visitor);
-                 },
-                 readEvents, RangeVerdictNote);
+         [this, askHistory] {
+             m_historyPage = new HistoryPage(HistoryTab, this, askHistory, RangeVerdictNote);
              ConnectReportAction(*m_historyPage);
              connect(&m_controller, &TarmonController::HistorySampleStored, &m_historyPage->Selector(),
                      &RangeSelector::Refresh);
          },
          true},
         {&TTarmonForm::EventsTab, "EventsTab", QStringLiteral("События"), "tab_events", historyShown,
-         [this, readEvents] {
-             m_eventsPage = new EventsPage(EventsTab, this, readEvents);
+         [this, askHistory] {
+             m_eventsPage = new EventsPage(EventsTab, this, askHistory);
              connect(&m_controller, &TarmonController::HistoryEventStored, &m_eventsPage->Selector(),
                      &RangeSelector::Refresh);
          },

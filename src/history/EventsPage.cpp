@@ -13,8 +13,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-EventsPage::EventsPage(QWidget *sheet, QObject *owner, EventReader read)
-    : QObject(sheet), m_sheet(sheet), m_read(std::move(read))
+EventsPage::EventsPage(QWidget *sheet, QObject *owner, HistoryAsk ask)
+    : QObject(sheet), m_sheet(sheet), m_ask(std::move(ask))
 {
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(3, 2, 3, 2);
@@ -76,8 +76,17 @@ void EventsPage::buildList()
 
 void EventsPage::readRange(qint64 from, qint64 to)
 {
-    m_table.SetEvents(m_read ? m_read(from, to, EventFilterKinds(EventsKind->currentIndex()))
-                             : QVector<HistoryEvent>());
+    const int serial = ++m_reads;
+    auto events = std::make_shared<QVector<HistoryEvent>>();
+    m_ask(
+        this,
+        [events, from, to, kinds = EventFilterKinds(EventsKind->currentIndex())](HistoryReads &reads) {
+            *events = reads.ReadEvents(from, to, kinds);
+        },
+        [this, events, serial] {
+            if (serial == m_reads)
+                m_table.SetEvents(std::move(*events));
+        });
 }
 
 void EventsPage::ShowTexts()

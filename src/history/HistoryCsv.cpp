@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <charconv>
 #include <limits>
 
 namespace {
@@ -23,76 +24,165 @@ const QString header = QStringLiteral(
 // for the whole export.
 constexpr qint64 ChunkSeconds = 7 * 24 * 60 * 60;
 
-template <typename T> QString number(const std::optional<T> &value)
-{
-    return value ? QString::number(*value) : QString();
-}
+// A row's fields straight into bytes, the row in one piece: a year of rows is millions of
+// fields. A row holds at most 32 fields of at most 21 characters.
+class CsvLine {
+public:
+    explicit CsvLine(QByteArray &out) : m_out(out) {}
+
+    template <typename T> void Number(const std::optional<T> &value)
+    {
+        separate();
+        if (value)
+            digits(qint64(*value));
+    }
+    // Tenths of a decibel with '.' as the separator, whatever the locale: 65 -> 6.5, -5 -> -0.5.
+    void Decibels(const std::optional<int> &tenths)
+    {
+        separate();
+        if (!tenths)
+            return;
+        const qint64 value = *tenths, whole = value < 0 ? -value : value;
+        if (value < 0)
+            *m_at++ = '-';
+        digits(whole / 10);
+        *m_at++ = '.';
+        *m_at++ = char('0' + whole % 10);
+    }
+    // The UTC time as Qt's ISO text (2026-03-14T15:09:00Z); the years 1970 to 9999 without it.
+    void Time(qint64 time)
+    {
+        separate();
+        constexpr qint64 day = 24 * 60 * 60;
+        if (time < 0 || time > HistoryDatabase::LatestTime) {
+            const QByteArray text = UtcTimeText(time).toLatin1().left(MaxField);
+            m_at = std::copy(text.begin(), text.end(), m_at);
+            return;
+        }
+        // Days to the civil date (proleptic Gregorian), eras of 400 years from 0000-03-01.
+        const qint64 days = time / day + 719468, seconds = time % day;
+        const qint64 era = days / 146097, dayOfEra = days - era * 146097;
+        const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+        const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+        const qint64 monthIndex = (5 * dayOfYear + 2) / 153;
+        const qint64 dayOfMonth = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+        const qint64 month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+        const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+        two(year / 100);
+        two(year % 100);
+        *m_at++ = '-';
+        two(month);
+        *m_at++ = '-';
+        two(dayOfMonth);
+        *m_at++ = 'T';
+        two(seconds / 3600);
+        *m_at++ = ':';
+        two(seconds / 60 % 60);
+        *m_at++ = ':';
+        two(seconds % 60);
+        *m_at++ = 'Z';
+    }
+    void Empty(int count = 1)
+    {
+        for (int n = 0; n < count; ++n)
+            separate();
+    }
+    void Text(const char *text)
+    {
+        separate();
+        for (; *text; ++text)
+            *m_at++ = *text;
+    }
+    void End()
+    {
+        *m_at++ = '\n';
+        m_out.append(m_text.data(), m_at - m_text.data());
+    }
+
+private:
+    static constexpr int MaxFields = 32, MaxField = 21;
+
+    void separate()
+    {
+        if (std::exchange(m_first, false))
+            return;
+        *m_at++ = ',';
+    }
+    void digits(qint64 value) { m_at = std::to_chars(m_at, m_at + MaxField, value).ptr; }
+    void two(qint64 value)
+    {
+        *m_at++ = char('0' + value / 10);
+        *m_at++ = char('0' + value % 10);
+    }
+
+    QByteArray &m_out;
+    std::array<char, MaxFields *(MaxField + 1) + 1> m_text;
+    char *m_at = m_text.data();
+    bool m_first = true;
+};
 
 // A counter's interval delta of both paths added; empty when neither path has one.
-QString pathSum(const SampleRow &row, int interleaved, int fast)
+std::optional<qint64> pathSum(const SampleRow &row, int interleaved, int fast)
 {
     const std::optional<qint64> &a = row.deltas[interleaved];
     const std::optional<qint64> &b = row.deltas[fast];
-    return a || b ? QString::number(a.value_or(0) + b.value_or(0)) : QString();
+    return a || b ? std::optional<qint64>(a.value_or(0) + b.value_or(0)) : std::nullopt;
 }
 
-void writeSample(const SampleRow &row, QTextStream &out)
+void writeSample(const SampleRow &row, QByteArray &out)
 {
     const LineSample &s = row.sample;
     using E = SampleRow::Error;
-    const QStringList fields{UtcTimeText(s.time),
-                             QString(),
-                             number(s.dsRateKbps),
-                             number(s.usRateKbps),
-                             CsvDecibelText(s.dsMarginTenths),
-                             CsvDecibelText(s.usMarginTenths),
-                             CsvDecibelText(s.dsAttenuationTenths),
-                             CsvDecibelText(s.usAttenuationTenths),
-                             number(row.ErrorDelta(true, E::Crc)),
-                             number(row.ErrorDelta(false, E::Crc)),
-                             number(row.ErrorDelta(true, E::Fec)),
-                             number(row.ErrorDelta(false, E::Fec)),
-                             number(row.ErrorDelta(true, E::Hec)),
-                             number(row.ErrorDelta(false, E::Hec)),
-                             number(s.LineUptimeSeconds()),
-                             pathSum(row, LineSample::DsNcdInterleaved, LineSample::DsNcdFast),
-                             pathSum(row, LineSample::UsNcdInterleaved, LineSample::UsNcdFast),
-                             pathSum(row, LineSample::DsLcdInterleaved, LineSample::DsLcdFast),
-                             pathSum(row, LineSample::UsLcdInterleaved, LineSample::UsLcdFast),
-                             number(row.deltas[LineSample::Los]),
-                             number(row.deltas[LineSample::Sef]),
-                             QString(),
-                             QString(),
-                             QString(),
-                             QString(),
-                             number(row.deltas[LineSample::ErroredSeconds]),
-                             number(row.deltas[LineSample::SeverelyErroredSeconds]),
-                             number(s.dsAttainableKbps),
-                             number(s.usAttainableKbps),
-                             s.showtime ? QString::number(int(*s.showtime)) : QString(),
-                             number(s.dsTransmitPowerDbm),
-                             number(s.usTransmitPowerDbm)};
-    out << fields.join(QLatin1Char(',')) << '\n';
+    CsvLine line(out);
+    line.Time(s.time);
+    line.Empty();
+    line.Number(s.dsRateKbps);
+    line.Number(s.usRateKbps);
+    line.Decibels(s.dsMarginTenths);
+    line.Decibels(s.usMarginTenths);
+    line.Decibels(s.dsAttenuationTenths);
+    line.Decibels(s.usAttenuationTenths);
+    for (const E error : {E::Crc, E::Fec, E::Hec}) {
+        line.Number(row.ErrorDelta(true, error));
+        line.Number(row.ErrorDelta(false, error));
+    }
+    line.Number(s.LineUptimeSeconds());
+    line.Number(pathSum(row, LineSample::DsNcdInterleaved, LineSample::DsNcdFast));
+    line.Number(pathSum(row, LineSample::UsNcdInterleaved, LineSample::UsNcdFast));
+    line.Number(pathSum(row, LineSample::DsLcdInterleaved, LineSample::DsLcdFast));
+    line.Number(pathSum(row, LineSample::UsLcdInterleaved, LineSample::UsLcdFast));
+    line.Number(row.deltas[LineSample::Los]);
+    line.Number(row.deltas[LineSample::Sef]);
+    line.Empty(4); // the old rates and margins of a resync row
+    line.Number(row.deltas[LineSample::ErroredSeconds]);
+    line.Number(row.deltas[LineSample::SeverelyErroredSeconds]);
+    line.Number(s.dsAttainableKbps);
+    line.Number(s.usAttainableKbps);
+    line.Number(s.showtime ? std::optional<int>(int(*s.showtime)) : std::nullopt);
+    line.Number(s.dsTransmitPowerDbm);
+    line.Number(s.usTransmitPowerDbm);
+    line.End();
 }
 
 // A resync row holds what the line trained to: the new rates and the margins after in the
 // sample columns, the old rates and the margins before in the last four; the attenuation,
 // error and up-time columns stay empty (the sample of the same time carries them).
-void writeResync(const ResyncEvent &event, QTextStream &out)
+void writeResync(const ResyncEvent &event, QByteArray &out)
 {
-    constexpr int emptyColumns = 15; // attenuations, the interval's errors, up-time, NCD, LCD, LOS, SEF
-    const QStringList fields =
-        QStringList{UtcTimeText(event.time),
-                    QStringLiteral("resync"),
-                    number(event.newDsRateKbps),
-                    number(event.newUsRateKbps),
-                    CsvDecibelText(event.dsMarginAfterTenths),
-                    CsvDecibelText(event.usMarginAfterTenths)} +
-        QStringList(emptyColumns) +
-        QStringList{number(event.oldDsRateKbps), number(event.oldUsRateKbps),
-                    CsvDecibelText(event.dsMarginBeforeTenths), CsvDecibelText(event.usMarginBeforeTenths)} +
-        QStringList(7); // the figures of the sample of the same time
-    out << fields.join(QLatin1Char(',')) << '\n';
+    CsvLine line(out);
+    line.Time(event.time);
+    line.Text("resync");
+    line.Number(event.newDsRateKbps);
+    line.Number(event.newUsRateKbps);
+    line.Decibels(event.dsMarginAfterTenths);
+    line.Decibels(event.usMarginAfterTenths);
+    line.Empty(15); // attenuations, the interval's errors, up-time, NCD, LCD, LOS, SEF
+    line.Number(event.oldDsRateKbps);
+    line.Number(event.oldUsRateKbps);
+    line.Decibels(event.dsMarginBeforeTenths);
+    line.Decibels(event.usMarginBeforeTenths);
+    line.Empty(7); // the figures of the sample of the same time
+    line.End();
 }
 
 // YYYY-MM-DD or YYYY-MM-DDTHH:MM (a trailing Z allowed), UTC: the first second it names, or
@@ -119,14 +209,35 @@ void WriteHistoryCsvHeader(QTextStream &out)
     out << header << '\n';
 }
 
+HistoryCsvWriter::~HistoryCsvWriter()
+{
+    Flush();
+}
+
 void HistoryCsvWriter::Sample(const SampleRow &row)
 {
-    writeSample(row, m_out);
+    writeSample(row, m_rows);
+    if (m_rows.size() >= BufferBytes)
+        Flush();
 }
 
 void HistoryCsvWriter::Resync(const ResyncEvent &event)
 {
-    writeResync(event, m_out);
+    writeResync(event, m_rows);
+}
+
+void HistoryCsvWriter::Flush()
+{
+    if (m_rows.isEmpty())
+        return;
+    // The rows are ASCII: the same bytes in UTF-8.
+    if (QIODevice *device = m_out.device()) {
+        m_out.flush();
+        device->write(m_rows);
+    } else {
+        m_out << QLatin1StringView(m_rows);
+    }
+    m_rows.clear();
 }
 
 void WriteHistoryCsvRows(const HistoryRange &range, QTextStream &out)
@@ -169,6 +280,7 @@ int OpenHistoryForCommand(const QString &databasePath, const QString &since, con
         return fail(Msg(Msgs::HistoryCsvNoFile).arg(databasePath));
     if (!db.OpenForReading(databasePath))
         return fail(Msg(Msgs::HistoryCsvUnreadable).arg(databasePath, db.ErrorText()));
+    db.MapForLongRead();
     from = *first;
     to = *last;
     return 0;
@@ -198,6 +310,7 @@ int HistoryCsvCommand(const QString &databasePath, const QString &since, const Q
     WriteHistoryCsvHeader(out);
     HistoryCsvWriter writer(out);
     VisitStored(db, from, to, writer);
+    writer.Flush();
     out.flush();
     return 0;
 }

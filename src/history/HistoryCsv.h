@@ -3,6 +3,8 @@
 #include "linedata/HistoryEvent.h"
 #include "linedata/HistoryRows.h"
 
+#include <QByteArray>
+
 class HistoryDatabase;
 class QString;
 class QTextStream;
@@ -33,13 +35,20 @@ void VisitStored(HistoryDatabase &db, qint64 from, qint64 to, RangeVisitor &visi
 void WriteHistoryCsvHeader(QTextStream &out);
 void WriteHistoryCsvRows(const HistoryRange &range, QTextStream &out);
 
-// Writes each sample and resync it is given as a CSV row.
+// Writes each sample and resync it is given as a CSV row; the rows reach out in blocks, the last
+// by Flush or when the writer goes.
 class HistoryCsvWriter final : public RangeVisitor {
 public:
+    static constexpr qsizetype BufferBytes = 64 * 1024;
+
     explicit HistoryCsvWriter(QTextStream &out) : m_out(out) {}
+    ~HistoryCsvWriter() override;
+    Q_DISABLE_COPY_MOVE(HistoryCsvWriter)
     void Sample(const SampleRow &row) override;
     void Resync(const ResyncEvent &event) override;
+    void Flush();
 
 private:
     QTextStream &m_out;
+    QByteArray m_rows;
 };

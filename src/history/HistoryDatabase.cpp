@@ -13,7 +13,7 @@
 namespace {
 
 // SQLite's primary result codes that say the file itself is bad.
-constexpr int SqliteCorrupt = 11, SqliteNotADatabase = 26;
+constexpr int SqliteBusy = 5, SqliteLocked = 6, SqliteCorrupt = 11, SqliteNotADatabase = 26;
 
 // The columns of a sample row as read and written, by index.
 enum SampleColumn { Time, AfterGap, Figures, SampleColumnCount };
@@ -46,6 +46,11 @@ QStringList migration(int fromVersion)
                                "out_bytes INTEGER NOT NULL)")};
     return {};
 }
+
+// Indexes any file of this program may gain at any time: a file without them reads the same,
+// a program that knows nothing of them keeps them up to date.
+const QStringList indexes{// The newest event of a kind (the last resync, a clock change within the samples).
+                          QStringLiteral("CREATE INDEX IF NOT EXISTS events_by_kind ON events (kind, time)")};
 
 template <typename T> QVariant bound(const std::optional<T> &value)
 {
@@ -121,9 +126,9 @@ void HistoryDatabase::addConnection(const QString &path, const QString &options)
 
 void HistoryDatabase::Close()
 {
-    for (auto *query :
-         {&m_insertSample, &m_insertResync, &m_insertEvent, &m_deleteSamples, &m_deleteResyncs, &m_deleteEvents,
-          &m_countSamples, &m_readSamples, &m_readBefore, &m_readResyncs, &m_addTraffic, &m_deleteTraffic})
+    for (auto *query : {&m_insertSample, &m_insertResync, &m_insertEvent, &m_deleteSamples, &m_deleteResyncs,
+                        &m_deleteEvents, &m_countSamples, &m_readSamples, &m_readBefore, &m_readResyncs, &m_addTraffic,
+                        &m_deleteTraffic, &m_pruneStop})
         query->reset();
     m_version = 0;
     if (!m_db.isValid())
@@ -131,6 +136,11 @@ void HistoryDatabase::Close()
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
+}
+
+bool HistoryDatabase::Locked() const
+{
+    return m_errorCode == SqliteBusy || m_errorCode == SqliteLocked;
 }
 
 bool HistoryDatabase::fail(const QSqlError &error)
@@ -198,7 +208,8 @@ bool HistoryDatabase::prepareAll()
                 QStringLiteral("INSERT INTO traffic (hour, in_bytes, out_bytes) VALUES (?, ?, ?) "
                                "ON CONFLICT (hour) DO UPDATE SET in_bytes = in_bytes + excluded.in_bytes, "
                                "out_bytes = out_bytes + excluded.out_bytes")) &&
-           make(m_deleteTraffic, QStringLiteral("DELETE FROM traffic WHERE hour < ?"));
+           make(m_deleteTraffic, QStringLiteral("DELETE FROM traffic WHERE hour < ?")) &&
+           make(m_pruneStop, QStringLiteral("SELECT time FROM samples WHERE time < ? ORDER BY time LIMIT 1 OFFSET ?"));
 }
 
 HistoryDatabase::Opened HistoryDatabase::OpenForWriting(const QString &path, bool check)
@@ -243,7 +254,7 @@ HistoryDatabase::Opened HistoryDatabase::OpenForWriting(const QString &path, boo
         Close();
         return Opened::Failed;
     }
-    if (!migrate(version.toInt()))
+    if (!migrate(version.toInt()) || !addIndexes())
         return failed();
     m_version = SchemaVersion;
     if (!prepareAll())
@@ -267,6 +278,14 @@ bool HistoryDatabase::migrate(int fromVersion)
             return false;
         }
     }
+    return true;
+}
+
+bool HistoryDatabase::addIndexes()
+{
+    for (const QString &statement : indexes)
+        if (!exec(statement))
+            return false;
     return true;
 }
 
@@ -312,14 +331,23 @@ std::optional<LineSample> HistoryDatabase::LastSample()
 
 std::optional<std::pair<qint64, qint64>> HistoryDatabase::TimeSpan()
 {
-    QSqlQuery query(m_db);
-    if (!prepare(query, QStringLiteral("SELECT MIN(time), MAX(time) FROM samples WHERE time BETWEEN ? AND ?")))
+    // Each end by the key itself: MIN and MAX under a condition would go through every row.
+    const auto end = [this](const char *order) -> std::optional<qint64> {
+        QSqlQuery query(m_db);
+        if (!prepare(query, QStringLiteral("SELECT time FROM samples WHERE time BETWEEN ? AND ? ORDER BY time %1 "
+                                           "LIMIT 1")
+                                .arg(QLatin1String(order))))
+            return std::nullopt;
+        query.bindValue(0, -LatestTime);
+        query.bindValue(1, LatestTime);
+        if (!exec(query) || !query.next())
+            return std::nullopt;
+        return query.value(0).toLongLong();
+    };
+    const std::optional<qint64> first = end("ASC"), last = end("DESC");
+    if (!first || !last)
         return std::nullopt;
-    query.bindValue(0, -LatestTime);
-    query.bindValue(1, LatestTime);
-    if (!exec(query) || !query.next() || query.value(0).isNull())
-        return std::nullopt;
-    return std::pair(query.value(0).toLongLong(), query.value(1).toLongLong());
+    return std::pair(*first, *last);
 }
 
 std::optional<bool> HistoryDatabase::HasEventSince(EventKind kind, qint64 time)
@@ -388,6 +416,27 @@ bool HistoryDatabase::DeleteBefore(qint64 time)
             return false;
     }
     return true;
+}
+
+std::optional<qint64> HistoryDatabase::PruneStop(qint64 before, int rows)
+{
+    QSqlQuery &query = *m_pruneStop;
+    query.bindValue(0, before);
+    query.bindValue(1, rows);
+    const std::optional<qint64> stop =
+        exec(query) && query.next() ? std::optional<qint64>(query.value(0).toLongLong()) : std::nullopt;
+    query.finish();
+    return stop;
+}
+
+void HistoryDatabase::MapForLongRead()
+{
+    exec(QStringLiteral("PRAGMA mmap_size = 268435456"));
+}
+
+void HistoryDatabase::Checkpoint()
+{
+    exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 bool HistoryDatabase::AddTraffic(const TrafficHour &hour)

@@ -17,8 +17,9 @@ class HistoryDatabase final {
 public:
     // The schema this program writes, kept in PRAGMA user_version; migrations only go forward.
     static constexpr int SchemaVersion = 3;
-    // How long a statement waits for a lock another process holds: the window may wait that long.
-    static constexpr int BusyTimeoutMs = 100;
+    // How long a statement waits for a lock another connection holds (the recorder's thread
+    // waits, never the window).
+    static constexpr int BusyTimeoutMs = 1000;
     // The longest event text stored and read back: a file's text longer than that is cut.
     static constexpr int MaxEventTextChars = 1000;
     // The most events one read returns.
@@ -45,6 +46,8 @@ public:
     void Close();
     bool IsOpen() const { return m_db.isOpen(); }
     QString ErrorText() const { return m_error; }
+    // The last failure was a lock another connection held.
+    bool Locked() const;
 
     // The newest stored sample.
     std::optional<LineSample> LastSample();
@@ -58,7 +61,15 @@ public:
     bool InsertResync(const ResyncEvent &event);
     bool InsertEvent(const HistoryEvent &event); // the text cut to MaxEventTextChars
     bool DeleteBefore(qint64 time);              // samples, resyncs and events older than time
-    bool AddTraffic(const TrafficHour &hour);    // added to what the hour holds
+    // Where a prune of what is older than before stops to take at most rows samples: the time of
+    // the sample after them, or empty when fewer are older than before.
+    std::optional<qint64> PruneStop(qint64 before, int rows);
+    // The file's pages mapped rather than copied in, for a read through all of it (they count as
+    // the process's memory meanwhile).
+    void MapForLongRead();
+    // Copies the WAL journal into the file and empties it (what readers still need stays).
+    void Checkpoint();
+    bool AddTraffic(const TrafficHour &hour); // added to what the hour holds
     bool DeleteTrafficBefore(qint64 time);
     bool Commit();
     void Rollback();
@@ -83,6 +94,7 @@ private:
     bool migrate(int fromVersion);
     bool prepare(QSqlQuery &query, const QString &sql);
     bool prepareAll();
+    bool addIndexes();
     void addConnection(const QString &path, const QString &options);
 
     QString m_name; // of the Qt Sql connection
@@ -91,5 +103,6 @@ private:
     int m_errorCode = 0; // SQLite's primary result code of the last failure
     int m_version = 0;   // the open file's schema
     std::unique_ptr<QSqlQuery> m_insertSample, m_insertResync, m_insertEvent, m_deleteSamples, m_deleteResyncs,
-        m_deleteEvents, m_countSamples, m_readSamples, m_readBefore, m_readResyncs, m_addTraffic, m_deleteTraffic;
+        m_deleteEvents, m_countSamples, m_readSamples, m_readBefore, m_readResyncs, m_addTraffic, m_deleteTraffic,
+        m_pruneStop;
 };

@@ -18,35 +18,62 @@
 
 namespace {
 
+// The last second of the piece that begins at cursor.
+qint64 pieceEnd(qint64 cursor, qint64 to)
+{
+    return to - cursor < HistoryPage::PieceSeconds ? to : cursor + HistoryPage::PieceSeconds - 1;
+}
+
 constexpr qint64 NarrowestZoom = 10 * 60;
-
-// Hands each row to both visitors.
-class BothVisitors final : public RangeVisitor {
-public:
-    BothVisitors(RangeVisitor &first, RangeVisitor *second) : m_first(first), m_second(second) {}
-    void Sample(const SampleRow &row) override
-    {
-        m_first.Sample(row);
-        if (m_second)
-            m_second->Sample(row);
-    }
-    void Resync(const ResyncEvent &event) override
-    {
-        m_first.Resync(event);
-        if (m_second)
-            m_second->Resync(event);
-    }
-
-private:
-    RangeVisitor &m_first;
-    RangeVisitor *m_second;
-};
 
 } // namespace
 
-HistoryPage::HistoryPage(QWidget *sheet, QObject *owner, Reader read, EventReader readEvents, NoteMaker makeNote)
-    : QObject(sheet), m_sheet(sheet), m_read(std::move(read)), m_readEvents(std::move(readEvents)),
-      m_makeNote(std::move(makeNote)), m_zoom(NarrowestZoom)
+// A read of the page's range: the plot data and the note of the rows handed to it so far, in
+// pieces.
+struct HistoryPage::Read final : public RangeVisitor {
+    Read(qint64 from, qint64 to, int columns, std::unique_ptr<RangeNote> note)
+        : from(from), to(to), columns(columns), data(from, to, columns), note(std::move(note))
+    {
+    }
+    void Sample(const SampleRow &row) override
+    {
+        data.Sample(row);
+        if (note)
+            note->Sample(row);
+        lastSample = row.sample.time;
+    }
+    void Resync(const ResyncEvent &event) override
+    {
+        data.Resync(event);
+        if (note)
+            note->Resync(event);
+    }
+    bool Done() const { return cursor > to; }
+
+    const qint64 from, to;
+    const int columns;
+    PlotData data;
+    const std::unique_ptr<RangeNote> note;
+    std::optional<qint64> lastSample; // the newest handed over
+    qint64 cursor = 0;                // where the next piece begins
+    QVector<HistoryEvent> alarms;     // read with the last piece
+};
+
+// An export under way: the file made, written piece by piece and closed on the history's thread.
+struct HistoryPage::Export {
+    Export(const QString &path, qint64 from, qint64 to) : path(path), to(to), cursor(from) {}
+
+    const QString path;
+    const qint64 to;
+    qint64 cursor; // where the next piece begins
+    std::unique_ptr<CsvFile> file;
+    std::unique_ptr<HistoryCsvWriter> writer;
+    bool finished = false;
+    QString failure;
+};
+
+HistoryPage::HistoryPage(QWidget *sheet, QObject *owner, HistoryAsk ask, NoteMaker makeNote)
+    : QObject(sheet), m_sheet(sheet), m_ask(std::move(ask)), m_makeNote(std::move(makeNote)), m_zoom(NarrowestZoom)
 {
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(3, 2, 3, 2);
@@ -61,6 +88,8 @@ HistoryPage::HistoryPage(QWidget *sheet, QObject *owner, Reader read, EventReade
     connect(m_selector, &RangeSelector::TextsDue, this, &HistoryPage::ShowTexts);
     ShowTexts();
 }
+
+HistoryPage::~HistoryPage() = default;
 
 void HistoryPage::buildSelector(QObject *owner)
 {
@@ -188,17 +217,57 @@ void HistoryPage::showZoomed(bool changed)
 
 void HistoryPage::readRange(qint64 from, qint64 to)
 {
-    // One pass over the rows as they are read: the range never sits in memory.
-    PlotData data(from, to, Chart->Columns());
-    const std::unique_ptr<RangeNote> note = m_makeNote ? m_makeNote(from, to) : nullptr;
-    BothVisitors both(data, note.get());
-    if (m_read)
-        m_read(from, to, both);
-    m_note = note ? note->Text() : QString();
-    m_summary = data.Summary();
-    Chart->SetData(data.Columns());
-    Chart->SetAlarms(m_readEvents ? m_readEvents(from, to, {EventKind::AlarmRaised, EventKind::AlarmCleared})
-                                  : QVector<HistoryEvent>());
+    if (m_reading) {
+        m_due = {from, to};
+        return;
+    }
+    constexpr qint64 latest = HistoryDatabase::LatestTime;
+    from = std::clamp(from, -latest, latest);
+    to = std::clamp(to, -latest, latest);
+    const int columns = Chart->Columns();
+    // The samples after those shown, where the range is the same.
+    const bool append =
+        m_shown && m_shown->lastSample && m_shown->from == from && m_shown->to == to && m_shown->columns == columns;
+    m_reading =
+        append ? m_shown : std::make_shared<Read>(from, to, columns, m_makeNote ? m_makeNote(from, to) : nullptr);
+    m_reading->cursor = append ? *m_shown->lastSample + 1 : from;
+    readPiece(m_reading);
+}
+
+void HistoryPage::readPiece(std::shared_ptr<Read> read)
+{
+    const auto work = [read](HistoryReads &reads) {
+        const qint64 last = pieceEnd(read->cursor, read->to);
+        reads.Visit(read->cursor, last, *read);
+        read->cursor = last + 1;
+        if (read->Done())
+            read->alarms = reads.ReadEvents(read->from, read->to, {EventKind::AlarmRaised, EventKind::AlarmCleared});
+    };
+    m_ask(this, work, [this, read] {
+        // A read of another range is due: this one is of no use any more.
+        const bool stale = m_due && *m_due != std::pair(read->from, read->to);
+        if (!read->Done() && !stale) {
+            readPiece(read);
+            return;
+        }
+        m_reading.reset();
+        if (read->Done()) {
+            m_shown = read;
+            show(*read);
+        } else if (m_shown == read) {
+            m_shown.reset(); // left part way: its rows are not whole
+        }
+        if (const std::optional<std::pair<qint64, qint64>> due = std::exchange(m_due, std::nullopt))
+            readRange(due->first, due->second);
+    });
+}
+
+void HistoryPage::show(const Read &read)
+{
+    m_note = read.note ? read.note->Text() : QString();
+    m_summary = read.data.Summary();
+    Chart->SetData(read.data.Columns());
+    Chart->SetAlarms(read.alarms);
     ShowTexts();
 }
 
@@ -228,11 +297,42 @@ void HistoryPage::ShowTexts()
 void HistoryPage::ExportCsv()
 {
     const qint64 from = m_selector->From(), to = m_selector->To();
-    ExportCsvFile(m_sheet->window(), Msg(Msgs::HistoryExportCaption), QStringLiteral("tarmon-history"), from,
-                  ChooseExportPath, [&](QTextStream &out) {
-                      WriteHistoryCsvHeader(out);
-                      HistoryCsvWriter writer(out);
-                      if (m_read)
-                          m_read(from, to, writer);
-                  });
+    const QString path = ChooseCsvPath(m_sheet->window(), Msg(Msgs::HistoryExportCaption),
+                                       QStringLiteral("tarmon-history"), from, ChooseExportPath);
+    if (path.isEmpty())
+        return;
+    HistoryExport->setEnabled(false); // one export at a time
+    exportPiece(std::make_shared<Export>(path, from, to));
+}
+
+void HistoryPage::exportPiece(std::shared_ptr<Export> file)
+{
+    const auto work = [file](HistoryReads &reads) {
+        if (!file->file) {
+            file->file = std::make_unique<CsvFile>(file->path);
+            if (file->file->IsOpen()) {
+                WriteHistoryCsvHeader(file->file->Out());
+                file->writer = std::make_unique<HistoryCsvWriter>(file->file->Out());
+            }
+        }
+        if (file->writer && file->cursor <= file->to) {
+            const qint64 last = pieceEnd(file->cursor, file->to);
+            reads.Visit(file->cursor, last, *file->writer);
+            file->cursor = last + 1;
+        }
+        if (!file->writer || file->cursor > file->to) {
+            file->writer.reset(); // its last rows into the file
+            file->failure = file->file->Commit();
+            file->file.reset();
+            file->finished = true;
+        }
+    };
+    m_ask(this, work, [this, file] {
+        if (!file->finished) {
+            exportPiece(file);
+            return;
+        }
+        HistoryExport->setEnabled(true);
+        ShowCsvFailure(m_sheet->window(), file->path, file->failure);
+    });
 }

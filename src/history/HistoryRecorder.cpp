@@ -50,7 +50,18 @@ HistoryRecorder::HistoryRecorder(const QString &path, Report report, QObject *pa
 
 HistoryRecorder::~HistoryRecorder()
 {
-    flush(); // the traffic counted since the last write
+    // What is queued (the traffic counted since the last write, samples while the file is
+    // locked) gets a few more tries, each up to the busy timeout.
+    for (int attempt = 0; attempt < FinalWriteTries && !m_disabled && pending(); ++attempt)
+        flush();
+    if (pending() && !m_disabled && m_report)
+        m_report(
+            Msg(Msgs::HistoryNotWrittenAtExit).arg(m_queue.size()).arg(m_events.size()).arg(m_path, m_db.ErrorText()));
+}
+
+bool HistoryRecorder::pending() const
+{
+    return !m_queue.empty() || !m_events.empty() || !m_traffic.empty();
 }
 
 void HistoryRecorder::SetKeepDays(int days)
@@ -70,6 +81,13 @@ void HistoryRecorder::pause(const QString &line)
     m_paused = true;
     if (m_report)
         m_report(line);
+}
+
+void HistoryRecorder::pauseOnError()
+{
+    const QString reason = m_db.ErrorText();
+    pause(m_db.Locked() ? Msg(Msgs::HistoryLocked).arg(m_path, reason).arg(m_queueLimit)
+                        : Msg(Msgs::HistoryPaused).arg(m_path, reason));
 }
 
 bool HistoryRecorder::open(bool check)
@@ -97,7 +115,7 @@ bool HistoryRecorder::open(bool check)
         return false;
     }
     if (opened != HistoryDatabase::Opened::Ok) {
-        pause(Msg(Msgs::HistoryPaused).arg(m_path, m_db.ErrorText()));
+        pauseOnError();
         return false;
     }
     m_checked = true;
@@ -207,7 +225,7 @@ void HistoryRecorder::queueEvent(const HistoryEvent &event)
     }
 }
 
-bool HistoryRecorder::write(std::optional<qint64> pruneNow)
+bool HistoryRecorder::write()
 {
     if (!m_db.Begin())
         return false;
@@ -221,10 +239,10 @@ bool HistoryRecorder::write(std::optional<qint64> pruneNow)
     for (const auto &entry : m_traffic)
         if (!m_db.AddTraffic(entry.second))
             return false;
-    return (!pruneNow || prune(*pruneNow)) && m_db.Commit();
+    return m_db.Commit();
 }
 
-bool HistoryRecorder::prune(qint64 now)
+bool HistoryRecorder::startPrune(qint64 now)
 {
     const std::optional<std::pair<qint64, qint64>> span = m_db.TimeSpan();
     qint64 before = std::min(span ? span->second : now, now) - qint64(m_keepDays) * SecondsPerDay;
@@ -236,27 +254,74 @@ bool HistoryRecorder::prune(qint64 now)
             before = std::min(before, span->first + SecondsPerDay);
     }
     const qint64 trafficBefore = before - std::max(0, TrafficKeepDays - m_keepDays) * SecondsPerDay;
-    return m_db.DeleteBefore(before) && m_db.DeleteTrafficBefore(trafficBefore);
+    m_pruning = PruneRun{before, trafficBefore, 0};
+    return true;
+}
+
+bool HistoryRecorder::stepPrune()
+{
+    bool more = false;
+    if (!pruneStep(m_pruning->before, m_pruning->trafficBefore, more)) {
+        m_db.Rollback();
+        m_pruning.reset();
+        return false;
+    }
+    ++m_pruning->steps;
+    if (!more) {
+        if (m_pruning->steps > 1)
+            m_db.Checkpoint();
+        m_pruning.reset();
+    }
+    return true;
+}
+
+void HistoryRecorder::continuePrune()
+{
+    if (!m_pruning)
+        return;
+    if (!open(false) || !stepPrune()) {
+        m_pruning.reset();
+        m_reopen = true;
+        m_lastPrune = 0; // tried again with the next sample
+        return;
+    }
+    if (m_pruning)
+        QTimer::singleShot(0, this, &HistoryRecorder::continuePrune);
+}
+
+bool HistoryRecorder::pruneStep(qint64 before, qint64 trafficBefore, bool &more)
+{
+    if (!m_db.Begin())
+        return false;
+    const std::optional<qint64> stop = m_db.PruneStop(before, PruneStepSamples);
+    more = bool(stop);
+    return m_db.DeleteBefore(stop.value_or(before)) && (more || m_db.DeleteTrafficBefore(trafficBefore)) &&
+           m_db.Commit();
 }
 
 void HistoryRecorder::flush()
 {
-    if ((m_queue.empty() && m_events.empty() && m_traffic.empty()) || !open(true))
+    if (!pending() || !open(true))
         return;
     const std::optional<qint64> newest =
         m_queue.empty() ? std::nullopt : std::optional<qint64>(m_queue.back().row.sample.time);
     const bool pruneDue = newest && *newest - m_lastPrune >= SecondsPerDay && !m_skipPrune;
-    if (!write(pruneDue ? std::optional<qint64>(Clock::Now().toSecsSinceEpoch()) : std::nullopt)) {
-        const QString reason = m_db.ErrorText();
+    if (!write()) {
         m_db.Rollback();
         m_reopen = true; // a connection after an I/O error is not trusted further
-        pause(Msg(Msgs::HistoryPaused).arg(m_path, reason));
+        pauseOnError();
         if (!m_traffic.empty())
             m_trafficTimer.start(); // tried again then, or with the next sample
         return;
     }
-    if (newest && (pruneDue || std::exchange(m_skipPrune, false)))
+    // A prune that fails is tried again with the next sample. Its first step is done now, the
+    // others each after what this thread has queued meanwhile (reads, writes).
+    if (pruneDue && !(startPrune(Clock::Now().toSecsSinceEpoch()) && stepPrune()))
+        m_reopen = true;
+    else if (newest && (pruneDue || std::exchange(m_skipPrune, false)))
         m_lastPrune = *newest;
+    if (pruneDue && m_pruning)
+        QTimer::singleShot(0, this, &HistoryRecorder::continuePrune);
     const std::deque<LineInterval> stored = std::exchange(m_queue, {});
     const std::deque<HistoryEvent> storedEvents = std::exchange(m_events, {});
     const bool trafficStored = !std::exchange(m_traffic, {}).empty();
@@ -290,14 +355,15 @@ void HistoryRecorder::reportResumed(int written)
 
 void HistoryRecorder::Prune(qint64 now)
 {
-    if (!open(false))
-        return;
-    const bool pruned = m_db.Begin() && prune(now) && m_db.Commit();
-    if (!pruned) {
-        m_db.Rollback();
+    if (!open(false) || !startPrune(now)) {
         m_reopen = true;
         return;
     }
+    while (m_pruning)
+        if (!stepPrune()) {
+            m_reopen = true;
+            return;
+        }
     m_lastPrune = now;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HistoryDatabase.h"
+#include "HistoryReads.h"
 #include "linedata/LineSampler.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@
 // recording: samples and events wait in bounded queues and are written when a write succeeds
 // again. The event log hears of a broken file, a pause and its end through the report callback,
 // one line each.
-class HistoryRecorder final : public QObject {
+class HistoryRecorder final : public QObject, public HistoryReads {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HistoryRecorder)
 public:
@@ -24,10 +25,15 @@ public:
     // Samples kept while the file cannot be written: a day at the default period. As many events
     // are kept beside them.
     static constexpr int DefaultQueueLimit = 24 * 60;
+    // Writes tried when the recorder goes, before what is still queued is given up (and told).
+    static constexpr int FinalWriteTries = 3;
     // Traffic is written at most this often, or with the next sample or event.
     static constexpr int TrafficWriteMs = 60 * 1000;
     // Traffic hours are kept at least this long, whatever KeepDays says: a year of months to sum up.
     static constexpr int TrafficKeepDays = 400;
+    // A prune deletes this many samples per transaction at most; after more than one such
+    // step the WAL journal is emptied into the file.
+    static constexpr int PruneStepSamples = 5000;
 
     // Opens (or creates) the file at once; a file that is not a database or fails PRAGMA
     // quick_check is renamed to <path>.broken-YYYYMMDD-HHMMSS and a fresh one started.
@@ -52,17 +58,19 @@ public:
     // recorder goes.
     void RecordTraffic(qint64 time, quint64 in, quint64 out);
     // Samples older than KeepDays before now (UTC seconds) and before the newest sample go; Store
-    // does it once a day. While a clock change lies within the stored samples, one prune takes
-    // at most a day's worth: a clock set wrong and then right again costs a day, not the file.
+    // does it once a day, after the samples are written, a step per turn of the event loop. While
+    // a clock change lies within the stored samples, one prune takes at most a day's worth: a
+    // clock set wrong and then right again costs a day, not the file. In steps of
+    // PruneStepSamples, each a transaction; Prune takes them all at once.
     void Prune(qint64 now);
 
     // What the file holds from..to (UTC seconds, both included): all at once, or handed to
     // visitor one row at a time (HistoryDatabase::Visit).
     HistoryRange Read(qint64 from, qint64 to);
-    void Visit(qint64 from, qint64 to, RangeVisitor &visitor);
+    void Visit(qint64 from, qint64 to, RangeVisitor &visitor) override;
     // The events from..to, newest first (HistoryDatabase::ReadEvents).
     QVector<HistoryEvent> ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds = {},
-                                     int limit = HistoryDatabase::DefaultEventLimit);
+                                     int limit = HistoryDatabase::DefaultEventLimit) override;
     // The traffic hours from..to, those not yet written included, in time order.
     QVector<TrafficHour> ReadTraffic(qint64 from, qint64 to);
 
@@ -79,12 +87,21 @@ signals:
 private:
     bool open(bool check);
     void queueEvent(const HistoryEvent &event);
-    bool write(std::optional<qint64> pruneBefore); // the queues in one transaction
+    bool pending() const; // anything queued
+    bool write();         // the queues in one transaction
     void flush();
     void reportResumed(int written);
     void pause(const QString &line);
+    void pauseOnError(); // the database's last failure: a lock another program holds, or another
     void keepTimeOrder(LineInterval &interval);
-    bool prune(qint64 now); // in the open transaction
+    struct PruneRun {
+        qint64 before = 0, trafficBefore = 0;
+        int steps = 0; // taken so far
+    };
+    bool startPrune(qint64 now); // m_pruning; false when the file cannot tell what to keep
+    bool stepPrune();            // the next step of m_pruning, which ends with the last
+    void continuePrune();
+    bool pruneStep(qint64 before, qint64 trafficBefore, bool &more);
 
     const QString m_path;
     const Report m_report;
@@ -103,8 +120,9 @@ private:
     int m_lost = 0;       // samples dropped from the full queue during this pause
     int m_lostEvents = 0; // the same of events
     qint64 m_lastPrune = 0;
-    std::optional<qint64> m_newest; // the newest sample time stored or queued
-    bool m_newestRead = false;      // m_newest holds the file's too
-    bool m_clockBehind = false;     // samples go after the newest stored one
-    bool m_skipPrune = false;       // the clock jumped ahead with the samples queued
+    std::optional<qint64> m_newest;    // the newest sample time stored or queued
+    bool m_newestRead = false;         // m_newest holds the file's too
+    bool m_clockBehind = false;        // samples go after the newest stored one
+    bool m_skipPrune = false;          // the clock jumped ahead with the samples queued
+    std::optional<PruneRun> m_pruning; // under way
 };

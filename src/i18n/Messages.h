@@ -293,6 +293,11 @@ inline constexpr MessageText LineFarEnd{1003, "DSLAM %1"};
 inline constexpr MessageText LineAttainable{1004, "макс. %1/%2 кбит/с"};
 inline constexpr MessageText LineErroredSeconds{1005, "ES/SES %1/%2"};
 inline constexpr MessageText LineTransmitPower{1006, "мощность %1/%2 дБм"};
+inline constexpr MessageText HistoryLocked{
+    1400, "История линии: файл %1 занят другой программой (%2); замеры ждут в очереди (не больше %3) и будут "
+          "записаны, когда файл освободится"};
+inline constexpr MessageText HistoryNotWrittenAtExit{
+    1401, "История линии: при выходе не записаны замеры (%1) и события (%2): файл %3 недоступен: %4"};
 // The History plots' zoom and choice (1800..1819).
 inline constexpr MessageText HistoryAllPlots{1800, "Все графики"};
 inline constexpr MessageText HistoryShowAlone{1801, "Щелчок: показать только этот график"};

@@ -170,23 +170,29 @@ void TarmonController::applyHistory()
         m_sampleTimer.start(interval);
     if (!Config.HistoryEnabled) {
         m_history.reset();
+        m_historyOpen = false;
     } else if (!m_history) {
-        m_history = std::make_unique<HistoryRecorder>(HistoryDatabasePath(),
-                                                      [this](const QString &line) { m_view.AddLog(line); });
-        connect(&m_sampler, &LineSampler::Sampled, m_history.get(), &HistoryRecorder::Store);
-        connect(m_history.get(), &HistoryRecorder::SampleStored, this, &TarmonController::HistorySampleStored);
-        connect(m_history.get(), &HistoryRecorder::SampleStored, this, [this](const SampleRow &row) {
+        m_history = std::make_unique<HistoryRecorderThread>(HistoryDatabasePath(),
+                                                            [this](const QString &line) { m_view.AddLog(line); });
+        connect(&m_sampler, &LineSampler::Sampled, m_history.get(), &HistoryRecorderThread::Store);
+        connect(m_history.get(), &HistoryRecorderThread::SampleStored, this, &TarmonController::HistorySampleStored);
+        connect(m_history.get(), &HistoryRecorderThread::SampleStored, this, [this](const SampleRow &row) {
             m_verdict.Sample(row);
             showHealth();
         });
-        connect(m_history.get(), &HistoryRecorder::EventStored, this, &TarmonController::HistoryEventStored);
-        connect(m_history.get(), &HistoryRecorder::TrafficStored, this, &TarmonController::TrafficStored);
-        if (const std::optional<LineSample> last = m_history->LastSample())
-            m_sampler.ContinueFrom(*last); // a resync while the program was not running is found too
-        const QVector<HistoryEvent> resyncs =
-            m_history->ReadEvents(0, Clock::Now().toSecsSinceEpoch(), {EventKind::Resync}, 1);
-        if (!resyncs.isEmpty())
-            m_lastResync = resyncs.constFirst().time;
+        connect(m_history.get(), &HistoryRecorderThread::EventStored, this, &TarmonController::HistoryEventStored);
+        connect(m_history.get(), &HistoryRecorderThread::TrafficStored, this, &TarmonController::TrafficStored);
+        connect(m_history.get(), &HistoryRecorderThread::Opened, this,
+                [this](const std::optional<LineSample> &last, const std::optional<qint64> &lastResync) {
+                    // A resync while the program was not running is found too, unless a reading
+                    // came before the file was open.
+                    if (last && !m_sampler.Last())
+                        m_sampler.ContinueFrom(*last);
+                    if (lastResync && !m_lastResync)
+                        m_lastResync = lastResync;
+                    m_historyOpen = true;
+                    applyUsage(); // the period's stored traffic
+                });
     }
     if (m_history)
         m_history->SetKeepDays(Config.HistoryKeepDays);
@@ -234,6 +240,10 @@ void TarmonController::countTraffic(const TSnmpResults &results)
 
 void TarmonController::observeUsage()
 {
+    // The period's stored traffic is read once the file is open: the start waits for no check
+    // of the file, and no quota rule hears of a total without it.
+    if (m_history && !m_historyOpen)
+        return;
     const QDateTime now = Clock::Now();
     // Without history the running period is counted from the program's start.
     m_usage.Follow(now, [this](qint64 from, qint64 to) { return ReadTraffic(from, to); });
@@ -511,25 +521,36 @@ void TarmonController::KeepTones(const ToneReading &reading)
 
 QVector<HistoryEvent> TarmonController::ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds)
 {
-    return m_history ? m_history->ReadEvents(from, to, kinds) : QVector<HistoryEvent>();
+    QVector<HistoryEvent> events;
+    if (m_history)
+        m_history->Wait([&](HistoryRecorder &recorder) { events = recorder.ReadEvents(from, to, kinds); });
+    return events;
 }
 
 QVector<TrafficHour> TarmonController::ReadTraffic(qint64 from, qint64 to)
 {
-    return m_history ? m_history->ReadTraffic(from, to) : QVector<TrafficHour>();
+    QVector<TrafficHour> hours;
+    if (m_history)
+        m_history->Wait([&](HistoryRecorder &recorder) { hours = recorder.ReadTraffic(from, to); });
+    return hours;
 }
 
 HistoryRange TarmonController::ReadHistory(qint64 from, qint64 to)
 {
-    if (!m_history)
-        return HistoryRange{.from = from, .to = to, .samples = {}, .resyncs = {}};
-    return m_history->Read(from, to);
+    HistoryRange range{.from = from, .to = to, .samples = {}, .resyncs = {}};
+    if (m_history)
+        m_history->Wait([&](HistoryRecorder &recorder) { range = recorder.Read(from, to); });
+    return range;
 }
 
-void TarmonController::VisitHistory(qint64 from, qint64 to, RangeVisitor &visitor)
+void TarmonController::AskHistory(QObject *context, std::function<void(HistoryReads &)> work,
+                                  std::function<void()> done)
 {
-    if (m_history)
-        m_history->Visit(from, to, visitor);
+    if (m_history) {
+        m_history->Ask(context, std::move(work), std::move(done));
+        return;
+    }
+    AskAtOnce(NoHistoryReads())(context, std::move(work), std::move(done));
 }
 
 void TarmonController::showLogWrite(const LogWriteReport &report)

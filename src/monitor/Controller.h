@@ -10,7 +10,7 @@
 #include "alarms/LinkWatch.h"
 #include "alerts/AlertDispatcher.h"
 #include "dyndns/DynDnsClient.h"
-#include "history/HistoryRecorder.h"
+#include "history/HistoryRecorderThread.h"
 #include "ipacc/IpAccounts.h"
 #include "line/ToneStore.h"
 #include "linedata/LineSampler.h"
@@ -85,18 +85,20 @@ public:
     LoginRetry &Retry() { return m_loginRetry; }
     bool StartupDone() const { return m_startupDone; }
     bool StartupPauseRunning() const { return m_startupPause.isActive(); }
-    // The line history recorder; none while recording is off.
-    HistoryRecorder *History() { return m_history.get(); }
-    // What the recorder holds from..to: all at once, or handed to visitor one row at a time.
+    // The line history recorder on its thread; none while recording is off.
+    HistoryRecorderThread *History() { return m_history.get(); }
+    // HistoryAsk for the pages: the reads on the recorder's thread (none while recording is off).
+    void AskHistory(QObject *context, std::function<void(HistoryReads &)> work, std::function<void()> done);
+    // What the recorder holds from..to, waited for.
     HistoryRange ReadHistory(qint64 from, qint64 to);
-    void VisitHistory(qint64 from, qint64 to, RangeVisitor &visitor);
     // One reading of the line now, for every listener of the sampler: the sample timer's tick; also
     // asks the unreachable rule again.
     void SampleLine();
     const LineSampler &Sampler() const { return m_sampler; }
-    // The events from..to, newest first; none while recording is off.
+    // The events from..to, newest first, waited for; none while recording is off.
     QVector<HistoryEvent> ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds = {});
-    // The traffic hours from..to; none while recording is off.
+    // The traffic hours from..to, waited for (a billing period's hours are quickly read); none
+    // while recording is off.
     QVector<TrafficHour> ReadTraffic(qint64 from, qint64 to);
     const UsageWatch &Usage() const { return m_usage; }
     const AlarmRules &Alarms() const { return m_alarms; }
@@ -173,7 +175,8 @@ private:
     bool m_tonesDue = true; // the per-tone files are read at the next sample in showtime
     TIpAccounts m_ipAccounts;
     LineSampler m_sampler;
-    std::unique_ptr<HistoryRecorder> m_history;
+    std::unique_ptr<HistoryRecorderThread> m_history;
+    bool m_historyOpen = false; // its start-up check is done: short reads wait for it no longer
     AlarmRules m_alarms;
     LinkWatch m_linkWatch{m_alarms};
     MetricsFeed m_metrics;

@@ -1,42 +1,86 @@
 #include "SnapshotKeeper.h"
 
+#include <QCoreApplication>
+
 SnapshotKeeper::SnapshotKeeper(QObject *parent) : QObject(parent), m_worker(new QObject)
 {
     m_thread.setObjectName(QStringLiteral("tarmon-snapshots"));
     m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(this, &SnapshotKeeper::workPosted, m_worker, [this] { runOne(); }, Qt::QueuedConnection);
+    connect(this, &SnapshotKeeper::answered, this, &SnapshotKeeper::giveAnswers, Qt::QueuedConnection);
     m_thread.start();
 }
 
 SnapshotKeeper::~SnapshotKeeper()
 {
-    // Queued behind the work given before, so that it is all done.
-    QMetaObject::invokeMethod(m_worker, [thread = &m_thread] { thread->quit(); }, Qt::QueuedConnection);
+    post({}); // behind the work given before, so that it is all done
     m_thread.wait();
+    {
+        // The thread took the last job under the lock: all it did comes before what follows.
+        const std::lock_guard lock(m_mutex);
+    }
+    delete m_worker;
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    giveAnswers(); // the last ones
 }
 
 void SnapshotKeeper::Write(const QString &path, Work work, Done done)
 {
-    post(path, true, std::move(work), std::move(done));
+    post({path, true, std::move(work), std::move(done)});
 }
 
 void SnapshotKeeper::Read(const QString &path, Work work, Done done)
 {
-    post(path, false, std::move(work), std::move(done));
+    post({path, false, std::move(work), std::move(done)});
 }
 
-void SnapshotKeeper::post(const QString &path, bool write, Work work, Done done)
+void SnapshotKeeper::post(Job job)
 {
-    QMetaObject::invokeMethod(
-        m_worker,
-        [this, path, write, work = std::move(work), done = std::move(done)] {
-            SnapshotStore store;
-            const bool opened = write ? store.OpenForWriting(path) : store.OpenForReading(path);
-            const QString error = opened && work(store) ? QString() : store.ErrorText();
-            store.Close();
-            if (done)
-                // This object outlives the thread: its destructor waits.
-                QMetaObject::invokeMethod(this, [done, error] { done(error); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    emit workPosted();
+}
+
+void SnapshotKeeper::runOne()
+{
+    Job job;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_jobs.empty())
+            return;
+        job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+    }
+    if (!job.work) {
+        m_thread.quit();
+        return;
+    }
+    SnapshotStore store;
+    const bool opened = job.write ? store.OpenForWriting(job.path) : store.OpenForReading(job.path);
+    const QString error = opened && job.work(store) ? QString() : store.ErrorText();
+    store.Close();
+    if (!job.done)
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_answers.push_back({std::move(job.done), error});
+    }
+    emit answered();
+}
+
+void SnapshotKeeper::giveAnswers()
+{
+    for (;;) {
+        Answer answer;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_answers.empty())
+                return;
+            answer = std::move(m_answers.front());
+            m_answers.pop_front();
+        }
+        answer.done(answer.error);
+    }
 }

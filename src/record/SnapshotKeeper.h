@@ -4,11 +4,15 @@
 
 #include <QObject>
 #include <QThread>
+#include <deque>
 #include <functional>
+#include <mutex>
 
 // The snapshots' own thread: each piece of work runs there on a store opened for it (and closed
 // after it, so that a history file replaced meanwhile is found anew), then its answer on the
-// keeper's thread. Work is done in the order given; the keeper waits for the work given when it goes.
+// keeper's thread. Work is done in the order given; the keeper waits for the work given when it
+// goes, and gives the answers still due. Work and answers are handed over in queues under a lock
+// of this object's own.
 class SnapshotKeeper final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SnapshotKeeper)
@@ -23,9 +27,29 @@ public:
     void Write(const QString &path, Work work, Done done = {});
     void Read(const QString &path, Work work, Done done = {});
 
+signals:
+    void workPosted(); // to the thread: a job waits
+    void answered();   // to the keeper: an answer waits
+
 private:
-    void post(const QString &path, bool write, Work work, Done done);
+    struct Job {
+        QString path;
+        bool write = false;
+        Work work; // none: the thread ends
+        Done done;
+    };
+    struct Answer {
+        Done done;
+        QString error;
+    };
+
+    void post(Job job);
+    void runOne();     // on the thread
+    void giveAnswers(); // on the keeper's thread
 
     QThread m_thread;
-    QObject *m_worker = nullptr; // lives on m_thread, deleted there
+    QObject *m_worker = nullptr; // lives on m_thread
+    std::mutex m_mutex;          // guards both queues
+    std::deque<Job> m_jobs;
+    std::deque<Answer> m_answers;
 };

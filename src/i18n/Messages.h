@@ -487,7 +487,7 @@ inline constexpr MessageText SnapshotDamaged{2109, "Поканальный сн�
 inline constexpr MessageText ToneTakeSnapshot{2110, "Снимок"};
 inline constexpr MessageText ToneLastReading{2111, "Последний замер"};
 inline constexpr MessageText ToneCompareBest{2112, "Сравнить с лучшим"};
-inline constexpr MessageText ToneMarkBest{2113, "Лучший"};
+inline constexpr MessageText ToneMarkBest{2113, "Это лучший"};
 inline constexpr MessageText ToneHeatMapCaption{2114, "SNR по времени:"};
 inline constexpr MessageText ToneHeatDay{2115, "24 ч"};
 inline constexpr MessageText ToneHeatWeek{2116, "7 дней"};

@@ -89,17 +89,17 @@ void TBitsBinForm::buildHistoryControls()
 {
     BitBtn1->move(272, HistoryHeight - 35);
     m_snapshotButton = new QPushButton(Msg(Msgs::ToneTakeSnapshot), this);
-    m_snapshotButton->setGeometry(29, HistoryTop, 90, 25);
+    m_snapshotButton->setGeometry(29, HistoryTop, 80, 25);
     connect(m_snapshotButton, &QPushButton::clicked, this, &TBitsBinForm::TakeSnapshot);
     m_picker = new QComboBox(this);
-    m_picker->setGeometry(125, HistoryTop, 250, 25);
+    m_picker->setGeometry(115, HistoryTop, 240, 25);
     connect(m_picker, &QComboBox::activated, this, &TBitsBinForm::PickSnapshot);
     m_markButton = new QPushButton(Msg(Msgs::ToneMarkBest), this);
-    m_markButton->setGeometry(381, HistoryTop, 70, 25);
+    m_markButton->setGeometry(361, HistoryTop, 92, 25);
     m_markButton->setEnabled(false);
     connect(m_markButton, &QPushButton::clicked, this, &TBitsBinForm::MarkBest);
     m_compare = new QCheckBox(Msg(Msgs::ToneCompareBest), this);
-    m_compare->move(460, HistoryTop + 3);
+    m_compare->move(461, HistoryTop + 3);
     m_compare->adjustSize();
     connect(m_compare, &QCheckBox::toggled, this, &TBitsBinForm::CompareWithBest);
 
@@ -248,7 +248,11 @@ void TBitsBinForm::ShowHeatMap(int rangeIndex)
         if (!form)
             return;
         form->m_heatMap->SetMap(map);
-        form->m_heatCount->setText(Msg(Msgs::ToneHeatSnapshots).arg(map.Readings()));
+        const auto timeText = [](qint64 time) {
+            return QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        };
+        form->m_heatCount->setText(Msg(Msgs::ToneHeatSnapshots).arg(map.Readings()) + QStringLiteral(", ") +
+                                   timeText(map.From()) + QStringLiteral(" \u2013 ") + timeText(map.To()));
         form->m_heatCount->adjustSize();
     });
 }

@@ -54,5 +54,6 @@ void ToneHeatMapChart::paintEvent(QPaintEvent *)
     for (const auto &[db, y] : {std::pair{ToneHeatMap::HighDb, 0}, std::pair{ToneHeatMap::LowDb, PlotRows - 12}})
         painter.drawText(QRect(ScaleLeft + ScaleWidth + 3, y, 30, 14), Qt::AlignLeft | Qt::AlignTop,
                          QString::number(db));
-    painter.drawText(QRect(ScaleLeft - 6, PlotRows + 4, 40, 18), Qt::AlignLeft | Qt::AlignTop, Msg(Msgs::ToneDecibel));
+    painter.drawText(QRect(ScaleLeft + ScaleWidth + 3, PlotRows / 2 - 7, 30, 14), Qt::AlignLeft | Qt::AlignTop,
+                     Msg(Msgs::ToneDecibel));
 }

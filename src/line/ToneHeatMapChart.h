@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QWidget>
 
-// The heat map of SNR: a row per stretch of time (the oldest at the top), a pixel column per tone
+// The heat map of SNR: a row per stretch of time (the oldest at the top, the range's start), a pixel column per tone
 // on the bits-per-tone graph's tone axis, the colour scale at the right.
 class ToneHeatMapChart final : public QWidget {
     Q_OBJECT

@@ -76,8 +76,7 @@ int main(int argc, char *argv[])
     const qint64 fileBytes = QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
     out << "snapshots: " << Hours << ", compressed tones " << blobBytes / Hours << " bytes each\n"
         << "file: " << fileBytes / 1e6 << " MB (goal < 50 MB)\n"
-        << "insert: " << insertMs << " ms each; one read back: " << readUs << " us ("
-        << (middle ? "ok" : "MISSING") << "); the whole year decoded: " << visitMs << " ms (" << visited << ")"
-        << Qt::endl;
+        << "insert: " << insertMs << " ms each; one read back: " << readUs << " us (" << (middle ? "ok" : "MISSING")
+        << "); the whole year decoded: " << visitMs << " ms (" << visited << ")" << Qt::endl;
     return middle && visited == Hours ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // The monitor without windows, run as its own process: no display, no platform plugin.
-#include "record/SnapshotStore.h"
 #include "ModemSim.h"
 #include "i18n/Translator.h"
+#include "record/SnapshotStore.h"
 #include "settings/Settings.h"
 #include "support/FreePort.h"
 #include "support/LocalBroker.h"

@@ -1,5 +1,7 @@
 #include "ModemSim.h"
 #include "i18n/Components.h"
+#include "i18n/Translator.h"
+#include "i18n/WidgetProperties.h"
 #include "line/BitsPerToneChart.h"
 #include "line/BitsPerToneDialog.h"
 #include "line/LinePage.h"
@@ -12,8 +14,6 @@
 #include "modem/LineStats.h"
 #include "modem/ModemSession.h"
 #include "modem/ToneReading.h"
-#include "i18n/Translator.h"
-#include "i18n/WidgetProperties.h"
 #include "settings/Settings.h"
 #include "support/FakeClock.h"
 #include "support/RecordingHost.h"
@@ -492,13 +492,12 @@ private slots:
         form.show();
         QCOMPARE(form.Picker()->count(), 1 + 48);
         QCOMPARE(form.HeatMap()->Map().Readings(), 48); // the last 7 days
-        const int evening = int(std::ranges::find_if(history.entries.rbegin(), history.entries.rend(),
-                                                     [](const ToneHistory::Entry &entry) {
-                                                         return QDateTime::fromSecsSinceEpoch(entry.time, Qt::UTC)
-                                                                    .time()
-                                                                    .hour() == 21;
-                                                     }) -
-                                history.entries.rbegin());
+        const int evening =
+            int(std::ranges::find_if(history.entries.rbegin(), history.entries.rend(),
+                                     [](const ToneHistory::Entry &entry) {
+                                         return QDateTime::fromSecsSinceEpoch(entry.time, Qt::UTC).time().hour() == 21;
+                                     }) -
+                history.entries.rbegin());
         form.Picker()->setCurrentIndex(1 + evening);
         form.PickSnapshot(1 + evening);
         form.findChild<QCheckBox *>()->setChecked(true);

@@ -83,8 +83,7 @@ bool laterCopyIsPrimary(const QString &folder)
 SingleInstance::Outcome askedForSnapshot(const QString &folder)
 {
     SingleInstance::Outcome outcome = SingleInstance::Outcome::Done;
-    const std::unique_ptr<QThread> copy(
-        QThread::create([&] { outcome = SingleInstance::AskForSnapshot(folder); }));
+    const std::unique_ptr<QThread> copy(QThread::create([&] { outcome = SingleInstance::AskForSnapshot(folder); }));
     copy->start();
     while (!copy->wait(10)) // AskForSnapshot ends by itself
         QCoreApplication::processEvents();

@@ -140,12 +140,12 @@ private slots:
         QTest::newRow("no rates") << QVector{head(1, {}), head(2, {})} << std::optional<qsizetype>();
         QTest::newRow("highest rate") << QVector{head(1, 7000), head(2, 8100), head(3, 7900)}
                                       << std::optional<qsizetype>(1);
-        QTest::newRow("newest of equals") << QVector{head(1, 8100), head(2, 8100), head(3, {})}
-                                          << std::optional<qsizetype>(1);
-        QTest::newRow("the marked one over a faster") << QVector{head(1, 9000), head(2, 6000, true)}
-                                                      << std::optional<qsizetype>(1);
-        QTest::newRow("marked without a rate") << QVector{head(1, {}, true), head(2, 8000)}
-                                               << std::optional<qsizetype>(0);
+        QTest::newRow("newest of equals")
+            << QVector{head(1, 8100), head(2, 8100), head(3, {})} << std::optional<qsizetype>(1);
+        QTest::newRow("the marked one over a faster")
+            << QVector{head(1, 9000), head(2, 6000, true)} << std::optional<qsizetype>(1);
+        QTest::newRow("marked without a rate")
+            << QVector{head(1, {}, true), head(2, 8000)} << std::optional<qsizetype>(0);
     }
     void bestSnapshot()
     {
@@ -167,19 +167,18 @@ private slots:
         QTest::newRow("more bits now") << line << band(256, 12) << QVector<LostSpan>{} << 0;
         QTest::newRow("a notch in mid-band")
             << line << with(line, 180, 212, 2) << QVector<LostSpan>{{180, 212, 33 * 8, Kind::Notch}} << 33 * 8;
-        QTest::newRow("a notch with a tone kept inside")
-            << line << with(with(line, 100, 110, 0), 105, 105, 10)
-            << QVector<LostSpan>{{100, 110, 10 * 10, Kind::Notch}} << 100;
+        QTest::newRow("a notch with a tone kept inside") << line << with(with(line, 100, 110, 0), 105, 105, 10)
+                                                         << QVector<LostSpan>{{100, 110, 10 * 10, Kind::Notch}} << 100;
         QTest::newRow("the high tones gone: line or filter")
             << line << with(line, 200, 255, 0) << QVector<LostSpan>{{200, 255, 56 * 10, Kind::HighTones}} << 560;
-        QTest::newRow("now shorter than the best") << line << line.mid(0, 230)
-                                                   << QVector<LostSpan>{{230, 255, 26 * 10, Kind::HighTones}} << 260;
+        QTest::newRow("now shorter than the best")
+            << line << line.mid(0, 230) << QVector<LostSpan>{{230, 255, 26 * 10, Kind::HighTones}} << 260;
         QTest::newRow("two tones: scattered, not a notch")
             << line << with(line, 150, 151, 0) << QVector<LostSpan>{{150, 151, 20, Kind::Wide}} << 20;
         QTest::newRow("too wide for a notch")
             << line << with(line, 60, 160, 3) << QVector<LostSpan>{{60, 160, 101 * 7, Kind::Wide}} << 707;
-        QTest::newRow("at the band's bottom") << line << with(line, 32, 40, 0)
-                                              << QVector<LostSpan>{{32, 40, 90, Kind::Wide}} << 90;
+        QTest::newRow("at the band's bottom")
+            << line << with(line, 32, 40, 0) << QVector<LostSpan>{{32, 40, 90, Kind::Wide}} << 90;
         QTest::newRow("a notch and the top")
             << line << with(with(line, 90, 95, 4), 240, 255, 1)
             << QVector<LostSpan>{{90, 95, 36, Kind::Notch}, {240, 255, 144, Kind::HighTones}} << 180;
@@ -205,8 +204,8 @@ private slots:
         QTest::addColumn<QVector<int>>("counts");
         const QVector<quint8> a{0, 5, 5, 5}, b{0, 6, 4, 5}, c{0, 5, 4, 5, 2};
         QTest::newRow("one snapshot") << QVector{snapshot(1, Reason::Start, 1, a)} << QVector<int>{};
-        QTest::newRow("two tones swapped") << QVector{snapshot(1, Reason::Start, 1, a), snapshot(2, Reason::Hourly, 1, b)}
-                                           << QVector<int>{0, 1, 1, 0};
+        QTest::newRow("two tones swapped")
+            << QVector{snapshot(1, Reason::Start, 1, a), snapshot(2, Reason::Hourly, 1, b)} << QVector<int>{0, 1, 1, 0};
         QTest::newRow("back and forth, a tone more")
             << QVector{snapshot(1, Reason::Start, 1, a), snapshot(2, Reason::Hourly, 1, b),
                        snapshot(3, Reason::Asked, 1, c)}
@@ -231,14 +230,18 @@ private slots:
         QTest::addColumn<QList<std::optional<Reason>>>("reasons");
         using S = TimingSample;
         using R = std::optional<Reason>;
-        QTest::newRow("start, then hourly")
-            << QList<S>{{0, true, false, true}, {60, true, false, true}, {3599, true, false, true},
-                        {3600, true, false, true}, {3660, true, false, true}}
-            << QList<R>{Reason::Start, {}, {}, Reason::Hourly, {}};
-        QTest::newRow("started in training, then a drop")
-            << QList<S>{{0, false, false, true}, {60, true, false, true}, {120, false, false, true},
-                        {180, true, false, true}, {240, true, false, true}}
-            << QList<R>{{}, Reason::Start, {}, Reason::Resync, {}};
+        QTest::newRow("start, then hourly") << QList<S>{{0, true, false, true},
+                                                        {60, true, false, true},
+                                                        {3599, true, false, true},
+                                                        {3600, true, false, true},
+                                                        {3660, true, false, true}}
+                                            << QList<R>{Reason::Start, {}, {}, Reason::Hourly, {}};
+        QTest::newRow("started in training, then a drop") << QList<S>{{0, false, false, true},
+                                                                      {60, true, false, true},
+                                                                      {120, false, false, true},
+                                                                      {180, true, false, true},
+                                                                      {240, true, false, true}}
+                                                          << QList<R>{{}, Reason::Start, {}, Reason::Resync, {}};
         QTest::newRow("a resync between two samples")
             << QList<S>{{0, true, false, true}, {60, true, true, true}, {120, true, false, true}}
             << QList<R>{Reason::Start, Reason::Resync, {}};
@@ -334,10 +337,10 @@ private slots:
             QSqlQuery query(db);
             const QByteArray good = EncodeTones(fullReading());
             for (const QString &row :
-                 {QStringLiteral("20, 99, 1, 1, 1, 1, 0, X'00'"),          // unknown reason
+                 {QStringLiteral("20, 99, 1, 1, 1, 1, 0, X'00'"),                  // unknown reason
                   QStringLiteral("30, 2, 'fast', 99999999999, 5000, -5000, 0, ?"), // figures out of bounds
-                  QStringLiteral("40, 2, 9000, 1, 1, 1, 0, X'7fffffff00'"), // a blob claiming 2 GB
-                  QStringLiteral("99999999999999, 2, 9999, 1, 1, 1, 0, ?")})    // beyond any date
+                  QStringLiteral("40, 2, 9000, 1, 1, 1, 0, X'7fffffff00'"),        // a blob claiming 2 GB
+                  QStringLiteral("99999999999999, 2, 9999, 1, 1, 1, 0, ?")})       // beyond any date
             {
                 QVERIFY(query.prepare(QStringLiteral("INSERT INTO tone_snapshots VALUES (%1)").arg(row)));
                 if (row.endsWith(QLatin1Char('?')))
@@ -355,7 +358,8 @@ private slots:
         QCOMPARE(odd->usRateKbps, std::nullopt);
         QCOMPARE(odd->dsMarginTenths, std::nullopt);
         QList<qint64> visited;
-        store.Visit(0, std::numeric_limits<qint64>::max(), [&visited](const ToneSnapshot &each) { visited << each.time; });
+        store.Visit(0, std::numeric_limits<qint64>::max(),
+                    [&visited](const ToneSnapshot &each) { visited << each.time; });
         QCOMPARE(visited, (QList<qint64>{10, 30}));
     }
 
@@ -373,18 +377,22 @@ private slots:
                 keeper.Write(path, [time](SnapshotStore &store) {
                     return store.Insert(snapshot(time * 3600, Reason::Hourly, int(time))) && store.DeleteBefore(7200);
                 });
-            keeper.Read(path, [heads](SnapshotStore &store) {
-                *heads = store.Heads(0, 1 << 30);
-                return true;
-            }, [&](const QString &error) {
-                errors << error;
-                ++answers;
-            });
-            keeper.Read(dir.filePath(QStringLiteral("none.sqlite")), [](SnapshotStore &) { return true; },
-                        [&](const QString &error) {
-                            errors << error;
-                            ++answers;
-                        });
+            keeper.Read(
+                path,
+                [heads](SnapshotStore &store) {
+                    *heads = store.Heads(0, 1 << 30);
+                    return true;
+                },
+                [&](const QString &error) {
+                    errors << error;
+                    ++answers;
+                });
+            keeper.Read(
+                dir.filePath(QStringLiteral("none.sqlite")), [](SnapshotStore &) { return true; },
+                [&](const QString &error) {
+                    errors << error;
+                    ++answers;
+                });
             QTRY_COMPARE(answers, 2);
             keeper.Write(path, [](SnapshotStore &store) { return store.Insert(snapshot(6 * 3600, Reason::Asked, 1)); });
         } // the last write is done before the keeper goes

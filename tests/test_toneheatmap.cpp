@@ -20,15 +20,14 @@ private slots:
         QTest::addColumn<int>("tones");
         QTest::addColumn<QList<Expected>>("cells");
         QTest::newRow("none") << QList<Reading>{} << 0 << 0 << QList<Expected>{{0, 0, {}}};
-        QTest::newRow("one a row") << QList<Reading>{{0, {10.0, 20.0}}, {25, {30.0}}, {99, {40.0, 50.0, 60.0}}}
-                                   << 3 << 3
-                                   << QList<Expected>{{0, 0, 10.0}, {0, 1, 20.0}, {1, 0, 30.0}, {1, 1, {}},
-                                                      {2, 0, {}}, {3, 2, 60.0}};
+        QTest::newRow("one a row") << QList<Reading>{{0, {10.0, 20.0}}, {25, {30.0}}, {99, {40.0, 50.0, 60.0}}} << 3
+                                   << 3 << QList<Expected>{{0, 0, 10.0}, {0, 1, 20.0}, {1, 0, 30.0},
+                                                           {1, 1, {}},   {2, 0, {}},   {3, 2, 60.0}};
         QTest::newRow("the mean of a row, gaps left out")
             << QList<Reading>{{50, {10.0, {}}}, {74, {20.0, 8.0}}, {60, {std::nan(""), {}}}} << 3 << 2
             << QList<Expected>{{2, 0, 15.0}, {2, 1, 8.0}};
-        QTest::newRow("outside the range") << QList<Reading>{{-1, {10.0}}, {100, {10.0}}} << 0 << 0
-                                           << QList<Expected>{{0, 0, {}}, {3, 0, {}}};
+        QTest::newRow("outside the range")
+            << QList<Reading>{{-1, {10.0}}, {100, {10.0}}} << 0 << 0 << QList<Expected>{{0, 0, {}}, {3, 0, {}}};
         QTest::newRow("more tones than a line has")
             << QList<Reading>{{1, Snr(600, 7.0)}} << 1 << 512
             << QList<Expected>{{0, 511, 7.0}, {0, 512, {}}, {-1, 0, {}}, {4, 0, {}}};
@@ -56,8 +55,8 @@ private slots:
         QTest::addColumn<std::optional<int>>("row");
         QTest::newRow("reversed: empty") << qint64(10) << qint64(0) << 4 << 0 << qint64(5) << std::optional<int>();
         QTest::newRow("a second") << qint64(5) << qint64(5) << 4 << 4 << qint64(5) << std::optional<int>(0);
-        QTest::newRow("more rows than seconds") << qint64(0) << qint64(1) << 10 << 10 << qint64(1)
-                                                << std::optional<int>(5);
+        QTest::newRow("more rows than seconds")
+            << qint64(0) << qint64(1) << 10 << 10 << qint64(1) << std::optional<int>(5);
         QTest::newRow("rows bounded") << qint64(0) << qint64(99) << 100000 << ToneHeatMap::MaxRows << qint64(99)
                                       << std::optional<int>(990);
         QTest::newRow("no rows asked") << qint64(0) << qint64(99) << -3 << 1 << qint64(99) << std::optional<int>(0);

@@ -478,9 +478,10 @@ inline constexpr MessageText SnapshotNoHistory{2101, "Снимок не сдел
 inline constexpr MessageText SnapshotLineDown{2102, "Снимок не сделан: линия не в рабочем режиме"};
 inline constexpr MessageText SnapshotNoTones{2103, "Снимок не сделан: модем не дал поканальных данных"};
 inline constexpr MessageText SnapshotTaken{2104, "Поканальный снимок линии сделан"};
-inline constexpr MessageText SnapshotNoMonitor{2105, "Монитор в %1 не запущен: снимок делает только работающий монитор"};
-inline constexpr MessageText SnapshotRefused{
-    2106, "Работающий монитор не сделал снимок: причина — в его журнале событий"};
+inline constexpr MessageText SnapshotNoMonitor{2105,
+                                               "Монитор в %1 не запущен: снимок делает только работающий монитор"};
+inline constexpr MessageText SnapshotRefused{2106,
+                                             "Работающий монитор не сделал снимок: причина — в его журнале событий"};
 inline constexpr MessageText SnapshotNoneAt{2107, "В %1 нет снимка на %2 или раньше"};
 inline constexpr MessageText SnapshotNone{2108, "В %1 нет ни одного поканального снимка"};
 inline constexpr MessageText SnapshotDamaged{2109, "Поканальный снимок в %1 повреждён и не выведен"};

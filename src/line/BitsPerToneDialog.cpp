@@ -22,8 +22,8 @@
 
 namespace {
 constexpr int ClientWidth = 620, ClientHeight = 357;
-constexpr int HistoryTop = 296;      // the snapshot controls' row, then the heat map's
-constexpr int HistoryHeight = 560;   // the form's height with them
+constexpr int HistoryTop = 296;    // the snapshot controls' row, then the heat map's
+constexpr int HistoryHeight = 560; // the form's height with them
 constexpr qint64 DaySeconds = 24 * 60 * 60;
 // The heat map's ranges, back from now.
 constexpr std::pair<qint64, const MessageText *> HeatRanges[] = {{DaySeconds, &Msgs::ToneHeatDay},

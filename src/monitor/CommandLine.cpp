@@ -69,15 +69,14 @@ struct Options {
 QString modeError(const QCommandLineParser &parser, const Options &options)
 {
     const QList<const QCommandLineOption *> modes{
-        &options.headless, &options.historyCsv,      &options.tonesCsv,         &options.binsCsv,
+        &options.headless, &options.historyCsv,      &options.tonesCsv,          &options.binsCsv,
         &options.report,   &options.saveTranslation, &options.writeLanguageFile, &options.snapshot};
     int chosen = 0;
     for (const QCommandLineOption *mode : modes)
         chosen += parser.isSet(*mode) ? 1 : 0;
     if (chosen > 1)
-        return QStringLiteral(
-            "Choose one of --headless, --history-csv, --tones-csv, --snapshot, --bins-csv, --report, "
-            "--save-translation.");
+        return QStringLiteral("Choose one of --headless, --history-csv, --tones-csv, --snapshot, --bins-csv, --report, "
+                              "--save-translation.");
     const bool ranged =
         parser.isSet(options.historyCsv) || parser.isSet(options.binsCsv) || parser.isSet(options.report);
     if ((parser.isSet(options.since) || parser.isSet(options.until)) && !ranged)

@@ -34,8 +34,8 @@ int SnapshotCsvCommand(const QString &databasePath, const QString &at, bool best
         time = chosen ? std::optional<qint64>(heads[*chosen].time) : std::nullopt;
     }
     if (!time || store.Heads(std::numeric_limits<qint64>::min(), *time).isEmpty())
-        return fail(1, best ? Msg(Msgs::SnapshotNone).arg(databasePath)
-                            : Msg(Msgs::SnapshotNoneAt).arg(databasePath, at));
+        return fail(1,
+                    best ? Msg(Msgs::SnapshotNone).arg(databasePath) : Msg(Msgs::SnapshotNoneAt).arg(databasePath, at));
     const std::optional<ToneSnapshot> snapshot = store.At(*time);
     if (!snapshot)
         return fail(2, Msg(Msgs::SnapshotDamaged).arg(databasePath));

@@ -12,16 +12,16 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
-#include <variant>
 #include <unistd.h>
+#include <variant>
 
 namespace {
 
-constexpr std::chrono::milliseconds HandOverTime{2000}; // for the running copy to take the call and answer
-constexpr std::chrono::milliseconds EndWaitTime{10000}; // for a copy that does not answer to end
-constexpr std::chrono::milliseconds RetryTime{20};      // between attempts while the running copy is busy
-constexpr std::chrono::milliseconds EndPollTime{100};   // between calls to a copy that does not answer
-constexpr std::size_t MaxCallers = 8;                   // later copies heard at the same time; more are turned away
+constexpr std::chrono::milliseconds HandOverTime{2000};  // for the running copy to take the call and answer
+constexpr std::chrono::milliseconds EndWaitTime{10000};  // for a copy that does not answer to end
+constexpr std::chrono::milliseconds RetryTime{20};       // between attempts while the running copy is busy
+constexpr std::chrono::milliseconds EndPollTime{100};    // between calls to a copy that does not answer
+constexpr std::size_t MaxCallers = 8;                    // later copies heard at the same time; more are turned away
 constexpr std::chrono::milliseconds SnapshotTime{60000}; // for the running copy to read the modem's tones
 constexpr qsizetype MaxMessage = 16;                     // a request or an answer, its line break included
 const QByteArray ShowMessage = "show\n";

@@ -6,7 +6,8 @@ SnapshotKeeper::SnapshotKeeper(QObject *parent) : QObject(parent), m_worker(new 
 {
     m_thread.setObjectName(QStringLiteral("tarmon-snapshots"));
     m_worker->moveToThread(&m_thread);
-    connect(this, &SnapshotKeeper::workPosted, m_worker, [this] { runOne(); }, Qt::QueuedConnection);
+    connect(
+        this, &SnapshotKeeper::workPosted, m_worker, [this] { runOne(); }, Qt::QueuedConnection);
     connect(this, &SnapshotKeeper::answered, this, &SnapshotKeeper::giveAnswers, Qt::QueuedConnection);
     m_thread.start();
 }

@@ -44,7 +44,7 @@ private:
     };
 
     void post(Job job);
-    void runOne();     // on the thread
+    void runOne();      // on the thread
     void giveAnswers(); // on the keeper's thread
 
     QThread m_thread;

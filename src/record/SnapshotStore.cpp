@@ -13,12 +13,12 @@ constexpr qint64 LatestTime = 253402300799;
 constexpr qint64 MaxRateKbps = 1000000;
 constexpr qint64 MaxMarginTenths = 1000;
 
-const QString createTable = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS tone_snapshots (time INTEGER PRIMARY KEY, reason INTEGER NOT NULL, "
-    "ds_rate_kbps INTEGER, us_rate_kbps INTEGER, ds_margin_tenths INTEGER, us_margin_tenths INTEGER, "
-    "marked INTEGER NOT NULL DEFAULT 0, tones BLOB NOT NULL)");
-const QString columns = QStringLiteral(
-    "time, reason, ds_rate_kbps, us_rate_kbps, ds_margin_tenths, us_margin_tenths, marked, tones");
+const QString createTable =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS tone_snapshots (time INTEGER PRIMARY KEY, reason INTEGER NOT NULL, "
+                   "ds_rate_kbps INTEGER, us_rate_kbps INTEGER, ds_margin_tenths INTEGER, us_margin_tenths INTEGER, "
+                   "marked INTEGER NOT NULL DEFAULT 0, tones BLOB NOT NULL)");
+const QString columns =
+    QStringLiteral("time, reason, ds_rate_kbps, us_rate_kbps, ds_margin_tenths, us_margin_tenths, marked, tones");
 
 QString connectionName()
 {
@@ -140,8 +140,8 @@ bool SnapshotStore::OpenForReading(const QString &path)
 bool SnapshotStore::Insert(const ToneSnapshot &snapshot)
 {
     QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("INSERT OR REPLACE INTO tone_snapshots (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-                      .arg(columns));
+    query.prepare(
+        QStringLiteral("INSERT OR REPLACE INTO tone_snapshots (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(columns));
     for (const QVariant &value :
          {QVariant(snapshot.time), QVariant(qint64(snapshot.reason)), bound(snapshot.dsRateKbps),
           bound(snapshot.usRateKbps), bound(snapshot.dsMarginTenths), bound(snapshot.usMarginTenths),
@@ -198,7 +198,8 @@ std::optional<ToneSnapshot> SnapshotStore::At(qint64 time)
         return std::nullopt;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM tone_snapshots WHERE time <= ? ORDER BY time DESC LIMIT 1").arg(columns));
+    query.prepare(
+        QStringLiteral("SELECT %1 FROM tone_snapshots WHERE time <= ? ORDER BY time DESC LIMIT 1").arg(columns));
     query.addBindValue(time);
     if (!query.exec()) {
         fail(query.lastError().text());

@@ -27,7 +27,7 @@ std::optional<double> figureOf(quint8 step, double offset, double sign)
     return step == NoFigure ? std::nullopt : std::optional<double>(sign * (step / 2.0 - offset));
 }
 
-constexpr double SnrOffset = 32; // dB = v/2 - 32
+constexpr double SnrOffset = 32;  // dB = v/2 - 32
 constexpr double QlnOffset = -23; // dBm/Hz = -23 - v/2 = -(v/2 - (-23))
 
 void appendCount(QByteArray &raw, qsizetype count)
@@ -49,8 +49,8 @@ QByteArray EncodeTones(const ToneReading &tones)
     QByteArray raw;
     raw.reserve(MaxRawBytes);
     raw.append(Magic).append(FormatVersion);
-    for (const qsizetype count :
-         {tones.upBits.size(), tones.downBits.size(), tones.snrDb.size(), tones.qlnDbmHz.size(), tones.rxSnrWords.size()})
+    for (const qsizetype count : {tones.upBits.size(), tones.downBits.size(), tones.snrDb.size(), tones.qlnDbmHz.size(),
+                                  tones.rxSnrWords.size()})
         appendCount(raw, count);
     for (const QVector<quint8> *bits : {&tones.upBits, &tones.downBits})
         for (qsizetype tone = 0; tone < cut(bits->size()); ++tone)

@@ -508,6 +508,17 @@ private slots:
         QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
         QVERIFY(form.grab().save(QStringLiteral(ARTIFACT_DIR "/snapshots-%1.png")
                                      .arg(language.isEmpty() ? QStringLiteral("ru") : QStringLiteral("en"))));
+
+        // The wheel zooms the heat map's tones at the mouse; a double click shows them all again.
+        ToneHeatMapChart *heat = form.HeatMap();
+        const QPointF at(31 + 256, 50);
+        QWheelEvent wheel(at, heat->mapToGlobal(at), {}, {0, 2 * 120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(heat, &wheel);
+        QVERIFY(heat->Zoom().IsZoomed());
+        QVERIFY(heat->Zoom().From() <= 256 && heat->Zoom().To() >= 256);
+        QCOMPARE(heat->Zoom().To() - heat->Zoom().From() + 1, qint64(std::lround(512 * 0.64)));
+        QTest::mouseDClick(heat, Qt::LeftButton, {}, at.toPoint());
+        QVERIFY(!heat->Zoom().IsZoomed());
     }
 
     // The axis and the directions of each fixture line's tones, and a line with the Annex B band.

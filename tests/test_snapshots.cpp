@@ -268,6 +268,29 @@ private slots:
         QCOMPARE(given, reasons);
     }
 
+    void pruneBefore_data()
+    {
+        QTest::addColumn<int>("keepDays");
+        QTest::addColumn<std::optional<qint64>>("newest");
+        QTest::addColumn<std::optional<qint64>>("before");
+        const qint64 day = 24 * 60 * 60, now = 1000 * day;
+        QTest::newRow("the first snapshot") << 400 << std::optional<qint64>() << std::optional<qint64>(600 * day);
+        QTest::newRow("an hour after the last")
+            << 400 << std::optional<qint64>(now - 3600) << std::optional<qint64>(600 * day);
+        QTest::newRow("the last just inside")
+            << 400 << std::optional<qint64>(600 * day) << std::optional<qint64>(600 * day);
+        QTest::newRow("the clock jumped ahead: nothing goes")
+            << 400 << std::optional<qint64>(600 * day - 1) << std::optional<qint64>();
+        QTest::newRow("no days kept reads as one")
+            << 0 << std::optional<qint64>(now) << std::optional<qint64>(999 * day);
+    }
+    void pruneBefore()
+    {
+        QFETCH(int, keepDays);
+        QFETCH(std::optional<qint64>, newest);
+        QTEST(SnapshotPruneBefore(1000 * 24 * 60 * 60, keepDays, newest), "before");
+    }
+
     // A history file of today's schema gets the table beside its samples and keeps working.
     void storeRoundTripInTodaysFile()
     {
@@ -285,6 +308,7 @@ private slots:
         QVERIFY(reader.OpenForReading(path));
         QVERIFY(reader.Heads(0, 1 << 30).isEmpty()); // no table yet
         QVERIFY(!reader.At(1 << 30));
+        QVERIFY(!reader.Newest());
         reader.Close();
 
         ToneSnapshot full = snapshot(3600, Reason::Resync, 8128);
@@ -313,6 +337,7 @@ private slots:
         QVERIFY(store.Mark(std::nullopt));
         QCOMPARE(BestSnapshot(store.Heads(0, 10000)), 1);
 
+        QCOMPARE(store.Newest(), 7200);
         QVERIFY(store.DeleteBefore(3600));
         QCOMPARE(store.Heads(0, 10000).size(), 2);
         store.Close();

@@ -16,9 +16,12 @@ void SnapshotFeed::Take(ToneSnapshot::Reason reason, const ToneReading &reading,
         snapshot.usMarginTenths = sample.usMarginTenths;
     }
     snapshot.tones = reading;
-    const qint64 before = now - qint64(std::max(keepDays, 1)) * 24 * 60 * 60;
     m_keeper.Write(
-        path, [snapshot, before](SnapshotStore &store) { return store.Insert(snapshot) && store.DeleteBefore(before); },
+        path,
+        [snapshot, keepDays](SnapshotStore &store) {
+            const std::optional<qint64> before = SnapshotPruneBefore(snapshot.time, keepDays, store.Newest());
+            return store.Insert(snapshot) && (!before || store.DeleteBefore(*before));
+        },
         [this, path, now](const QString &error) {
             if (error.isEmpty())
                 emit Stored(now);

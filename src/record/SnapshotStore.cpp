@@ -168,6 +168,20 @@ bool SnapshotStore::Mark(std::optional<qint64> time)
     return query.exec() || fail(query.lastError().text());
 }
 
+std::optional<qint64> SnapshotStore::Newest()
+{
+    if (!m_hasTable)
+        return std::nullopt;
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("SELECT max(time) FROM tone_snapshots")) || !query.next()) {
+        fail(query.lastError().text());
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 time = query.value(0).toLongLong(&ok);
+    return ok && !query.value(0).isNull() ? std::optional<qint64>(time) : std::nullopt;
+}
+
 QVector<SnapshotHead> SnapshotStore::Heads(qint64 from, qint64 to)
 {
     QVector<SnapshotHead> heads;

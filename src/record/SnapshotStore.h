@@ -36,6 +36,8 @@ public:
     // none: no snapshot is marked.
     bool Mark(std::optional<qint64> time);
 
+    // The time of the newest snapshot; none in a table without one.
+    std::optional<qint64> Newest();
     // The snapshots from..to (UTC seconds, both included) without their tones, in time order.
     QVector<SnapshotHead> Heads(qint64 from, qint64 to);
     // The newest snapshot taken at time or before; none when there is none or it is damaged.

@@ -1,5 +1,6 @@
 #include "SnapshotTiming.h"
 
+#include <algorithm>
 #include <utility>
 
 std::optional<ToneSnapshot::Reason> SnapshotTiming::Sample(qint64 now, bool showtime)
@@ -15,4 +16,12 @@ std::optional<ToneSnapshot::Reason> SnapshotTiming::Sample(qint64 now, bool show
     if (!m_last || now - *m_last >= HourSeconds || now < *m_last)
         return ToneSnapshot::Reason::Hourly;
     return std::nullopt;
+}
+
+std::optional<qint64> SnapshotPruneBefore(qint64 now, int keepDays, std::optional<qint64> newestStored)
+{
+    const qint64 before = now - qint64(std::max(keepDays, 1)) * 24 * 60 * 60;
+    if (newestStored && *newestStored < before)
+        return std::nullopt;
+    return before;
 }

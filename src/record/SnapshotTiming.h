@@ -6,6 +6,11 @@
 
 // When the line's tones are kept as a snapshot: at the first reading in showtime after the
 // monitor started or after showtime returned, then hourly while the line stays up.
+// The time before which snapshots go once one is taken at now, kept keepDays (at least one);
+// none while the newest one stored is older than that too: the clock jumped ahead, or the
+// monitor was away for long, and the record is not thrown away on that.
+std::optional<qint64> SnapshotPruneBefore(qint64 now, int keepDays, std::optional<qint64> newestStored);
+
 class SnapshotTiming final {
 public:
     static constexpr qint64 HourSeconds = 60 * 60;

@@ -48,6 +48,7 @@ int run(TarmonApplication &app)
 
     QObject::connect(&instance, &SingleInstance::ShowRequested, &mainForm, &TTarmonForm::ShowFromTray);
     QObject::connect(&mainForm, &TTarmonForm::Closing, &instance, &SingleInstance::SetClosing);
+    instance.SetSnapshotTaker([&mainForm] { return mainForm.Controller().TakeSnapshot().isEmpty(); });
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::TerminationRequested, &mainForm, &QWidget::close);
 

@@ -9,3 +9,11 @@ if(NOT TARMON_TSAN_ONLY)
                                                    LANGUAGE_DIR="${CMAKE_SOURCE_DIR}/resources/lang")
     add_dependencies(test_report tarmon)
 endif()
+# Per-tone snapshots: their coding, table and thread, and the rules of what they show; also the
+# ThreadSanitizer build.
+tarmon_test(test_snapshots tarmon_core ${CMAKE_CURRENT_LIST_DIR}/test_snapshots.cpp)
+# Run by hand: build/tests/bench_snapshots [folder]; a year of hourly snapshots, the file's size.
+if(NOT TARMON_TSAN_ONLY)
+    add_executable(bench_snapshots ${CMAKE_CURRENT_LIST_DIR}/bench_snapshots.cpp)
+    target_link_libraries(bench_snapshots PRIVATE tarmon_build_settings tarmon_core)
+endif()

@@ -1,6 +1,7 @@
 // The monitor without windows, run as its own process: no display, no platform plugin.
 #include "ModemSim.h"
 #include "i18n/Translator.h"
+#include "record/SnapshotStore.h"
 #include "settings/Settings.h"
 #include "support/FreePort.h"
 #include "support/LocalBroker.h"
@@ -375,6 +376,54 @@ private slots:
         QCOMPARE(rows[0], QStringLiteral("tone,direction,bits,snr_db,qln_dbm_hz"));
         QCOMPARE(rows[1 + 6], QStringLiteral("6,up,12,,"));
         QCOMPARE(rows[1 + 32 + 33], QStringLiteral("33,down,11,43.0,-44.0"));
+    }
+
+    // tarmon --snapshot asks the running monitor, which has kept one at its first sample already;
+    // --tones-csv --best and --at print them; without a monitor the request is refused.
+    void snapshotsOfTheRunningMonitor()
+    {
+        QTemporaryDir home;
+        const auto tarmon = [&home](const QStringList &arguments, QString &out) {
+            QProcess program;
+            program.setProcessEnvironment(withoutDisplay());
+            program.start(QStringLiteral(TARMON_EXE), arguments + QStringList{QStringLiteral("--home"), home.path()});
+            if (!program.waitForFinished(90000))
+                return -1;
+            out = QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError());
+            return program.exitCode();
+        };
+        QString out;
+        QCOMPARE(tarmon({QStringLiteral("--snapshot")}, out), 1);
+        QVERIFY2(out.contains(home.path()), qPrintable(out));
+
+        m_sim.setDriver(modemsim::Driver::R0705);
+        m_sim.setFixtureLine("adsl2plus_precise_0705");
+        const auto plainLine = qScopeGuard([this] {
+            m_sim.setFixtureLine({});
+            m_sim.setDriver(modemsim::Driver::Legacy);
+        });
+        writeSettings(home, [] { Config.HistorySampleSeconds = 10; });
+        QProcess monitor;
+        start(monitor, home.path());
+        QVERIFY(loggedIn(monitor));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.filePath(QStringLiteral("Tones.csv"))), 30000);
+        QCOMPARE(tarmon({QStringLiteral("--snapshot")}, out), 0);
+        monitor.terminate();
+        QVERIFY(monitor.waitForFinished(10000));
+
+        QString last, best;
+        QCOMPARE(tarmon({QStringLiteral("--tones-csv")}, last), 0);
+        QCOMPARE(tarmon({QStringLiteral("--tones-csv"), QStringLiteral("--best")}, best), 0);
+        QCOMPARE(best, last);
+        QCOMPARE(tarmon({QStringLiteral("--tones-csv"), QStringLiteral("--at"), QStringLiteral("2999-01-01")}, out), 0);
+        QCOMPARE(out, last);
+        QCOMPARE(tarmon({QStringLiteral("--tones-csv"), QStringLiteral("--at"), QStringLiteral("2000-01-01")}, out), 1);
+        QCOMPARE(tarmon({QStringLiteral("--tones-csv"), QStringLiteral("--at"), QStringLiteral("yesterday")}, out), 2);
+        SnapshotStore store;
+        QVERIFY(store.OpenForReading(home.filePath(QStringLiteral("History.sqlite"))));
+        const QVector<SnapshotHead> heads = store.Heads(0, std::numeric_limits<qint64>::max());
+        QVERIFY(!heads.isEmpty());
+        QCOMPARE(heads.constLast().reason, ToneSnapshot::Reason::Asked);
     }
 
     void secondMonitorOfAFolderIsRefused()

@@ -61,6 +61,19 @@ LineSample grown(const LineSample &before, qint64 seconds = 60)
     return s;
 }
 
+// Stores count samples a minute apart from T0 in one transaction; next is the sample after them.
+bool storeMinuteSamples(const QString &path, int count, LineSample &next)
+{
+    next = lineAt(T0);
+    HistoryDatabase db;
+    if (db.OpenForWriting(path, false) != HistoryDatabase::Opened::Ok || !db.Begin())
+        return false;
+    for (int n = 0; n < count; ++n, next = grown(next))
+        if (!db.InsertSample(next, n == 0))
+            return false;
+    return db.Commit();
+}
+
 QStringList csvLines(const HistoryRange &range)
 {
     QString text;
@@ -750,15 +763,8 @@ private slots:
     {
         const QString path = freshPath();
         constexpr int count = 3 * HistoryRecorder::PruneStepSamples + 7;
-        LineSample sample = lineAt(T0);
-        {
-            HistoryDatabase db;
-            QCOMPARE(db.OpenForWriting(path, false), HistoryDatabase::Opened::Ok);
-            QVERIFY(db.Begin());
-            for (int n = 0; n < count; ++n, sample = grown(sample))
-                QVERIFY(db.InsertSample(sample, n == 0));
-            QVERIFY(db.Commit());
-        }
+        LineSample sample;
+        QVERIFY(storeMinuteSamples(path, count, sample));
         const qint64 last = sample.time - 60;
         HistoryRecorder recorder(path, {});
         recorder.SetKeepDays(1);
@@ -775,15 +781,8 @@ private slots:
     {
         const QString path = freshPath();
         constexpr int count = 3 * HistoryRecorder::PruneStepSamples + 7;
-        LineSample sample = lineAt(T0);
-        {
-            HistoryDatabase db;
-            QCOMPARE(db.OpenForWriting(path, false), HistoryDatabase::Opened::Ok);
-            QVERIFY(db.Begin());
-            for (int n = 0; n < count; ++n, sample = grown(sample))
-                QVERIFY(db.InsertSample(sample, n == 0));
-            QVERIFY(db.Commit());
-        }
+        LineSample sample;
+        QVERIFY(storeMinuteSamples(path, count, sample));
         HistoryRecorder recorder(path, {});
         recorder.SetKeepDays(1);
         LineSampler sampler;

@@ -1,9 +1,12 @@
 #include "ModemSim.h"
 #include "i18n/Components.h"
+#include "i18n/Translator.h"
+#include "i18n/WidgetProperties.h"
 #include "line/BitsPerToneChart.h"
 #include "line/BitsPerToneDialog.h"
 #include "line/LinePage.h"
 #include "line/ToneChartModel.h"
+#include "line/ToneHeatMapChart.h"
 #include "line/ToneStore.h"
 #include "log/LogFiles.h"
 #include "modem/Ar7Shell.h"
@@ -18,6 +21,8 @@
 #include "support/TestSettings.h"
 #include "widgets/MessageBoxes.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -70,6 +75,61 @@ public:
 const QColor Red(255, 0, 0), Purple(128, 0, 128), Green(0, 128, 0);
 
 } // namespace
+
+// Two days of hourly snapshots of a line: the fastest the first, a notch at tones 180..212 in
+// the evenings, the high tones lost in the last hours. Answers at once.
+class DaysOfSnapshots final : public ToneHistory {
+public:
+    explicit DaysOfSnapshots(qint64 now)
+    {
+        for (int hour = 47; hour >= 0; --hour) {
+            const qint64 time = now - hour * 3600;
+            const bool evening = QDateTime::fromSecsSinceEpoch(time, Qt::UTC).time().hour() >= 19;
+            ToneReading tones;
+            tones.upBits = QVector<quint8>(32, 0);
+            for (int tone = 6; tone < 32; ++tone)
+                tones.upBits[tone] = 9;
+            for (int tone = 0; tone < 512; ++tone) {
+                double snr = tone < 32 ? 0 : 52 - tone * 0.075 + (tone * 7 % 5) * 0.5;
+                if (evening && tone >= 180 && tone <= 212)
+                    snr -= 26;
+                if (hour < 6 && tone > 430)
+                    snr = 2;
+                tones.snrDb.append(tone < 32 ? std::nullopt : std::optional<double>(snr));
+                tones.qlnDbmHz.append(-138.0 + tone % 4);
+                tones.downBits.append(tone < 32 ? 0 : quint8(std::clamp(int((snr - 4) / 3), 0, 15)));
+            }
+            int bits = 0;
+            for (quint8 each : tones.downBits)
+                bits += each;
+            entries.append({time, bits * 4, false});
+            snapshots.append({time, tones});
+        }
+        entries[0].best = true;
+    }
+    void Take(Error done) override { done(QStringLiteral("the line is down")); }
+    void List(std::function<void(const QVector<Entry> &entries)> done) override { done(entries); }
+    void Read(qint64 time, std::function<void(const std::optional<Snapshot> &snapshot)> done) override
+    {
+        const auto found = std::ranges::find(snapshots, time, &Snapshot::time);
+        done(found == snapshots.end() ? std::nullopt : std::optional<Snapshot>(*found));
+    }
+    void ReadBest(std::function<void(const std::optional<Snapshot> &snapshot)> done) override
+    {
+        done(snapshots.constFirst());
+    }
+    void MarkBest(qint64, Error done) override { done({}); }
+    void HeatMap(qint64 from, qint64 to, int rows, std::function<void(const ToneHeatMap &map)> done) override
+    {
+        ToneHeatMap map(from, to, rows);
+        for (const Snapshot &snapshot : std::as_const(snapshots))
+            map.Add(snapshot.time, snapshot.tones.snrDb);
+        done(map);
+    }
+
+    QVector<Entry> entries;
+    QVector<Snapshot> snapshots;
+};
 
 class TestLine : public QObject {
     Q_OBJECT
@@ -405,6 +465,60 @@ private slots:
         QCOMPARE(OwnedComponents(&form).size(), 3);
         form.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
         QVERIFY(!form.isVisible());
+    }
+
+    // The per-tone view over the snapshots kept: the picker lists them newest first, the one
+    // picked is shown, the best line drawn over it marks the notch lost, the heat map holds them
+    // all; in both languages, to look at.
+    void snapshotsCompareWithBest_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Russian") << QString();
+        QTest::newRow("English") << QStringLiteral("English.lng");
+    }
+    void snapshotsCompareWithBest()
+    {
+        QFETCH(QString, language);
+        TLexTranslator translator;
+        translator.SetDirectory(QStringLiteral(LANGUAGE_DIR "/"));
+        translator.SetProperties(std::make_unique<WidgetProperties>());
+        if (!language.isEmpty()) {
+            translator.ChangeLanguage(language);
+            Translator = &translator;
+        }
+        const auto noTranslator = qScopeGuard([] { Translator = nullptr; });
+        DaysOfSnapshots history(Clock::Now().toSecsSinceEpoch() / 3600 * 3600);
+        TBitsBinForm form(m_table, nullptr, &history);
+        form.show();
+        QCOMPARE(form.Picker()->count(), 1 + 48);
+        QCOMPARE(form.HeatMap()->Map().Readings(), 48); // the last 7 days
+        const int evening =
+            int(std::ranges::find_if(history.entries.rbegin(), history.entries.rend(),
+                                     [](const ToneHistory::Entry &entry) {
+                                         return QDateTime::fromSecsSinceEpoch(entry.time, Qt::UTC).time().hour() == 21;
+                                     }) -
+                history.entries.rbegin());
+        form.Picker()->setCurrentIndex(1 + evening);
+        form.PickSnapshot(1 + evening);
+        form.findChild<QCheckBox *>()->setChecked(true);
+        const QImage graph = form.Graph()->grab().toImage();
+        const QColor lost = graph.pixelColor(31 + 195, 120);
+        QVERIFY2(lost.red() > 200 && lost.green() < 60, qPrintable(lost.name()));
+        QCOMPARE(graph.pixelColor(31 + 100, 60), QColor(Qt::blue)); // no loss there: the bar itself
+        QDir().mkpath(QStringLiteral(ARTIFACT_DIR));
+        QVERIFY(form.grab().save(QStringLiteral(ARTIFACT_DIR "/snapshots-%1.png")
+                                     .arg(language.isEmpty() ? QStringLiteral("ru") : QStringLiteral("en"))));
+
+        // The wheel zooms the heat map's tones at the mouse; a double click shows them all again.
+        ToneHeatMapChart *heat = form.HeatMap();
+        const QPointF at(31 + 256, 50);
+        QWheelEvent wheel(at, heat->mapToGlobal(at), {}, {0, 2 * 120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(heat, &wheel);
+        QVERIFY(heat->Zoom().IsZoomed());
+        QVERIFY(heat->Zoom().From() <= 256 && heat->Zoom().To() >= 256);
+        QCOMPARE(heat->Zoom().To() - heat->Zoom().From() + 1, qint64(std::lround(512 * 0.64)));
+        QTest::mouseDClick(heat, Qt::LeftButton, {}, at.toPoint());
+        QVERIFY(!heat->Zoom().IsZoomed());
     }
 
     // The axis and the directions of each fixture line's tones, and a line with the Annex B band.

@@ -79,7 +79,20 @@ bool laterCopyIsPrimary(const QString &folder)
     return primary;
 }
 
+// tarmon --snapshot, as its own process would ask: on a thread of its own while this one answers.
+SingleInstance::Outcome askedForSnapshot(const QString &folder)
+{
+    SingleInstance::Outcome outcome = SingleInstance::Outcome::Done;
+    const std::unique_ptr<QThread> copy(QThread::create([&] { outcome = SingleInstance::AskForSnapshot(folder); }));
+    copy->start();
+    while (!copy->wait(10)) // AskForSnapshot ends by itself
+        QCoreApplication::processEvents();
+    return outcome;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(SingleInstance::Outcome)
 
 class TestPlatform final : public QObject {
     Q_OBJECT
@@ -244,6 +257,7 @@ private slots:
         QTest::addColumn<int>("shows");
         QTest::newRow("show") << QByteArray("show\n") << 1;
         QTest::newRow("other words") << QByteArray("hide\n") << 0;
+        QTest::newRow("a snapshot asked for") << QByteArray("snapshot\n") << 0;
         QTest::newRow("show without its line end") << QByteArray("show") << 0;
         QTest::newRow("nothing") << QByteArray() << 0;
         QTest::newRow("a flood") << QByteArray(4096, 's') << 0;
@@ -264,6 +278,42 @@ private slots:
         QCOMPARE(shown.count(), shows);
         QVERIFY(!laterCopyIsPrimary(home()));
         QCOMPARE(shown.count(), shows + 1);
+    }
+
+    // The running copy takes a snapshot when asked; a copy without a taker, one that fails or is
+    // closing refuses; with none running the asker hears so.
+    void snapshotAsked_data()
+    {
+        QTest::addColumn<int>("taker"); // -1 none, 0 failing, 1 taking
+        QTest::addColumn<bool>("closing");
+        QTest::addColumn<SingleInstance::Outcome>("outcome");
+        QTest::addColumn<int>("taken");
+        QTest::newRow("taken") << 1 << false << SingleInstance::Outcome::Done << 1;
+        QTest::newRow("the line is down") << 0 << false << SingleInstance::Outcome::Refused << 1;
+        QTest::newRow("no taker") << -1 << false << SingleInstance::Outcome::Refused << 0;
+        QTest::newRow("closing") << 1 << true << SingleInstance::Outcome::Refused << 0;
+    }
+    void snapshotAsked()
+    {
+        QFETCH(int, taker);
+        QFETCH(bool, closing);
+        QFETCH(SingleInstance::Outcome, outcome);
+        QFETCH(int, taken);
+        QCOMPARE(askedForSnapshot(home()), SingleInstance::Outcome::NoneRuns);
+        SingleInstance first(home());
+        QVERIFY(first.BecomePrimary());
+        int asked = 0;
+        if (taker >= 0)
+            first.SetSnapshotTaker([&asked, taker] {
+                ++asked;
+                return taker == 1;
+            });
+        if (closing)
+            first.SetClosing();
+        QSignalSpy shown(&first, &SingleInstance::ShowRequested);
+        QCOMPARE(askedForSnapshot(home()), outcome);
+        QCOMPARE(asked, taken);
+        QCOMPARE(shown.count(), 0);
     }
 };
 

@@ -49,7 +49,8 @@ TSelectIfaceForm &TarmonForms::SelectIfaceForm()
 
 TBitsBinForm &TarmonForms::BitsBinForm()
 {
-    return made(m_bitsBinForm, mainForm.Controller().BitTable(), &mainForm.Controller().Tones());
+    return made(m_bitsBinForm, mainForm.Controller().BitTable(), &mainForm.Controller().Tones(),
+                &mainForm.Controller().SnapshotHistory());
 }
 
 QList<QObject *> TarmonForms::Translated()

@@ -486,4 +486,32 @@ inline constexpr MessageText BinNoSamples{2208, "нет замеров"};
 inline constexpr MessageText BinStripHint{
     2209, "Ошибки по интервалам показанного периода: зелёный — без ошибок, жёлтый — с ошибками, красный — много ошибок "
           "или ресинхронизация, штриховка — неполные данные"};
+inline constexpr MessageText SnapshotNotStored{2100, "Поканальный снимок линии не записан в %1: %2"};
+inline constexpr MessageText SnapshotNoHistory{2101, "Снимок не сделан: запись истории линии выключена"};
+inline constexpr MessageText SnapshotLineDown{2102, "Снимок не сделан: линия не в рабочем режиме"};
+inline constexpr MessageText SnapshotNoTones{2103, "Снимок не сделан: модем не дал поканальных данных"};
+inline constexpr MessageText SnapshotTaken{2104, "Поканальный снимок линии сделан"};
+inline constexpr MessageText SnapshotNoMonitor{2105,
+                                               "Монитор в %1 не запущен: снимок делает только работающий монитор"};
+inline constexpr MessageText SnapshotRefused{2106,
+                                             "Работающий монитор не сделал снимок: причина — в его журнале событий"};
+inline constexpr MessageText SnapshotNoneAt{2107, "В %1 нет снимка на %2 или раньше"};
+inline constexpr MessageText SnapshotNone{2108, "В %1 нет ни одного поканального снимка"};
+inline constexpr MessageText SnapshotDamaged{2109, "Поканальный снимок в %1 повреждён и не выведен"};
+inline constexpr MessageText ToneTakeSnapshot{2110, "Снимок"};
+inline constexpr MessageText ToneLastReading{2111, "Последний замер"};
+inline constexpr MessageText ToneCompareBest{2112, "Сравнить с лучшим"};
+inline constexpr MessageText ToneMarkBest{2113, "Это лучший"};
+inline constexpr MessageText ToneHeatMapCaption{2114, "SNR по времени:"};
+inline constexpr MessageText ToneHeatDay{2115, "24 ч"};
+inline constexpr MessageText ToneHeatWeek{2116, "7 дней"};
+inline constexpr MessageText ToneHeatMonth{2117, "30 дней"};
+inline constexpr MessageText ToneHeatYear{2118, "год"};
+inline constexpr MessageText ToneBestMark{2119, "лучший"};
+inline constexpr MessageText ToneBestLine{2120, "лучшая линия"};
+inline constexpr MessageText ToneLost{2121, "потеряно"};
+inline constexpr MessageText ToneSnapshotRate{2122, "%1 кбит/с"};
+inline constexpr MessageText ToneHeatEmpty{2123, "За этот период снимков нет"};
+inline constexpr MessageText ToneHeatSnapshots{2124, "снимков: %1"};
+inline constexpr MessageText ToneDecibel{2125, "дБ"};
 } // namespace Msgs

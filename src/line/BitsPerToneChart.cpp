@@ -29,6 +29,8 @@ int barTop(double value, const ToneChartModel::Range &range)
 }
 
 const QColor UpColor(255, 160, 0);
+const QColor BestColor(190, 190, 190);
+const QColor LostColor(230, 30, 30);
 } // namespace
 
 TGraphBitsBinWindow::TGraphBitsBinWindow(QWidget *parent) : QWidget(parent)
@@ -55,6 +57,12 @@ void TGraphBitsBinWindow::SetTones(const ToneChartModel &model, ToneChartModel::
     SetBins(model.ToneCount(), bits);
     m_model = model;
     m_quantity = quantity;
+}
+
+void TGraphBitsBinWindow::SetCompared(std::optional<ToneChartModel> best)
+{
+    m_best = std::move(best);
+    update();
 }
 
 void TGraphBitsBinWindow::GetBinAnsi(int x, int y, int &index, QString &indexText, QString &valueText) const
@@ -93,7 +101,26 @@ void TGraphBitsBinWindow::paintEvent(QPaintEvent *event)
         painter.setPen(up ? UpColor : QColor(Qt::blue));
         paintBar(painter, i, barTop(*value, range));
     }
+    if (m_best)
+        paintCompared(painter, range);
     paintLegend(painter);
+}
+
+// Of each tone the best line's level, and in red what the reading lacks of it.
+void TGraphBitsBinWindow::paintCompared(QPainter &painter, const ToneChartModel::Range &range) const
+{
+    for (int i = 0; i < m_binCount; ++i) {
+        const std::optional<double> best = m_best->Value(m_quantity, i);
+        if (!best || (m_quantity == ToneChartModel::Quantity::Bits && *best == 0))
+            continue;
+        const int bestTop = barTop(*best, range);
+        const int top = barTop(m_model->Value(m_quantity, i).value_or(range.low), range);
+        const int x = m_binCount == 512 ? 31 + i : 32 + 2 * i;
+        const int width = m_binCount == 512 ? 1 : 2;
+        if (top > bestTop)
+            painter.fillRect(x, bestTop, width, top - bestTop, LostColor);
+        painter.fillRect(x, bestTop, width, 1, BestColor);
+    }
 }
 
 // A swatch of each direction's colour with its name in white, at the top right.
@@ -102,8 +129,11 @@ void TGraphBitsBinWindow::paintLegend(QPainter &painter) const
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.setPen(Qt::white);
     int right = AxisRight;
-    for (const auto &[color, text] :
-         {std::pair{QColor(Qt::blue), Msg(Msgs::ToneDownstream)}, std::pair{UpColor, Msg(Msgs::ToneUpstream)}}) {
+    QList<std::pair<QColor, QString>> entries{{QColor(Qt::blue), Msg(Msgs::ToneDownstream)},
+                                              {UpColor, Msg(Msgs::ToneUpstream)}};
+    if (m_best)
+        entries << std::pair{BestColor, Msg(Msgs::ToneBestLine)} << std::pair{LostColor, Msg(Msgs::ToneLost)};
+    for (const auto &[color, text] : entries) {
         const int width = painter.fontMetrics().horizontalAdvance(text);
         painter.drawText(QRect(right - width, 0, width, AxisTop - 2), Qt::AlignVCenter, text);
         painter.fillRect(right - width - 14, (AxisTop - 12) / 2, 10, 10, color);

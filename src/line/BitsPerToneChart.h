@@ -21,6 +21,9 @@ public:
     // count: 256 or 512 tones (anything up to 256 counts as 256, more as 512).
     void SetBins(int count, std::span<const quint8> bins);
     void SetTones(const ToneChartModel &model, ToneChartModel::Quantity quantity);
+    // The best line drawn over the reading: its level of each tone a grey mark, what the reading
+    // has less of it red; none: the reading alone.
+    void SetCompared(std::optional<ToneChartModel> best);
     int BinCount() const { return m_binCount; }
     // What the reading has of the tone, as SetTones gave it; empty without one.
     QString ReadOut(int tone) const { return m_model ? m_model->ReadOut(tone) : QString(); }
@@ -40,9 +43,11 @@ private:
     void paintAxis(QPainter &painter) const;
     void paintBar(QPainter &painter, int tone, int top) const;
     void paintLegend(QPainter &painter) const;
+    void paintCompared(QPainter &painter, const ToneChartModel::Range &range) const;
 
     std::array<quint8, 512> m_bins{};
     int m_binCount = 512;
     std::optional<ToneChartModel> m_model; // and what of it is shown
     ToneChartModel::Quantity m_quantity = ToneChartModel::Quantity::Bits;
+    std::optional<ToneChartModel> m_best;
 };

@@ -24,6 +24,15 @@ struct Options {
     QCommandLineOption tonesCsv{QStringLiteral("tones-csv"),
                                 QStringLiteral("Write the last per-tone reading of the line as CSV to standard output "
                                                "and exit.")};
+    QCommandLineOption at{QStringLiteral("at"),
+                          QStringLiteral("With --tones-csv: the per-tone snapshot taken at this UTC date "
+                                         "(YYYY-MM-DD[THH:MM]) or the last before it."),
+                          QStringLiteral("date")};
+    QCommandLineOption best{QStringLiteral("best"),
+                            QStringLiteral("With --tones-csv: the per-tone snapshot of the best line seen.")};
+    QCommandLineOption snapshot{QStringLiteral("snapshot"),
+                                QStringLiteral("Ask the running monitor to take a per-tone snapshot of the line now "
+                                               "and exit.")};
     QCommandLineOption binsCsv{QStringLiteral("bins-csv"),
                                QStringLiteral("Write the line's error bins as CSV to standard output and exit.")};
     QCommandLineOption bin{QStringLiteral("bin"), QStringLiteral("With --bins-csv: bins of 15m (the default) or 1d."),
@@ -52,22 +61,22 @@ struct Options {
     void AddTo(QCommandLineParser &parser) const
     {
         parser.setApplicationDescription(QStringLiteral("Monitor of an ADSL modem-router of the TI AR7 family."));
-        parser.addOptions({help, version, headless, verbose, home, historyCsv, tonesCsv, binsCsv, bin, report, out,
-                           since, until, saveTranslation, writeLanguageFile});
+        parser.addOptions({help, version, headless, verbose, home, historyCsv, tonesCsv, at, best, snapshot, binsCsv,
+                           bin, report, out, since, until, saveTranslation, writeLanguageFile});
     }
 };
 
 QString modeError(const QCommandLineParser &parser, const Options &options)
 {
     const QList<const QCommandLineOption *> modes{
-        &options.headless, &options.historyCsv,      &options.tonesCsv,         &options.binsCsv,
-        &options.report,   &options.saveTranslation, &options.writeLanguageFile};
+        &options.headless, &options.historyCsv,      &options.tonesCsv,          &options.binsCsv,
+        &options.report,   &options.saveTranslation, &options.writeLanguageFile, &options.snapshot};
     int chosen = 0;
     for (const QCommandLineOption *mode : modes)
         chosen += parser.isSet(*mode) ? 1 : 0;
     if (chosen > 1)
-        return QStringLiteral(
-            "Choose one of --headless, --history-csv, --tones-csv, --bins-csv, --report, --save-translation.");
+        return QStringLiteral("Choose one of --headless, --history-csv, --tones-csv, --snapshot, --bins-csv, --report, "
+                              "--save-translation.");
     const bool ranged =
         parser.isSet(options.historyCsv) || parser.isSet(options.binsCsv) || parser.isSet(options.report);
     if ((parser.isSet(options.since) || parser.isSet(options.until)) && !ranged)
@@ -81,6 +90,12 @@ QString modeError(const QCommandLineParser &parser, const Options &options)
         return QStringLiteral("--out goes with --report and names a file.");
     if (parser.isSet(options.report) && parser.value(options.since).isEmpty())
         return QStringLiteral("--report needs --since.");
+    if ((parser.isSet(options.at) || parser.isSet(options.best)) && !parser.isSet(options.tonesCsv))
+        return QStringLiteral("--at and --best go with --tones-csv.");
+    if (parser.isSet(options.at) && parser.isSet(options.best))
+        return QStringLiteral("Choose one of --at and --best.");
+    if (parser.isSet(options.at) && parser.value(options.at).isEmpty())
+        return QStringLiteral("--at needs a date.");
     if (parser.isSet(options.verbose) && !parser.isSet(options.headless))
         return QStringLiteral("--verbose goes with --headless.");
     if (!parser.positionalArguments().isEmpty())
@@ -116,6 +131,8 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     line.until = parser.value(options.until);
     line.languageFile = parser.value(options.writeLanguageFile);
     line.out = parser.value(options.out);
+    line.at = parser.value(options.at);
+    line.best = parser.isSet(options.best);
     if (parser.value(options.bin) == QLatin1String("1d"))
         line.binSeconds = 24 * 60 * 60;
     line.verbose = parser.isSet(options.verbose);
@@ -125,6 +142,8 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         line.mode = CommandLine::Mode::HistoryCsv;
     else if (parser.isSet(options.tonesCsv))
         line.mode = CommandLine::Mode::TonesCsv;
+    else if (parser.isSet(options.snapshot))
+        line.mode = CommandLine::Mode::Snapshot;
     else if (parser.isSet(options.binsCsv))
         line.mode = CommandLine::Mode::BinsCsv;
     else if (parser.isSet(options.report))

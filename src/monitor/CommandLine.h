@@ -10,6 +10,7 @@ struct CommandLine {
         Headless,
         HistoryCsv,
         TonesCsv,
+        Snapshot,
         BinsCsv,
         Report,
         SaveTranslation,
@@ -22,6 +23,8 @@ struct CommandLine {
     QString since, until;        // the range of --history-csv, --bins-csv and --report
     qint64 binSeconds = 15 * 60; // --bin: 15m or 1d
     QString out;                 // --report's PDF; empty: a name of the period in the working folder
+    QString at;                  // --tones-csv --at: the snapshot taken then or before
+    bool best = false;           // --tones-csv --best: the snapshot of the best line seen
     QString languageFile;        // --write-language-file's path
     bool verbose = false;        // --verbose: the headless event log also carries the modem's answers
     QString error;               // not empty: the command line is wrong (exit 2)

@@ -30,6 +30,7 @@ TarmonController::TarmonController(ControllerView &view, TModemSession::SleepFun
     connect(&m_sampleTimer, &QTimer::timeout, this, &TarmonController::SampleLine);
     connect(&m_sampler, &LineSampler::Sampled, this, &TarmonController::lineSampled);
     connect(&m_sampler, &LineSampler::ResyncFound, this, &TarmonController::resyncFound);
+    connect(&m_snapshots, &SnapshotFeed::Stored, this, &TarmonController::SnapshotStored);
     connect(&m_dynDNS, &TDynDNSClient::HostAnswered, this, &TarmonController::dynDnsAnswered);
     connect(&m_snmp, &TSnmpMonitor::SnmpStarted, this, [this] {
         m_usageMeter.Reset();
@@ -311,6 +312,7 @@ void TarmonController::resyncFound(const ResyncEvent &event)
     if (m_resyncsWhileSeeding)
         m_resyncsWhileSeeding->append(event);
     m_tonesDue = true;
+    m_snapshots.Timing().Resync();
     m_metrics.Resync(event.time);
     m_web.Resync(event.time);
     m_mqtt.Resync();
@@ -474,11 +476,62 @@ void TarmonController::SampleLine()
         m_sampler.MarkGap();
     else
         m_sampler.Take(sample);
+    readTones(diagnostics, sample);
+}
+
+void TarmonController::readTones(TLineDiagnostics &diagnostics, const LineSample &sample)
+{
+    // An answer without figures tells nothing of showtime: no snapshot is due or given up then.
+    const std::optional<ToneSnapshot::Reason> due =
+        sample.showtime ? m_snapshots.Timing().Sample(sample.time, *sample.showtime) : std::nullopt;
     // The tones of each training once, at its first sample: a resync found above makes them due.
-    if (sample.showtime != true)
+    if (sample.showtime != true) {
         m_tonesDue = true;
-    else if (std::exchange(m_tonesDue, false) && diagnostics.ReadBitTable(false))
-        KeepTones(diagnostics.ReadTones());
+        return;
+    }
+    if (!(std::exchange(m_tonesDue, false) || (due && m_history)) || !diagnostics.ReadBitTable(false))
+        return;
+    const ToneReading reading = diagnostics.ReadTones();
+    KeepTones(reading);
+    if (due && m_history && !reading.Empty())
+        m_snapshots.Take(*due, reading, sample, sample.time, m_history->Path(), Config.HistoryKeepDays);
+}
+
+QString TarmonController::TakeSnapshot()
+{
+    const auto refused = [this](const MessageText &why) {
+        m_view.AddLog(Msg(why));
+        return Msg(why);
+    };
+    if (!m_history)
+        return refused(Msgs::SnapshotNoHistory);
+    if (!m_session.LoggedIn() || !m_lastSample || m_lastSample->showtime != true)
+        return refused(Msgs::SnapshotLineDown);
+    TLineDiagnostics diagnostics(m_session, m_bitTable);
+    const ToneReading reading = diagnostics.ReadBitTable(false) ? diagnostics.ReadTones() : ToneReading();
+    if (reading.Empty())
+        return refused(Msgs::SnapshotNoTones);
+    KeepTones(reading);
+    m_snapshots.Take(ToneSnapshot::Reason::Asked, reading, *m_lastSample, Clock::Now().toSecsSinceEpoch(),
+                     m_history->Path(), Config.HistoryKeepDays);
+    m_view.AddLog(Msg(Msgs::SnapshotTaken));
+    return {};
+}
+
+void TarmonController::ReadSnapshots(SnapshotKeeper::Work work, SnapshotKeeper::Done done)
+{
+    if (m_history)
+        m_snapshots.Read(m_history->Path(), std::move(work), std::move(done));
+    else if (done)
+        done(Msg(Msgs::SnapshotNoHistory));
+}
+
+void TarmonController::WriteSnapshots(SnapshotKeeper::Work work, SnapshotKeeper::Done done)
+{
+    if (m_history)
+        m_snapshots.Write(m_history->Path(), std::move(work), std::move(done));
+    else if (done)
+        done(Msg(Msgs::SnapshotNoHistory));
 }
 
 void TarmonController::KeepTones(const ToneReading &reading)

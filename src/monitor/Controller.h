@@ -3,6 +3,8 @@
 #include "LoginRetry.h"
 #include "MetricsFeed.h"
 #include "MqttFeed.h"
+#include "SnapshotFeed.h"
+#include "ToneHistoryFeed.h"
 #include "WebFeed.h"
 #include "alarms/AlarmRules.h"
 #include "alarms/LinkWatch.h"
@@ -28,6 +30,7 @@
 #include <memory>
 
 struct LogWriteReport;
+class TLineDiagnostics;
 
 // What the controller needs of the main window beyond what the session shows; a program
 // without windows gives an implementation that shows nothing.
@@ -69,6 +72,15 @@ public:
     // The last per-tone reading; KeepTones makes one the last (and writes its file, or logs why not).
     const ToneStore &Tones() const { return m_tones; }
     void KeepTones(const ToneReading &reading);
+    // A snapshot of the line's tones now (the per-tone view's button, tarmon --snapshot): read from
+    // the modem, kept as the last reading, written to the history on the snapshots' thread. Empty,
+    // or why none was taken (also in the event log).
+    QString TakeSnapshot();
+    // Work on the snapshots of the history file on their thread, then done here with its error;
+    // while recording is off, done hears why at once.
+    void ReadSnapshots(SnapshotKeeper::Work work, SnapshotKeeper::Done done);
+    void WriteSnapshots(SnapshotKeeper::Work work, SnapshotKeeper::Done done);
+    ToneHistory &SnapshotHistory() { return m_toneHistory; } // for the per-tone view
     TIpAccounts &IpAccounts() { return m_ipAccounts; }
     LoginRetry &Retry() { return m_loginRetry; }
     bool StartupDone() const { return m_startupDone; }
@@ -108,6 +120,7 @@ signals:
     void HistorySampleStored();
     void HistoryEventStored();
     void TrafficStored();
+    void SnapshotStored();
 
 private:
     static constexpr int UnreachableCheckMs = 15000;
@@ -135,6 +148,8 @@ private:
     void lineSampled(const LineInterval &interval);
     void resyncFound(const ResyncEvent &event);
     void seedVerdict();
+    // The tones of a sample in showtime: at its training's first sample, and for a snapshot due.
+    void readTones(TLineDiagnostics &diagnostics, const LineSample &sample);
 
     // SessionControl
     void SessionReported(const SessionReport &report) override;
@@ -169,6 +184,8 @@ private:
     AlertDispatcher m_alerts{[this](const QString &line) { m_view.AddLog(line); }, HistoryDatabasePath};
     WebFeed m_web{this, [this](const QString &text) { m_view.AddLog(text); }};
     MqttFeed m_mqtt{[this](const QString &text) { m_view.AddLog(text); }};
+    SnapshotFeed m_snapshots{[this](const QString &text) { m_view.AddLog(text); }};
+    ToneHistoryFeed m_toneHistory{*this};
     std::optional<LineSample> m_lastSample;
     std::optional<qint64> m_lastResync;
     VerdictWatch m_verdict; // of the samples stored, for the tray

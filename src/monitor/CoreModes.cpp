@@ -2,6 +2,7 @@
 
 #include "HeadlessMonitor.h"
 #include "RecordCommands.h"
+#include "SnapshotCommands.h"
 #include "history/HistoryCsv.h"
 #include "i18n/Translator.h"
 #include "line/ToneStore.h"
@@ -42,13 +43,24 @@ int historyCsv(QCoreApplication &app, const CommandLine &line)
     return HistoryCsvCommand(HistoryDatabasePath(), line.since, line.until, out, err);
 }
 
-// The last per-tone reading as CSV on standard output.
-int tonesCsv(QCoreApplication &app)
+// The last per-tone reading, or a snapshot of the history, as CSV on standard output.
+int tonesCsv(QCoreApplication &app, const CommandLine &line)
 {
     loadLanguage(app);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (line.best || !line.at.isEmpty())
+        return SnapshotCsvCommand(HistoryDatabasePath(), line.at, line.best, out, err);
     return ToneCsvCommand(ToneStore::DefaultPath(), out, err);
+}
+
+// Asks the running monitor for a snapshot of the line.
+int snapshot(QCoreApplication &app)
+{
+    loadLanguage(app);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return SnapshotCommand(Paths::HomeFolder(), out, err);
 }
 
 // The error bins as CSV on standard output.
@@ -87,6 +99,7 @@ int headless(QCoreApplication &app, bool verbose)
         err << problem << Qt::endl;
     QTextStream out(stdout);
     HeadlessMonitor monitor(out, err, verbose);
+    instance.SetSnapshotTaker([&monitor] { return monitor.Controller().TakeSnapshot().isEmpty(); });
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::TerminationRequested, &app, [&monitor, &app] {
         monitor.Stop();
@@ -120,6 +133,7 @@ bool NeedsNoWindow(CommandLine::Mode mode)
     case CommandLine::Mode::BinsCsv:
     case CommandLine::Mode::Report:
     case CommandLine::Mode::TonesCsv:
+    case CommandLine::Mode::Snapshot:
     case CommandLine::Mode::Headless:
         return true;
     case CommandLine::Mode::Monitor:
@@ -151,7 +165,9 @@ int RunWithoutWindows(int argc, char *argv[], const CommandLine &line)
     case CommandLine::Mode::BinsCsv:
         return binsCsv(app, line);
     case CommandLine::Mode::TonesCsv:
-        return tonesCsv(app);
+        return tonesCsv(app, line);
+    case CommandLine::Mode::Snapshot:
+        return snapshot(app);
     default:
         return headless(app, line.verbose);
     }

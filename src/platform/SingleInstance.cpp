@@ -13,16 +13,22 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <variant>
 
 namespace {
 
-constexpr std::chrono::milliseconds HandOverTime{2000}; // for the running copy to take the call and answer
-constexpr std::chrono::milliseconds EndWaitTime{10000}; // for a copy that does not answer to end
-constexpr std::chrono::milliseconds RetryTime{20};      // between attempts while the running copy is busy
-constexpr std::chrono::milliseconds EndPollTime{100};   // between calls to a copy that does not answer
-constexpr std::size_t MaxCallers = 8;                   // later copies heard at the same time; more are turned away
+constexpr std::chrono::milliseconds HandOverTime{2000};  // for the running copy to take the call and answer
+constexpr std::chrono::milliseconds EndWaitTime{10000};  // for a copy that does not answer to end
+constexpr std::chrono::milliseconds RetryTime{20};       // between attempts while the running copy is busy
+constexpr std::chrono::milliseconds EndPollTime{100};    // between calls to a copy that does not answer
+constexpr std::size_t MaxCallers = 8;                    // later copies heard at the same time; more are turned away
+constexpr std::chrono::milliseconds SnapshotTime{60000}; // for the running copy to read the modem's tones
+constexpr qsizetype MaxMessage = 16;                     // a request or an answer, its line break included
 const QByteArray ShowMessage = "show\n";
 const QByteArray ShownMessage = "shown\n"; // the answer of a copy that shows itself and goes on
+const QByteArray SnapshotMessage = "snapshot\n";
+const QByteArray TakenMessage = "taken\n";
+const QByteArray RefusedMessage = "refused\n";
 
 // Only this user can enter path: a directory itself (not a link), owned by the user, closed to
 // group and others.
@@ -92,37 +98,54 @@ std::optional<Answer> connectBy(int fd, const sockaddr_un &address, std::chrono:
     return std::nullopt;
 }
 
-// Reads the answer to a call until it is whole, the copy hangs up or HandOverTime is over.
-Answer answerOn(int fd, std::chrono::steady_clock::time_point deadline)
+// Reads the answer to a call until its line break, the copy hangs up or the deadline.
+QByteArray answerOn(int fd, std::chrono::steady_clock::time_point deadline)
 {
     QByteArray answer;
-    while (answer.size() < ShownMessage.size() && left(deadline).count() > 0) {
+    while (!answer.endsWith('\n') && answer.size() < MaxMessage && left(deadline).count() > 0) {
         pollfd readable{fd, POLLIN, 0};
         if (::poll(&readable, 1, int(left(deadline).count())) < 0 && errno != EINTR)
             break;
         char bytes[8];
-        const ssize_t size =
-            ::recv(fd, bytes, std::min(sizeof bytes, std::size_t(ShownMessage.size() - answer.size())), 0);
+        const ssize_t size = ::recv(fd, bytes, std::min(sizeof bytes, std::size_t(MaxMessage - answer.size())), 0);
         if (size == 0 || (size < 0 && errno != EAGAIN && errno != EINTR))
             break;
         if (size > 0)
             answer.append(bytes, size);
     }
-    return answer == ShownMessage ? Answer::Shown : Answer::Silent;
+    return answer;
+}
+
+// Sends request to the copy listening at address: its answer, or what the failure says of it.
+std::variant<QByteArray, Answer> ask(const sockaddr_un &address, const QByteArray &request,
+                                     std::chrono::milliseconds answerTime)
+{
+    const UniqueFd client = unixSocket();
+    if (!client.IsOpen())
+        return Answer::None;
+    if (const std::optional<Answer> failed =
+            connectBy(client.Get(), address, std::chrono::steady_clock::now() + HandOverTime))
+        return *failed;
+    if (::send(client.Get(), request.constData(), std::size_t(request.size()), MSG_NOSIGNAL) < 0)
+        return Answer::Silent;
+    return answerOn(client.Get(), std::chrono::steady_clock::now() + answerTime);
 }
 
 // Asks the copy listening at address to show itself.
 Answer askToShow(const sockaddr_un &address)
 {
-    const UniqueFd client = unixSocket();
-    if (!client.IsOpen())
-        return Answer::None;
-    const auto deadline = std::chrono::steady_clock::now() + HandOverTime;
-    if (const std::optional<Answer> failed = connectBy(client.Get(), address, deadline))
+    const auto answer = ask(address, ShowMessage, HandOverTime);
+    if (const Answer *failed = std::get_if<Answer>(&answer))
         return *failed;
-    if (::send(client.Get(), ShowMessage.constData(), std::size_t(ShowMessage.size()), MSG_NOSIGNAL) < 0)
-        return Answer::Silent;
-    return answerOn(client.Get(), deadline);
+    return std::get<QByteArray>(answer) == ShownMessage ? Answer::Shown : Answer::Silent;
+}
+
+// The address of the copies' socket; false when there is no private folder for it.
+bool socketAddress(const QString &name, QByteArray &path, sockaddr_un &address)
+{
+    const QByteArray directory = socketDirectory();
+    path = directory + '/' + name.toUtf8();
+    return !directory.isEmpty() && addressOf(path, address);
 }
 
 UniqueFd listeningSocket(const sockaddr_un &address)
@@ -146,7 +169,7 @@ bool isSameUser(int socket)
 struct SingleInstance::Caller {
     UniqueFd socket;
     QSocketNotifier readable{QSocketNotifier::Read};
-    QByteArray received; // at most ShowMessage's size
+    QByteArray received; // at most MaxMessage bytes
 };
 
 QString SingleInstance::NameFor(const QString &folder)
@@ -168,12 +191,23 @@ SingleInstance::~SingleInstance()
         ::unlink(m_path.constData());
 }
 
+SingleInstance::Outcome SingleInstance::AskForSnapshot(const QString &homeFolder)
+{
+    QByteArray path;
+    sockaddr_un address{};
+    if (!socketAddress(NameFor(homeFolder), path, address))
+        return Outcome::NoneRuns;
+    const auto answer = ask(address, SnapshotMessage, SnapshotTime);
+    if (const Answer *failed = std::get_if<Answer>(&answer))
+        return *failed == Answer::None ? Outcome::NoneRuns : Outcome::Refused;
+    return std::get<QByteArray>(answer) == TakenMessage ? Outcome::Done : Outcome::Refused;
+}
+
 bool SingleInstance::BecomePrimary()
 {
-    const QByteArray directory = socketDirectory();
-    const QByteArray path = directory + '/' + m_name.toUtf8();
+    QByteArray path;
     sockaddr_un address{};
-    if (directory.isEmpty() || !addressOf(path, address)) {
+    if (!socketAddress(m_name, path, address)) {
         qWarning("No private folder for the single-instance socket: this copy runs without it");
         return true;
     }
@@ -215,20 +249,25 @@ void SingleInstance::accept()
 
 void SingleInstance::hear(Caller *caller)
 {
-    char bytes[16];
-    const std::size_t wanted = std::size_t(ShowMessage.size() - caller->received.size());
+    char bytes[MaxMessage];
+    const std::size_t wanted = std::size_t(MaxMessage - caller->received.size());
     const ssize_t size = ::recv(caller->socket.Get(), bytes, std::min(wanted, sizeof bytes), 0);
     if (size < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
         return;
     if (size > 0)
         caller->received.append(bytes, size);
-    if (size > 0 && caller->received.size() < ShowMessage.size())
+    if (size > 0 && !caller->received.endsWith('\n') && caller->received.size() < MaxMessage)
         return;
-    const bool show = caller->received == ShowMessage && !m_closing;
-    if (show)
-        ::send(caller->socket.Get(), ShownMessage.constData(), std::size_t(ShownMessage.size()), MSG_NOSIGNAL);
+    const QByteArray request = m_closing ? QByteArray() : caller->received;
+    const auto answer = [caller](const QByteArray &text) {
+        ::send(caller->socket.Get(), text.constData(), std::size_t(text.size()), MSG_NOSIGNAL);
+    };
+    if (request == SnapshotMessage)
+        answer(m_snapshot && m_snapshot() ? TakenMessage : RefusedMessage);
+    else if (request == ShowMessage)
+        answer(ShownMessage);
     hangUp(caller);
-    if (show)
+    if (request == ShowMessage)
         emit ShowRequested();
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QSocketNotifier>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,17 @@ public:
     // The program is ending: later copies are no longer answered, they wait for it to end.
     void SetClosing() { m_closing = true; }
 
+    // What the first copy does when a later one asks for a snapshot of the line: true once taken.
+    // Without one, or while closing, the request is refused.
+    void SetSnapshotTaker(std::function<bool()> take) { m_snapshot = std::move(take); }
+    enum class Outcome {
+        Done,
+        Refused,  // the running copy could not take it, or did not answer
+        NoneRuns, // no copy runs in the folder
+    };
+    // tarmon --snapshot: asks the copy running in homeFolder, waiting for its answer.
+    static Outcome AskForSnapshot(const QString &homeFolder);
+
 signals:
     void ShowRequested();
 
@@ -43,4 +55,5 @@ private:
     QSocketNotifier m_accepting{QSocketNotifier::Read};
     std::vector<std::unique_ptr<Caller>> m_callers;
     bool m_closing = false;
+    std::function<bool()> m_snapshot;
 };

@@ -73,7 +73,8 @@ QRect BinStrip::BarRect(int index) const
     if (index < 0 || index >= m_model.Bars().size())
         return {};
     const ErrorBar &bar = m_model.Bars()[index];
-    const auto [left, width] = plotSpan();
+    const auto [plotLeft, plotWidth] = plotSpan();
+    const int left = plotLeft, width = plotWidth; // a lambda may not capture a structured binding
     const double span = double(m_model.To() - m_model.From() + 1);
     const auto xOf = [&](qint64 time) {
         return left + int(double(std::clamp(time, m_model.From(), m_model.To() + 1) - m_model.From()) * width / span);

@@ -712,7 +712,8 @@ private slots:
         QStringList kinds;
         for (auto event = events.crbegin(); event != events.crend(); ++event)
             kinds << EventKindName(event->kind);
-        QCOMPARE(kinds, (QStringList{"program_started", "logged_in", "ppp_up", "ppp_down", "ppp_up",
+        // The trained line at the first sample; a resync that keeps its mode and far end adds none.
+        QCOMPARE(kinds, (QStringList{"program_started", "logged_in", "ppp_up", "line_trained", "ppp_down", "ppp_up",
                                      "wan_address_changed", "resync", "modem_unreachable"}));
         const QString newAddress = session.State().CurrentIP == QStringLiteral("?")
                                        ? QString::fromStdString(m_sim->wanAddress())

@@ -1225,7 +1225,7 @@ private slots:
         e.sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&e.sheet));
         QCOMPARE(e.timeline.asked.size(), 1);
-        QCOMPARE(e.page->EventsKind->count(), 16);
+        QCOMPARE(e.page->EventsKind->count(), 17);
         QCOMPARE(e.page->EventsKind->currentText(), QStringLiteral("Все события"));
 
         QList<EventKind> kinds;

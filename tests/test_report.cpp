@@ -21,6 +21,7 @@ namespace {
 const qint64 Month = QDateTime(QDate(2026, 11, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
 constexpr qint64 Step = 5 * 60;
 constexpr qint64 Day = 24 * 60 * 60;
+const QString TrainedLine = QStringLiteral("ADSL2+, Annex A, interleaved, DSLAM ALCB, driver 7.04.03.00");
 // Three resyncs; the second one has the modem's syslog lines around it.
 const QVector<qint64> ResyncTimes{Month + 4 * Day + 10 * 3600, Month + 11 * Day + 20 * 3600 + 30 * 60,
                                   Month + 19 * Day + 3 * 3600 + 15 * 60};
@@ -90,6 +91,8 @@ void writeMonth(const QString &path)
         afterGap = false;
     }
     QVERIFY(db.InsertEvent({Month + 9 * Day, EventKind::AlarmRaised, QStringLiteral("DS margin low")}));
+    QVERIFY(db.InsertEvent({Month + Day, EventKind::LineTrained, QStringLiteral("G.dmt, Annex A, fast, DSLAM ALCB")}));
+    QVERIFY(db.InsertEvent({Month + 2 * Day, EventKind::LineTrained, TrainedLine}));
     QVERIFY(db.Commit());
 }
 
@@ -188,12 +191,14 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("pppd: short form")));
         QVERIFY(!text.contains(QStringLiteral("far from any resync")));
         QVERIFY(text.contains(QString::fromLatin1(hash)));
+        QVERIFY(text.contains(TrainedLine)); // the line as last trained by the period's end
 
         QFile json(home.filePath(QStringLiteral("month.json")));
         QVERIFY(json.open(QIODevice::ReadOnly));
         const QJsonObject root = QJsonDocument::fromJson(json.readAll()).object();
         QCOMPARE(root[QStringLiteral("verdict")][QStringLiteral("level")].toString(), QStringLiteral("marginal"));
         QCOMPARE(root[QStringLiteral("resync_count")].toInt(), 3);
+        QCOMPARE(root[QStringLiteral("line")][QStringLiteral("text")].toString(), TrainedLine);
         QCOMPARE(root[QStringLiteral("csv")][QStringLiteral("sha256")].toString(), QString::fromLatin1(hash));
         const QJsonObject bins = root[QStringLiteral("quarter_hour_bins")].toObject();
         QCOMPARE(bins[QStringLiteral("rows")].toArray().size(), 30 * 96);

@@ -16,7 +16,7 @@ struct KindText {
 };
 
 // Every kind, in the filter's order.
-const std::array<KindText, 15> kindTexts{{
+const std::array<KindText, 16> kindTexts{{
     {EventKind::ProgramStarted, Msgs::EventKindProgramStarted},
     {EventKind::ProgramStopped, Msgs::EventKindProgramStopped},
     {EventKind::ModemReachable, Msgs::EventKindModemReachable},
@@ -32,6 +32,7 @@ const std::array<KindText, 15> kindTexts{{
     {EventKind::AlarmCleared, Msgs::EventKindAlarmCleared},
     {EventKind::CountersRestarted, Msgs::EventKindCountersRestarted},
     {EventKind::ClockChanged, Msgs::EventKindClockChanged},
+    {EventKind::LineTrained, Msgs::EventKindLineTrained},
 }};
 
 } // namespace

@@ -514,4 +514,8 @@ inline constexpr MessageText ToneSnapshotRate{2122, "%1 кбит/с"};
 inline constexpr MessageText ToneHeatEmpty{2123, "За этот период снимков нет"};
 inline constexpr MessageText ToneHeatSnapshots{2124, "снимков: %1"};
 inline constexpr MessageText ToneDecibel{2125, "дБ"};
+// The trained line in the timeline and the report (2300..2399).
+inline constexpr MessageText EventKindLineTrained{2300, "Линия обучена"};
+inline constexpr MessageText LineTrainedText{2301, "%1, %2, %3, DSLAM %4, драйвер %5"};
+inline constexpr MessageText ReportLineTrained{2302, "%1 (записано %2)"};
 } // namespace Msgs

@@ -9,7 +9,7 @@ struct KindName {
     const char *name;
 };
 
-constexpr std::array<KindName, 15> kindNames{{
+constexpr std::array<KindName, 16> kindNames{{
     {EventKind::ProgramStarted, "program_started"},
     {EventKind::ProgramStopped, "program_stopped"},
     {EventKind::ModemReachable, "modem_reachable"},
@@ -25,6 +25,7 @@ constexpr std::array<KindName, 15> kindNames{{
     {EventKind::AlarmCleared, "alarm_cleared"},
     {EventKind::CountersRestarted, "counters_restarted"},
     {EventKind::ClockChanged, "clock_changed"},
+    {EventKind::LineTrained, "line_trained"},
 }};
 
 } // namespace

@@ -21,7 +21,9 @@ enum class EventKind {
     AlarmCleared,
     CountersRestarted,
     ClockChanged,
+    LineTrained, // the line's mode, annex, path, far end and driver, when they change
 };
+inline constexpr EventKind LastEventKind = EventKind::LineTrained;
 
 QString EventKindName(EventKind kind);
 // Empty for a name this program does not know (a newer program wrote it, or the file is damaged).

@@ -468,6 +468,7 @@ void TarmonController::SampleLine()
         stats = diagnostics.ReadStatistics(false);
     if (stats) {
         m_metrics.Training(*stats);
+        noteTraining(*stats);
         emit LineRead(*stats);
     }
     const LineSample sample = stats ? LineSampleOf(*stats, Clock::Now().toSecsSinceEpoch()) : LineSample();
@@ -477,6 +478,18 @@ void TarmonController::SampleLine()
     else
         m_sampler.Take(sample);
     readTones(diagnostics, sample);
+}
+
+// The timeline keeps the trained line (mode, annex, path, far end, driver) whenever it changes, so
+// that a report of a past period can name it.
+void TarmonController::noteTraining(const SLineStats &stats)
+{
+    if (stats.LineDown())
+        return;
+    const LineTraining &t = stats.Training;
+    const QString text = Msg(Msgs::LineTrainedText).arg(t.mode, t.annex, t.path, t.farEnd, stats.Driver.driverVersion);
+    if (text != std::exchange(m_trainingText, text))
+        recordEvent(EventKind::LineTrained, text);
 }
 
 void TarmonController::readTones(TLineDiagnostics &diagnostics, const LineSample &sample)

@@ -148,6 +148,7 @@ private:
     void lineSampled(const LineInterval &interval);
     void resyncFound(const ResyncEvent &event);
     void seedVerdict();
+    void noteTraining(const SLineStats &stats);
     // The tones of a sample in showtime: at its training's first sample, and for a snapshot due.
     void readTones(TLineDiagnostics &diagnostics, const LineSample &sample);
 
@@ -174,6 +175,7 @@ private:
     TBitTable m_bitTable; // the program-wide bits-per-tone table
     ToneStore m_tones;
     bool m_tonesDue = true; // the per-tone files are read at the next sample in showtime
+    QString m_trainingText; // the trained line last put in the timeline
     TIpAccounts m_ipAccounts;
     LineSampler m_sampler;
     std::unique_ptr<HistoryRecorderThread> m_history;

@@ -60,7 +60,7 @@ const OwnModuleEntry<ReportEntry> &reportModule()
 QVector<ReportEvent> reportedEvents(HistoryDatabase &db, qint64 from, qint64 to)
 {
     QList<EventKind> kinds;
-    for (int k = 0; k <= int(EventKind::ClockChanged); ++k)
+    for (int k = 0; k <= int(LastEventKind); ++k)
         if (IsReportedEvent(EventKind(k)))
             kinds << EventKind(k);
     QVector<ReportEvent> events;
@@ -128,6 +128,8 @@ int ReportCommand(const QString &databasePath, const QString &syslogFolder, cons
     const int utcOffset = QDateTime::fromSecsSinceEpoch(to).offsetFromUtc();
     LineReport report = collector.Report(utcOffset);
     report.events = reportedEvents(db, from, to);
+    if (const QVector<HistoryEvent> trained = db.ReadEvents(0, to, {EventKind::LineTrained}, 1); !trained.isEmpty())
+        report.training = trained.first();
     QVector<qint64> times;
     for (const ReportResync &r : report.resyncs)
         times << r.event.time;

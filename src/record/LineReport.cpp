@@ -168,6 +168,10 @@ QByteArray ReportJson(const LineReport &report, const QString &csvName, const QB
                      {QStringLiteral("text"), VerdictLevelText(v.level)},
                      {QStringLiteral("reasons"), reasons},
                      {QStringLiteral("advice"), QJsonArray::fromStringList(v.advice)}}},
+        {QStringLiteral("line"),
+         report.training ? QJsonValue(QJsonObject{{QStringLiteral("time"), UtcTimeText(report.training->time)},
+                                                  {QStringLiteral("text"), report.training->text}})
+                         : QJsonValue()},
         {QStringLiteral("coverage"), report.measures.coverage},
         {QStringLiteral("resync_count"), report.resyncs.size()},
         {QStringLiteral("resyncs"), resyncs},

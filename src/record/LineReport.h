@@ -29,6 +29,7 @@ struct LineReport {
     QVector<ReportResync> resyncs;
     QVector<ReportEvent> events;          // PPP drops, WAN address changes, unreachable, alarms; time order
     std::optional<LineSample> lastSample; // of the period, in showtime
+    std::optional<HistoryEvent> training; // the line as last trained by the period's end
 };
 
 // The event kinds a report lists.

@@ -30,7 +30,10 @@ int count(const LineReport &report, EventKind kind)
 void addLineFacts(ReportPaper &paper, const LineReport &report)
 {
     const std::optional<LineSample> &last = report.lastSample;
-    paper.lineFacts << Msg(Msgs::ReportLineNotStored).arg(last ? utcText(last->time) : Msg(Msgs::ReportNone));
+    if (report.training)
+        paper.lineFacts << Msg(Msgs::ReportLineTrained).arg(report.training->text, utcText(report.training->time));
+    else
+        paper.lineFacts << Msg(Msgs::ReportLineNotStored).arg(last ? utcText(last->time) : Msg(Msgs::ReportNone));
     if (last)
         paper.lineFacts << Msg(Msgs::ReportLastRates)
                                .arg(FigureText(last->dsRateKbps), FigureText(last->usRateKbps),

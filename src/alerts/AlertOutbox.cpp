@@ -3,17 +3,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-#include <atomic>
 
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
-
-QString connectionName()
-{
-    static std::atomic<int> count{0};
-    return u"tarmon-alerts-%1"_s.arg(++count);
-}
 
 // The channels as bound values: "?, ?" for each of them and their values in order.
 void bindChannels(QSqlQuery &query, const QSet<QString> &channels)
@@ -35,21 +28,9 @@ QString marks(const QSet<QString> &channels)
 
 } // namespace
 
-AlertOutbox::AlertOutbox() : m_name(connectionName()) {}
+AlertOutbox::AlertOutbox() = default;
 
-AlertOutbox::~AlertOutbox()
-{
-    close();
-}
-
-void AlertOutbox::close()
-{
-    if (!m_db.isValid())
-        return;
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_name);
-}
+AlertOutbox::~AlertOutbox() = default;
 
 bool AlertOutbox::fail(const QSqlQuery &query)
 {
@@ -60,15 +41,12 @@ bool AlertOutbox::fail(const QSqlQuery &query)
 
 bool AlertOutbox::Open(const QString &path)
 {
-    close(); // an earlier attempt's
-    m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
-    m_db.setDatabaseName(path);
-    m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
-    if (!m_db.open()) {
-        m_error = m_db.lastError().text();
+    m_connection.Add(path, u"QSQLITE_BUSY_TIMEOUT=5000"_s); // closes an earlier attempt's
+    if (!m_connection.Db().open()) {
+        m_error = m_connection.Db().lastError().text();
         return false;
     }
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     for (const QString &statement :
          {u"PRAGMA journal_mode=WAL"_s, u"PRAGMA synchronous=NORMAL"_s,
           u"CREATE TABLE IF NOT EXISTS alert_outbox (id INTEGER PRIMARY KEY AUTOINCREMENT, channel TEXT NOT NULL, "
@@ -80,7 +58,7 @@ bool AlertOutbox::Open(const QString &path)
 
 std::optional<int> AlertOutbox::Add(const QString &channel, qint64 due, const QByteArray &message, int limit)
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     query.prepare(u"INSERT INTO alert_outbox (channel, due, message) VALUES (?, ?, ?)"_s);
     query.addBindValue(channel);
     query.addBindValue(due);
@@ -100,7 +78,7 @@ std::optional<int> AlertOutbox::Add(const QString &channel, qint64 due, const QB
 
 std::optional<AlertOutbox::Entry> AlertOutbox::Next(qint64 now, const QSet<QString> &skip)
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     query.prepare(u"SELECT id, channel, due, message FROM alert_outbox WHERE due <= ? AND channel NOT IN (%1) "
                   "ORDER BY id LIMIT 1"_s.arg(marks(skip)));
     query.addBindValue(now);
@@ -117,7 +95,7 @@ std::optional<AlertOutbox::Entry> AlertOutbox::Next(qint64 now, const QSet<QStri
 
 std::optional<qint64> AlertOutbox::NextDue(const QSet<QString> &skip)
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     query.prepare(u"SELECT MIN(due) FROM alert_outbox WHERE channel NOT IN (%1)"_s.arg(marks(skip)));
     bindChannels(query, skip);
     if (!query.exec() || !query.next() || query.value(0).isNull())
@@ -127,7 +105,7 @@ std::optional<qint64> AlertOutbox::NextDue(const QSet<QString> &skip)
 
 bool AlertOutbox::Remove(qint64 id)
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     query.prepare(u"DELETE FROM alert_outbox WHERE id = ?"_s);
     query.addBindValue(id);
     return query.exec() || fail(query);
@@ -135,7 +113,7 @@ bool AlertOutbox::Remove(qint64 id)
 
 bool AlertOutbox::Keep(const QSet<QString> &channels)
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     query.prepare(u"DELETE FROM alert_outbox WHERE channel NOT IN (%1)"_s.arg(marks(channels)));
     bindChannels(query, channels);
     return query.exec() || fail(query);
@@ -143,7 +121,7 @@ bool AlertOutbox::Keep(const QSet<QString> &channels)
 
 int AlertOutbox::Count()
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     if (!query.exec(u"SELECT COUNT(*) FROM alert_outbox"_s) || !query.next())
         return 0;
     return query.value(0).toInt();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/SqliteConnection.h"
 #include <QByteArray>
 #include <QSet>
-#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -39,9 +39,7 @@ public:
 
 private:
     bool fail(const class QSqlQuery &query);
-    void close();
 
-    const QString m_name;
-    QSqlDatabase m_db;
+    SqliteConnection m_connection{"alerts"};
     QString m_error;
 };

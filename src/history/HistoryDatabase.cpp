@@ -7,7 +7,6 @@
 #include <QSqlError>
 #include <QStringList>
 #include <QUrl>
-#include <atomic>
 #include <limits>
 
 namespace {
@@ -101,27 +100,13 @@ std::pair<qint64, qint64> readable(qint64 from, qint64 to)
     return {std::clamp(from, -latest, latest), std::clamp(to, -latest, latest)};
 }
 
-QString connectionName()
-{
-    static std::atomic<int> count{0};
-    return QStringLiteral("tarmon-history-%1").arg(++count);
-}
-
 } // namespace
 
-HistoryDatabase::HistoryDatabase() : m_name(connectionName()) {}
+HistoryDatabase::HistoryDatabase() = default;
 
 HistoryDatabase::~HistoryDatabase()
 {
     Close();
-}
-
-void HistoryDatabase::addConnection(const QString &path, const QString &options)
-{
-    Close();
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    m_db.setDatabaseName(path);
-    m_db.setConnectOptions(options);
 }
 
 void HistoryDatabase::Close()
@@ -131,11 +116,7 @@ void HistoryDatabase::Close()
                         &m_deleteTraffic, &m_pruneStop})
         query->reset();
     m_version = 0;
-    if (!m_db.isValid())
-        return;
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_name);
+    m_connection.Close();
 }
 
 bool HistoryDatabase::Locked() const
@@ -157,7 +138,7 @@ bool HistoryDatabase::exec(QSqlQuery &query)
 
 bool HistoryDatabase::exec(const QString &sql, QVariant *firstValue)
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     if (!query.exec(sql))
         return fail(query.lastError());
     if (firstValue) {
@@ -178,7 +159,7 @@ bool HistoryDatabase::prepareAll()
 {
     const QString &columns = sampleColumnList;
     const auto make = [this](std::unique_ptr<QSqlQuery> &query, const QString &sql) {
-        query = std::make_unique<QSqlQuery>(m_db);
+        query = std::make_unique<QSqlQuery>(m_connection.Db());
         return prepare(*query, sql);
     };
     const auto placeholders = [](int count) {
@@ -194,7 +175,7 @@ bool HistoryDatabase::prepareAll()
         !make(m_readSamples, readSamples.arg(columns)) || !make(m_readBefore, readBefore.arg(columns)) ||
         !make(m_readResyncs, readResyncs.arg(resyncColumnList)))
         return false;
-    if (m_db.connectOptions().contains(QLatin1String("QSQLITE_OPEN_READONLY")))
+    if (m_connection.Db().connectOptions().contains(QLatin1String("QSQLITE_OPEN_READONLY")))
         return true;
     return make(m_insertSample, QStringLiteral("INSERT OR IGNORE INTO samples (%1) VALUES (%2)")
                                     .arg(columns, placeholders(SampleColumnCount))) &&
@@ -219,9 +200,10 @@ HistoryDatabase::Opened HistoryDatabase::OpenForWriting(const QString &path, boo
     // The file holds addresses and events: the user's alone. SQLite gives its journal the same mode.
     if (!QFile::exists(path))
         QFile(path).open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    addConnection(path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-    if (!m_db.open()) {
-        fail(m_db.lastError());
+    Close(); // its queries first
+    m_connection.Add(path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!m_connection.Db().open()) {
+        fail(m_connection.Db().lastError());
         Close();
         return Opened::Failed;
     }
@@ -295,14 +277,15 @@ bool HistoryDatabase::OpenForReading(const QString &path, int busyTimeoutMs)
     // No WAL file: no monitor has the file open, and everything is in the file itself. SQLite would
     // make the WAL and its index to read; immutable reads the file alone. Should a monitor start
     // meanwhile, it writes into a WAL of its own and leaves the file as it is until a checkpoint.
+    Close(); // its queries first
     if (QFile::exists(path + QStringLiteral("-wal")))
-        addConnection(path, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+        m_connection.Add(path, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
     else
-        addConnection(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"),
-                      QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        m_connection.Add(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"),
+                         QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
     QVariant version;
-    if (!m_db.open()) {
-        fail(m_db.lastError());
+    if (!m_connection.Db().open()) {
+        fail(m_connection.Db().lastError());
     } else if (exec(QStringLiteral("PRAGMA user_version"), &version)) {
         m_version = version.toInt();
         if (m_version < 1)
@@ -316,7 +299,7 @@ bool HistoryDatabase::OpenForReading(const QString &path, int busyTimeoutMs)
 
 std::optional<LineSample> HistoryDatabase::LastSample()
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     if (!prepare(query, QStringLiteral("SELECT %1 FROM samples WHERE time BETWEEN ? AND ? ORDER BY time DESC LIMIT 1")
                             .arg(sampleColumnList)))
         return std::nullopt;
@@ -333,7 +316,7 @@ std::optional<std::pair<qint64, qint64>> HistoryDatabase::TimeSpan()
 {
     // Each end by the key itself: MIN and MAX under a condition would go through every row.
     const auto end = [this](const char *order) -> std::optional<qint64> {
-        QSqlQuery query(m_db);
+        QSqlQuery query(m_connection.Db());
         if (!prepare(query, QStringLiteral("SELECT time FROM samples WHERE time BETWEEN ? AND ? ORDER BY time %1 "
                                            "LIMIT 1")
                                 .arg(QLatin1String(order))))
@@ -352,7 +335,7 @@ std::optional<std::pair<qint64, qint64>> HistoryDatabase::TimeSpan()
 
 std::optional<bool> HistoryDatabase::HasEventSince(EventKind kind, qint64 time)
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     if (!prepare(query, QStringLiteral("SELECT EXISTS (SELECT 1 FROM events WHERE kind = ? AND time >= ?)")))
         return std::nullopt;
     query.bindValue(0, EventKindName(kind));
@@ -364,17 +347,17 @@ std::optional<bool> HistoryDatabase::HasEventSince(EventKind kind, qint64 time)
 
 bool HistoryDatabase::Begin()
 {
-    return m_db.transaction() || fail(m_db.lastError());
+    return m_connection.Db().transaction() || fail(m_connection.Db().lastError());
 }
 
 bool HistoryDatabase::Commit()
 {
-    return m_db.commit() || fail(m_db.lastError());
+    return m_connection.Db().commit() || fail(m_connection.Db().lastError());
 }
 
 void HistoryDatabase::Rollback()
 {
-    m_db.rollback();
+    m_connection.Db().rollback();
 }
 
 bool HistoryDatabase::InsertSample(const LineSample &sample, bool afterGap)
@@ -461,9 +444,9 @@ QVector<TrafficHour> HistoryDatabase::ReadTraffic(qint64 from, qint64 to)
     std::tie(from, to) = readable(from, to);
     QVector<TrafficHour> hours;
     // Files of schemas 1 and 2 hold no traffic yet.
-    if (!m_db.isOpen() || m_version < 3 || from > to)
+    if (!m_connection.Db().isOpen() || m_version < 3 || from > to)
         return hours;
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     if (!prepare(query, QStringLiteral("SELECT hour, in_bytes, out_bytes FROM traffic WHERE hour >= ? AND hour <= ? "
                                        "ORDER BY hour")))
         return hours;
@@ -504,7 +487,7 @@ void HistoryDatabase::Visit(qint64 from, qint64 to, RangeVisitor &visitor)
     if (!m_readSamples || from > to)
         return;
     // One snapshot for the three reads, though the recorder of another process writes meanwhile.
-    const bool snapshot = m_db.transaction();
+    const bool snapshot = m_connection.Db().transaction();
 
     // One row is made while the one before it gives the deltas; the two take turns. A month's rows
     // are tens of megabytes: they are never all in memory.
@@ -549,7 +532,7 @@ void HistoryDatabase::Visit(qint64 from, qint64 to, RangeVisitor &visitor)
     samples.finish();
     resyncs.finish(); // ends the read transaction, so that checkpoints can go on
     if (snapshot)
-        m_db.commit();
+        m_connection.Db().commit();
 }
 
 QVector<HistoryEvent> HistoryDatabase::ReadEvents(qint64 from, qint64 to, const QList<EventKind> &kinds, int limit)
@@ -557,14 +540,14 @@ QVector<HistoryEvent> HistoryDatabase::ReadEvents(qint64 from, qint64 to, const 
     std::tie(from, to) = readable(from, to);
     QVector<HistoryEvent> events;
     // A file of schema 1 has no events yet.
-    if (!m_db.isOpen() || m_version < 2 || from > to || limit <= 0)
+    if (!m_connection.Db().isOpen() || m_version < 2 || from > to || limit <= 0)
         return events;
     QStringList kindMarks;
     for (qsizetype n = 0; n < kinds.size(); ++n)
         kindMarks << QStringLiteral("?");
     const QString kindFilter =
         kinds.isEmpty() ? QString() : QStringLiteral(" AND kind IN (%1)").arg(kindMarks.join(QLatin1Char(',')));
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     if (!prepare(query, QStringLiteral("SELECT time, kind, substr(text, 1, %1) FROM events "
                                        "WHERE time >= ? AND time <= ?%2 ORDER BY time DESC, id DESC LIMIT ?")
                             .arg(MaxEventTextChars)

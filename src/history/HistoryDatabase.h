@@ -3,8 +3,8 @@
 #include "linedata/HistoryEvent.h"
 #include "linedata/HistoryRows.h"
 #include "linedata/TrafficHour.h"
+#include "platform/SqliteConnection.h"
 
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <memory>
@@ -44,7 +44,7 @@ public:
     // Opens an existing file to read only: nothing is created, migrated or written.
     bool OpenForReading(const QString &path, int busyTimeoutMs = 1000);
     void Close();
-    bool IsOpen() const { return m_db.isOpen(); }
+    bool IsOpen() const { return m_connection.Db().isOpen(); }
     QString ErrorText() const { return m_error; }
     // The last failure was a lock another connection held.
     bool Locked() const;
@@ -95,10 +95,8 @@ private:
     bool prepare(QSqlQuery &query, const QString &sql);
     bool prepareAll();
     bool addIndexes();
-    void addConnection(const QString &path, const QString &options);
 
-    QString m_name; // of the Qt Sql connection
-    QSqlDatabase m_db;
+    SqliteConnection m_connection{"history"};
     QString m_error;
     int m_errorCode = 0; // SQLite's primary result code of the last failure
     int m_version = 0;   // the open file's schema

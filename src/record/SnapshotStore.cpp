@@ -3,7 +3,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
-#include <atomic>
 #include <limits>
 
 namespace {
@@ -19,12 +18,6 @@ const QString createTable =
                    "marked INTEGER NOT NULL DEFAULT 0, tones BLOB NOT NULL)");
 const QString columns =
     QStringLiteral("time, reason, ds_rate_kbps, us_rate_kbps, ds_margin_tenths, us_margin_tenths, marked, tones");
-
-QString connectionName()
-{
-    static std::atomic<int> count{0};
-    return QStringLiteral("tarmon-snapshots-%1").arg(++count);
-}
 
 QVariant bound(const std::optional<int> &value)
 {
@@ -72,29 +65,17 @@ std::optional<ToneSnapshot> snapshotOf(const QSqlQuery &query)
 
 } // namespace
 
-SnapshotStore::SnapshotStore() : m_name(connectionName()) {}
+SnapshotStore::SnapshotStore() = default;
 
 SnapshotStore::~SnapshotStore()
 {
     Close();
 }
 
-void SnapshotStore::addConnection(const QString &path, const QString &options)
-{
-    Close();
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    m_db.setDatabaseName(path);
-    m_db.setConnectOptions(options);
-}
-
 void SnapshotStore::Close()
 {
     m_hasTable = false;
-    if (!m_db.isValid())
-        return;
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_name);
+    m_connection.Close();
 }
 
 bool SnapshotStore::fail(const QString &what)
@@ -105,16 +86,17 @@ bool SnapshotStore::fail(const QString &what)
 
 bool SnapshotStore::exec(const QString &sql)
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     return query.exec(sql) || fail(query.lastError().text());
 }
 
 bool SnapshotStore::OpenForWriting(const QString &path)
 {
-    addConnection(path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-    if (!m_db.open())
-        return fail(m_db.lastError().text());
-    QSqlQuery mode(m_db);
+    Close();
+    m_connection.Add(path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!m_connection.Db().open())
+        return fail(m_connection.Db().lastError().text());
+    QSqlQuery mode(m_connection.Db());
     if (!mode.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !mode.next())
         return fail(mode.lastError().text());
     if (!exec(QStringLiteral("PRAGMA synchronous=NORMAL")) || !exec(createTable))
@@ -125,10 +107,11 @@ bool SnapshotStore::OpenForWriting(const QString &path)
 
 bool SnapshotStore::OpenForReading(const QString &path)
 {
-    addConnection(path, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-    if (!m_db.open())
-        return fail(m_db.lastError().text());
-    QSqlQuery query(m_db);
+    Close();
+    m_connection.Add(path, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!m_connection.Db().open())
+        return fail(m_connection.Db().lastError().text());
+    QSqlQuery query(m_connection.Db());
     query.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
     query.addBindValue(QStringLiteral("tone_snapshots"));
     if (!query.exec() || !query.next())
@@ -139,7 +122,7 @@ bool SnapshotStore::OpenForReading(const QString &path)
 
 bool SnapshotStore::Insert(const ToneSnapshot &snapshot)
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     query.prepare(
         QStringLiteral("INSERT OR REPLACE INTO tone_snapshots (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(columns));
     for (const QVariant &value :
@@ -152,7 +135,7 @@ bool SnapshotStore::Insert(const ToneSnapshot &snapshot)
 
 bool SnapshotStore::DeleteBefore(qint64 time)
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     query.prepare(QStringLiteral("DELETE FROM tone_snapshots WHERE time < ?"));
     query.addBindValue(time);
     return query.exec() || fail(query.lastError().text());
@@ -160,7 +143,7 @@ bool SnapshotStore::DeleteBefore(qint64 time)
 
 bool SnapshotStore::Mark(std::optional<qint64> time)
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     query.prepare(QStringLiteral("UPDATE tone_snapshots SET marked = (time IS ?) WHERE marked != 0 OR time IS ?"));
     const QVariant value = time ? QVariant(*time) : QVariant(QMetaType(QMetaType::LongLong));
     query.addBindValue(value);
@@ -172,7 +155,7 @@ std::optional<qint64> SnapshotStore::Newest()
 {
     if (!m_hasTable)
         return std::nullopt;
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     if (!query.exec(QStringLiteral("SELECT max(time) FROM tone_snapshots")) || !query.next()) {
         fail(query.lastError().text());
         return std::nullopt;
@@ -187,7 +170,7 @@ QVector<SnapshotHead> SnapshotStore::Heads(qint64 from, qint64 to)
     QVector<SnapshotHead> heads;
     if (!m_hasTable)
         return heads;
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     query.setForwardOnly(true);
     // The tones column is not read: NULL stands in for it.
     query.prepare(QStringLiteral("SELECT time, reason, ds_rate_kbps, NULL, NULL, NULL, marked FROM tone_snapshots "
@@ -210,7 +193,7 @@ std::optional<ToneSnapshot> SnapshotStore::At(qint64 time)
 {
     if (!m_hasTable)
         return std::nullopt;
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     query.setForwardOnly(true);
     query.prepare(
         QStringLiteral("SELECT %1 FROM tone_snapshots WHERE time <= ? ORDER BY time DESC LIMIT 1").arg(columns));
@@ -226,7 +209,7 @@ void SnapshotStore::Visit(qint64 from, qint64 to, const std::function<void(const
 {
     if (!m_hasTable)
         return;
-    QSqlQuery query(m_db);
+    QSqlQuery query(m_connection.Db());
     query.setForwardOnly(true);
     query.prepare(
         QStringLiteral("SELECT %1 FROM tone_snapshots WHERE time BETWEEN ? AND ? ORDER BY time").arg(columns));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ToneSnapshot.h"
+#include "platform/SqliteConnection.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -48,10 +48,8 @@ public:
 private:
     bool exec(const QString &sql);
     bool fail(const QString &what);
-    void addConnection(const QString &path, const QString &options);
 
-    QString m_name; // of the Qt Sql connection
-    QSqlDatabase m_db;
+    SqliteConnection m_connection{"snapshots"};
     QString m_error;
     bool m_hasTable = false;
 };
